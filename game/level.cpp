@@ -1,0 +1,5 @@
+// level.cpp
+#include "game/game.h"
+#include "game/world.h"
+
+void LoadLevel() {}

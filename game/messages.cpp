@@ -1,0 +1,5 @@
+// messages.cpp
+#include "game/game.h"
+#include "game/world.h"
+
+void UpdateMessageReading() {}

@@ -1,0 +1,5 @@
+// physics.cpp
+#include "game/game.h"
+#include "game/world.h"
+
+void UpdatePhysics() {}

@@ -1,0 +1,5 @@
+// pickups.cpp
+#include "game/game.h"
+#include "game/world.h"
+
+void UpdatePickups() {}

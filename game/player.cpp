@@ -1,0 +1,5 @@
+// player.cpp
+#include "game/game.h"
+#include "game/world.h"
+
+void UpdatePlayerControl() {}

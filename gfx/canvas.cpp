@@ -1,0 +1,145 @@
+// canvas.cpp -- asset loading and the six blitters. Coordinates: x in canvas columns,
+// y in logical rows (canvas line 2y); every blitter writes even lines only.
+#include "gfx/canvas.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "gfx/datafile.h"
+
+uint8_t FrameBuffer[kCanvasBytes];
+uint8_t ImageBank[kStoreBytes];
+uint8_t SpriteSheet[kStoreBytes];
+
+namespace {
+
+// Fills `store` from the file in blocks of `blockReads` single-byte reads. The block in
+// which the file ends is completed with 0xFF (the end-of-file value as a byte).
+void LoadStore(const char* path, uint8_t* store, int blockReads)
+{
+    FILE* f = OpenDataFile(path, "rb");
+    if (!f)
+        return;
+    int pos = 0;
+    while (pos < kStoreBytes && !std::feof(f)) {
+        for (int i = 0; i < blockReads && pos < kStoreBytes; ++i)
+            store[pos++] = static_cast<uint8_t>(std::fgetc(f));
+    }
+    std::fclose(f);
+}
+
+inline uint8_t ImagePixel(uint8_t n, int r, int c)
+{
+    const long at = static_cast<long>(n) * kImageBytes + r * 160 + c;
+    return at < kStoreBytes ? ImageBank[at] : 0;
+}
+
+inline long CellOffset(uint16_t n)
+{
+    return (n % 8) * 16 + static_cast<long>(n / 8) * 2048;
+}
+
+constexpr uint16_t kLastCell = 4095;   // cells above lie wholly outside the sheet
+
+// Shared body of the sprite blitters. `mirrored` runs the cell columns backwards;
+// `silhouette` paints `colour` instead of the cell's own pixels.
+void BlitCell(uint16_t n, int x, int y, bool mirrored, bool silhouette, uint8_t colour)
+{
+    if (n > kLastCell)
+        return;
+    const long o = CellOffset(n);
+    const uint8_t key = SpriteSheet[o];
+    if (x < 0 && (x & 1))
+        ++x;   // negative odd positions snap to the even column to their right
+    const int rowFirst = std::max(y, 0);
+    const int rowEnd = std::min(y + 16, 120);
+    for (int row = rowFirst; row < rowEnd; ++row) {
+        const uint8_t* src = &SpriteSheet[o + (row - y) * kSheetWidth];
+        uint8_t* line = &FrameBuffer[row * 2 * kCanvasWidth];
+        for (int s = 0; s < 16; ++s) {
+            const uint8_t v = src[s];
+            if (v == key)
+                continue;
+            const int cx = x + 2 * (mirrored ? 15 - s : s);
+            const uint8_t out = silhouette ? colour : v;
+            if (cx >= 0 && cx < kCanvasWidth)
+                line[cx] = out;
+            if (cx + 1 >= 0 && cx + 1 < kCanvasWidth)
+                line[cx + 1] = out;
+        }
+    }
+}
+
+}  // namespace
+
+void LoadAssets()
+{
+    LoadStore("data/screens.dat", ImageBank, 19201);
+    LoadStore("data/sprites.dat", SpriteSheet, 16385);
+}
+
+void ClearFrame()
+{
+    std::memset(FrameBuffer, 0, sizeof FrameBuffer);
+}
+
+void DrawImage(uint8_t n)
+{
+    for (int r = 0; r < 120; ++r) {
+        uint8_t* line = &FrameBuffer[r * 2 * kCanvasWidth];
+        for (int c = 0; c < 160; ++c) {
+            const uint8_t v = ImagePixel(n, r, c);
+            line[2 * c] = v;
+            line[2 * c + 1] = v;
+        }
+    }
+}
+
+void DrawImageAt(uint8_t n, int16_t x, int16_t y, uint8_t key)
+{
+    const int rFirst = std::max(0, -static_cast<int>(y));
+    const int rEnd = std::min(120, 120 - static_cast<int>(y));
+    for (int r = rFirst; r < rEnd; ++r) {
+        uint8_t* line = &FrameBuffer[(y + r) * 2 * kCanvasWidth];
+        for (int c = 0; c < 160; ++c) {
+            const uint8_t v = ImagePixel(n, r, c);
+            if (v == key)
+                continue;
+            const int cx = x + 2 * c;
+            if (cx >= 0 && cx < kCanvasWidth)
+                line[cx] = v;
+            if (cx + 1 >= 0 && cx + 1 < kCanvasWidth)
+                line[cx + 1] = v;
+        }
+    }
+}
+
+void DrawSprite(uint16_t n, int16_t x, int16_t y)
+{
+    if (x >= 320 || x <= -32 || y >= 120 || y <= -16)
+        return;
+    BlitCell(n, x, y, false, false, 0);
+}
+
+void DrawSpriteMirrored(uint16_t n, int16_t x, int16_t y)
+{
+    if (x >= 320 || x <= -32 || y >= 120 || y <= -16)
+        return;
+    BlitCell(n, x, y, true, false, 0);
+}
+
+void DrawSilhouette(uint16_t n, int16_t x, int16_t y, uint8_t colour)
+{
+    // Left of the canvas a glyph is clipped like a sprite.
+    if (x >= 320 || x <= -32 || y >= 120 || y <= -16)
+        return;
+    BlitCell(n, x, y, false, true, colour);
+}
+
+void ResetCanvasState()
+{
+    std::memset(FrameBuffer, 0, sizeof FrameBuffer);
+    std::memset(ImageBank, 0, sizeof ImageBank);
+    std::memset(SpriteSheet, 0, sizeof SpriteSheet);
+}

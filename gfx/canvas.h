@@ -1,0 +1,26 @@
+// canvas.h -- the FrameBuffer, the picture and sprite stores, and the six blitters.
+// Called by every drawing subsystem; LoadAssets is called once by the shell at start-up.
+#pragma once
+#include <cstdint>
+
+constexpr int kCanvasWidth = 320;             // canvas columns
+constexpr int kCanvasHeight = 240;            // canvas lines
+constexpr int kCanvasBytes = kCanvasWidth * kCanvasHeight;
+constexpr int kStoreBytes = 1048576;          // each asset store
+constexpr int kImageBytes = 160 * 120;        // one picture
+constexpr int kSheetWidth = 128;              // sprite sheet pixels per row
+
+extern uint8_t FrameBuffer[kCanvasBytes];     // palette indices, row-major
+extern uint8_t ImageBank[kStoreBytes];        // data/screens.dat
+extern uint8_t SpriteSheet[kStoreBytes];      // data/sprites.dat
+
+void LoadAssets();
+void ClearFrame();
+void DrawImage(uint8_t n);
+void DrawImageAt(uint8_t n, int16_t x, int16_t y, uint8_t key);
+void DrawSprite(uint16_t n, int16_t x, int16_t y);
+void DrawSpriteMirrored(uint16_t n, int16_t x, int16_t y);
+void DrawSilhouette(uint16_t n, int16_t x, int16_t y, uint8_t colour);
+
+// Start-up state of the canvas and the stores (tests).
+void ResetCanvasState();

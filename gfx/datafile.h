@@ -1,0 +1,13 @@
+// datafile.h -- opening the game's data files relative to the data root.
+// Every data read of the game goes through here, so tests can point the game at fixtures.
+#pragma once
+#include <cstdio>
+#include <string>
+
+// Directory that holds data/ (empty: the working directory). Set once by the shell.
+extern std::string DataRoot;
+
+// Opens `relativePath` (e.g. "data/level1.dat") below DataRoot; nullptr if it cannot.
+FILE* OpenDataFile(const char* relativePath, const char* mode);
+// The full path of `relativePath` below DataRoot.
+std::string DataPath(const char* relativePath);

@@ -1,0 +1,4 @@
+// menu.cpp -- the main menu.
+#include "scenes/scenes.h"
+
+void UpdateMainMenu() {}

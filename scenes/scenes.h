@@ -1,0 +1,46 @@
+// scenes.h -- the scene table and sequencer, the front-end screens and captions.
+// UpdateScene is called by the frame tick; the handlers only by UpdateScene.
+#pragma once
+#include <cstdint>
+
+struct SceneEntry {
+    uint8_t next;      // scene loaded into NextScene on entry; 128 ends the program
+    uint8_t timeout;   // automatic-advance rule
+    uint8_t kind;      // SceneKind: which handler runs
+    uint8_t music;     // track while the scene runs; 128 silence
+    uint8_t image;     // picture drawn every frame; 128-255 none
+};
+extern const SceneEntry SceneTable[24];
+
+// Sequencer.
+extern uint8_t CurrentScene;
+extern uint8_t NextScene;
+extern uint32_t SceneTimer;          // frames since the scene was entered
+extern uint8_t TransitionCountdown;  // frames to the pending change; 0 none
+extern uint8_t LevelNumber;          // level the gameplay scene plays, 0-6
+
+// Main menu.
+extern uint8_t MenuSelection;
+extern uint16_t MenuIdleCounter;
+
+// Briefing.
+extern uint8_t BriefingPage;
+
+// Captions.
+extern uint16_t CaptionId;
+extern uint16_t CaptionCountdown;
+extern const char CaptionTable[20 * 48 + 1];   // captions 1-20, 3 lines of 16
+
+void UpdateScene();
+void EnterScene(uint8_t id);
+void UpdateCaption();
+
+void UpdateTitleSlide();
+void UpdateMainMenu();
+void UpdateBriefing();
+void UpdateOptionsNotice();
+void UpdateLoadGameScreen();
+void UpdateCredits();
+void UpdateLevelComplete();
+
+void ResetSceneState();
