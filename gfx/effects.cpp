@@ -1,9 +1,122 @@
-// effects.cpp -- ApplyScreenEffects.
+// effects.cpp -- ApplyScreenEffects, the last drawing step of every frame: the volume
+// indicator, the rare magnification glitch, the derived odd scanlines and two flicker
+// lines. Addresses the FrameBuffer in canvas lines 0-239; all byte arithmetic wraps.
 #include "gfx/effects.h"
+
+#include <cstdint>
 
 #include "gfx/canvas.h"
 #include "gfx/random.h"
+#include "shell/shell_state.h"
+
+namespace {
+
+constexpr uint8_t kBarColour = 10;
+constexpr uint8_t kBankOffset = 16;   // base colour k has its scanline version at k + 16
+constexpr int kLastLogicalRow = 119;
+
+inline uint8_t* Line(int canvasLine)
+{
+    return &FrameBuffer[canvasLine * kCanvasWidth];
+}
+
+// One bar pixel; columns outside the canvas are dropped (Volume never leaves 0-127,
+// but a byte could hold more).
+inline void BarPixel(int canvasLine, int column)
+{
+    if (column >= 0 && column < kCanvasWidth)
+        Line(canvasLine)[column] = kBarColour;
+}
+
+void BarSpan(int canvasLine, int first, int last)
+{
+    for (int c = first; c <= last; ++c)
+        BarPixel(canvasLine, c);
+}
+
+void DrawVolumeIndicator()
+{
+    const int v = Volume;
+    for (int line = 198; line <= 208; line += 2)   // end mark
+        BarPixel(line, 296);
+    BarSpan(196, 296 - 2 * v, 295);                // top line, ending at the mark
+    BarSpan(210, 169 - v, 168 + v);                // bottom line, centred on 168/169
+    BarPixel(200, 34);                             // wedge, widening downwards
+    BarSpan(202, 32, 34);
+    BarSpan(204, 31, 34);
+    BarSpan(206, 29, 34);
+    if (v != 0) {
+        for (int i = 0; i <= v / 4; ++i)
+            for (int line = 200; line <= 206; line += 2)
+                BarSpan(line, 40 + 8 * i, 42 + 8 * i);
+    }
+}
+
+// Shows the 160-column, 60-row area at (sx, sy) twice as large over the whole screen,
+// written into the even columns of the even lines in place, so later reads see earlier
+// writes. Source rows past the canvas repeat its last logical row.
+void Magnify(int sx, int sy)
+{
+    for (int i = 0; i < 120; ++i) {
+        int sourceRow = sy + i / 2;
+        if (sourceRow > kLastLogicalRow)
+            sourceRow = kLastLogicalRow;
+        uint8_t* dst = Line(2 * i);
+        const uint8_t* src = Line(2 * sourceRow) + sx;
+        for (int k = 0; k < 160; ++k)
+            dst[2 * k] = src[k];
+    }
+}
+
+void GlitchStripes(uint8_t colour)
+{
+    for (int line = 0; line <= 174; line += 6) {
+        uint8_t* dst = Line(line);
+        for (int c = 1; c < kCanvasWidth; c += 2)
+            dst[c] = colour;
+    }
+}
+
+void DeriveScanlines()
+{
+    for (int y = 1; y < kCanvasHeight; y += 2) {
+        const uint8_t* above = Line(y - 1);
+        uint8_t* dst = Line(y);
+        for (int x = 0; x < kCanvasWidth; ++x)
+            dst[x] = static_cast<uint8_t>(above[x] + kBankOffset);
+    }
+}
+
+void ShiftLine(int canvasLine, int delta)
+{
+    uint8_t* dst = Line(canvasLine);
+    for (int x = 0; x < kCanvasWidth; ++x)
+        dst[x] = static_cast<uint8_t>(dst[x] + delta);
+}
+
+}  // namespace
 
 void ApplyScreenEffects()
 {
+    if (VolumeBarCountdown != 0)
+        DrawVolumeIndicator();
+
+    // Random draws in a fixed order: g, then (a, b, stripe bit, [colour]) on a glitch,
+    // then p and q.
+    if (RandomBits(7) == 0) {
+        const uint8_t a = RandomBits(7);
+        const uint8_t b = RandomBits(7);
+        Magnify(159 * a / 128, 119 * b / 128);
+        if (RandomBits(1) == 0) {
+            const uint8_t colour = RandomBits(4);
+            GlitchStripes(colour);
+        }
+    }
+
+    DeriveScanlines();
+
+    const uint8_t p = RandomBits(6);
+    ShiftLine(2 * p, kBankOffset);          // one even line into the second bank
+    const uint8_t q = RandomBits(6);
+    ShiftLine(239 - 2 * q, -kBankOffset);   // one odd line back into the first
 }

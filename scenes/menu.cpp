@@ -1,4 +1,115 @@
-// menu.cpp -- the main menu.
+// menu.cpp -- the main menu (scene kind 2): six circling icons, the selected item's
+// label, left/right selection, A or B to choose, and the idle fallback to the attract
+// sequence.
 #include "scenes/scenes.h"
 
-void UpdateMainMenu() {}
+#include "gfx/canvas.h"
+#include "gfx/random.h"
+#include "gfx/text.h"
+#include "shell/audio.h"
+#include "shell/shell_state.h"
+
+namespace {
+
+constexpr int kItems = 6;
+constexpr int kSlotA = 0;
+constexpr int kSlotB = 2;
+constexpr uint8_t kDirectionRight = 2;
+constexpr uint8_t kDirectionLeft = 6;
+constexpr uint8_t kChoiceDelay = 25;     // the chosen scene is entered 24 frames later
+constexpr uint16_t kIdleFrames = 900;    // 36 s without a choice or a new direction
+constexpr uint8_t kFirstItemScene = 9;
+constexpr uint8_t kAttractScene = 1;
+constexpr uint16_t kPedestalSprite = 7;
+constexpr uint16_t kSparkleSprite = 6;
+constexpr int kLift = 20;                // rows the selected icon floats up
+constexpr uint8_t kMoveEffect = 1;
+
+struct Offset {
+    int16_t x;   // canvas columns
+    int16_t y;   // logical rows
+};
+
+const char MenuLabels[kItems][17] = {
+    "New Game        ",
+    "Load Game       ",
+    "Briefing        ",
+    "Tutorial        ",
+    "Options         ",
+    "Quit Game       ",
+};
+
+const Offset MenuIconPositions[kItems] = {
+    {40, 84}, {80, 84}, {120, 82}, {160, 82}, {200, 84}, {240, 84},
+};
+
+// One turn of the small loop each icon circles, a step every second frame.
+const Offset MenuWobble[8] = {
+    {0, -1}, {2, -1}, {3, 0}, {2, 1}, {0, 1}, {-2, 1}, {-3, 0}, {-2, -1},
+};
+
+void DrawIcons()
+{
+    for (int i = 0; i < kItems; ++i) {
+        const uint32_t k = (static_cast<uint32_t>(i) + FrameCounter / 2) % 8;
+        const int x = MenuIconPositions[i].x + MenuWobble[k].x;
+        const int y = MenuIconPositions[i].y + MenuWobble[k].y;
+        if (i == MenuSelection && TransitionCountdown == 0) {
+            DrawSprite(kPedestalSprite, static_cast<int16_t>(x), static_cast<int16_t>(y));
+            if (RandomBits(3) == 0) {
+                DrawSprite(kSparkleSprite, static_cast<int16_t>(x - 32), static_cast<int16_t>(y - kLift));
+                DrawSprite(kSparkleSprite, static_cast<int16_t>(x + 32), static_cast<int16_t>(y - kLift));
+            }
+            DrawSprite(static_cast<uint16_t>(i), static_cast<int16_t>(x), static_cast<int16_t>(y - kLift));
+        } else {
+            DrawSprite(static_cast<uint16_t>(i), static_cast<int16_t>(x), static_cast<int16_t>(y));
+        }
+    }
+}
+
+}  // namespace
+
+void UpdateMainMenu()
+{
+    if (MenuSelection >= kItems)
+        MenuSelection = 0;   // keeps the label lookup inside its table
+
+    if (TransitionCountdown == 0) {
+        const char* label = MenuLabels[MenuSelection];
+        DrawText(10, 3, 15, label);
+        DrawText(15, 20, 0, label);
+        DrawText(150, 26, 10, label);
+    }
+    DrawIcons();
+
+    // A pending change (a choice under way, START, the fallback) freezes the input.
+    if (TransitionCountdown != 0)
+        return;
+
+    if (ButtonCounters[kSlotA] == 1 || ButtonCounters[kSlotB] == 1) {
+        TransitionCountdown = kChoiceDelay;
+        MenuIdleCounter = 0;
+        LevelNumber = MenuSelection == 0 ? 1 : 0;   // New Game plays level 1; Tutorial is 0
+        NextScene = static_cast<uint8_t>(MenuSelection + kFirstItemScene);
+        PlaySpeech(MenuSelection);   // clips 0-5 start no caption
+        MenuSelection = 0;
+    }
+
+    if (DirectionEdge == 1) {
+        MenuIdleCounter = 0;
+        if (DirectionCode == kDirectionRight) {
+            PlayEffect(kMoveEffect);
+            MenuSelection = static_cast<uint8_t>((MenuSelection + 1) % kItems);
+        } else if (DirectionCode == kDirectionLeft) {
+            PlayEffect(kMoveEffect);
+            MenuSelection = static_cast<uint8_t>((MenuSelection + kItems - 1) % kItems);
+        }
+    }
+
+    ++MenuIdleCounter;
+    if (MenuIdleCounter == kIdleFrames) {
+        TransitionCountdown = 1;
+        MenuIdleCounter = 0;
+        NextScene = kAttractScene;
+    }
+}

@@ -1,9 +1,153 @@
-// screens.cpp -- title slide, briefing, options notice, Load Game, credits, level complete.
+// screens.cpp -- the small front-end handlers: title slide, briefing pages, options
+// notice, Load Game screen, credits scroll and level-complete screen. Each runs once a
+// frame from UpdateScene, after the row's picture; t is SceneTimer (1 in the first
+// frame a scene is drawn).
 #include "scenes/scenes.h"
 
-void UpdateTitleSlide() {}
-void UpdateBriefing() {}
-void UpdateOptionsNotice() {}
-void UpdateLoadGameScreen() {}
-void UpdateCredits() {}
-void UpdateLevelComplete() {}
+#include "game/world.h"
+#include "gfx/canvas.h"
+#include "gfx/text.h"
+#include "shell/audio.h"
+#include "shell/shell_state.h"
+
+namespace {
+
+constexpr uint8_t kPageEffect = 1;
+constexpr int kBriefingPages = 3;
+constexpr int kBriefingLines = 5;
+constexpr int kCreditEntries = 40;
+
+const char BriefingText[kBriefingPages][kBriefingLines][17] = {
+    {"You are  best   ", "secret agent    ", "in whole world  ", "You are named   ", "STORMVALEHAWKE  "},
+    {"Your mission    ", "is to stop      ", "unlicensed      ", "spreading of    ", "media and soft  "},
+    {"With your lead  ", "censorship      ", "you will make   ", "world the       ", "better place    "},
+};
+const char BriefingHint[17] = "next page       ";
+
+// Role line, then name line.
+const char CreditsText[kCreditEntries][2][17] = {
+    {" producer       ", "       Dorvane  "},
+    {" game engine    ", "       Dorvane  "},
+    {" art            ", "       Dorvane  "},
+    {" sound effects  ", "       Dorvane  "},
+    {" music          ", "       Dorvane  "},
+    {"character design", "       Dorvane  "},
+    {"military advisor", "       Dorvane  "},
+    {" theme song     ", " :) ...Dorvane  "},
+    {" tester         ", "       Dorvane  "},
+    {" betatester     ", "       Dorvane  "},
+    {" gammatester    ", "       Dorvane  "},
+    {" deltatester    ", "       Dorvane  "},
+    {" dishwasher     ", "       Dorvane  "},
+    {" coordinator    ", "       Dorvane  "},
+    {" camera guy     ", "       Dorvane  "},
+    {" QA manager     ", "       Dorvane  "},
+    {" advisor        ", "       Dorvane  "},
+    {" gp2x gamer     ", "       Dorvane  "},
+    {" compo winner   ", "       Dorvane  "},
+    {"president of usa", "       Dorvane  "},
+    {" medic          ", "       Dorvane  "},
+    {" farmer         ", "       Dorvane  "},
+    {" archer         ", "       Dorvane  "},
+    {" goblin hunter  ", "       Dorvane  "},
+    {" warlock        ", "       Dorvane  "},
+    {" stone golem    ", "       Dorvane  "},
+    {" manticore      ", "       Dorvane  "},
+    {" bugbear        ", "       Dorvane  "},
+    {" ant queen      ", "       Dorvane  "},
+    {" cyberdemon     ", "       Dorvane  "},
+    {" unicorn        ", "       Dorvane  "},
+    {" orc shaman     ", "       Dorvane  "},
+    {" ghost          ", "       Dorvane  "},
+    {" sentinel       ", "       Dorvane  "},
+    {" tank driver    ", "       Dorvane  "},
+    {" austronaut     ", "       Dorvane  "},
+    {" general        ", "       Dorvane  "},
+    {" unsigned char  ", "       Dorvane  "},
+    {"                ", "                "},
+    {" no pirates were", " harmed. Mostly."},
+};
+
+const char LoadGameText[17] = "SD CARD ERROR   ";
+const char OptionsNotice[2][17] = {"No options here.", "Agents just obey"};
+
+}  // namespace
+
+void UpdateTitleSlide()
+{
+    const uint32_t t = SceneTimer;
+    if (t <= 40)
+        return;
+    if (t <= 79)   // picture 9 slides down 3 rows a frame, from -117 to -3
+        DrawImageAt(9, 0, static_cast<int16_t>(3 * static_cast<int>(t) - 240), 0);
+    else
+        DrawImageAt(9, 0, 0, 0);
+}
+
+void UpdateBriefing()
+{
+    const uint32_t t = SceneTimer;
+    if (t <= 39) {   // the slide-in, 8 columns a frame from the right edge; input ignored
+        BriefingPage = 0;
+        DrawImage(2);
+        DrawImageAt(4, static_cast<int16_t>(320 - 8 * static_cast<int>(t)), 0, 16);
+        return;
+    }
+
+    DrawImage(4);
+    if (BriefingPage < kBriefingPages) {
+        for (int i = 0; i < kBriefingLines; ++i)
+            DrawText(26, static_cast<int16_t>(10 + 16 * i), 15, BriefingText[BriefingPage][i]);
+    }
+    if (AnyButton == 1) {
+        PlayEffect(kPageEffect);
+        ++BriefingPage;
+        if (BriefingPage == kBriefingPages)
+            TransitionCountdown = 1;   // the row's next scene, in this same frame
+    }
+    if (BriefingPage <= 1)   // no hint on the last page
+        DrawText(130, 102, (FrameCounter & 1) ? 12 : 4, BriefingHint);
+}
+
+void UpdateOptionsNotice()
+{
+    if ((FrameCounter / 3) & 1) {   // on for 3 frames, off for 3
+        DrawText(40, 60, 14, OptionsNotice[0]);
+        DrawText(40, 80, 14, OptionsNotice[1]);
+    }
+}
+
+void UpdateLoadGameScreen()
+{
+    DrawText(40, 80, 15, LoadGameText);
+}
+
+void UpdateCredits()
+{
+    // Entries 50 rows apart scroll up one row a frame; only those near the screen draw.
+    const long long t = SceneTimer;
+    for (int i = 0; i < kCreditEntries; ++i) {
+        const long long r = 50LL * i - t;
+        if (r < -169 || r > 79)
+            continue;
+        DrawText(0, static_cast<int16_t>(r + 120), 14, CreditsText[i][0]);
+        DrawText(0, static_cast<int16_t>(r + 136), 11, CreditsText[i][1]);
+    }
+}
+
+void UpdateLevelComplete()
+{
+    const bool moveOn = (AnyButton == 1 && SceneTimer > 64) || LevelNumber == 6;
+
+    LevelCompleteFlag = 0;
+    LoadedLevel = 128;       // the next gameplay scene reads its level afresh
+    CaptionCountdown = 0;    // a running caption disappears
+
+    if (moveOn) {
+        TransitionCountdown = 1;
+        NextScene = LevelNumber != 0 ? static_cast<uint8_t>(LevelNumber + 16) : 8;
+        ++LevelNumber;
+        return;   // the scene changes in this frame; nothing is drawn
+    }
+    DrawImage(8);
+}
