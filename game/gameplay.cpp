@@ -1,7 +1,194 @@
-// gameplay.cpp
+// gameplay.cpp -- the gameplay scene: one frame of play, the flash picture, and the
+// parallax view of the level. UpdateGameplayScene is the handler of scene kind 10.
 #include "game/game.h"
 #include "game/world.h"
+#include "gfx/canvas.h"
+#include "scenes/scenes.h"
+#include "shell/audio.h"
+#include "shell/shell_state.h"
 
-void UpdateGameplayScene() {}
-void DrawLevelView() {}
-void StartFlash(uint8_t image, uint8_t frames) { (void)image; (void)frames; }
+namespace {
+
+constexpr int32_t kCameraMax = 3680;         // level width less the view, canvas pixels
+constexpr int32_t kLevelEndX = 3960;         // the agent past this wins a level
+constexpr int32_t kDeathPlayedOut = -28;     // dying countdown below this: replay
+constexpr uint8_t kDeathScene = 5;
+constexpr uint8_t kLevelCompleteScene = 23;
+constexpr uint8_t kSpecialMusic = 7;
+constexpr uint8_t kMessageMusic = 5;
+constexpr uint8_t kMessageOpeningSpeech = 6;
+constexpr uint16_t kActorSpriteBase = 192;
+constexpr uint16_t kHitPointIcon = 24;
+constexpr uint16_t kAmmoAIcon = 25;
+constexpr uint16_t kAmmoBIcon = 26;
+
+void MoveCamera()
+{
+    // One seventh of the remaining distance, truncated: it stops up to 6 short.
+    CameraX += (CameraTarget - CameraX) / 7;
+    if (CameraX < 0)
+        CameraX = 0;
+    if (CameraX > kCameraMax)
+        CameraX = kCameraMax;
+}
+
+void DrawActors()
+{
+    for (int i = 0; i < kEntities; ++i) {
+        const Entity& actor = EntityTable[i];
+        if (!actor.active)
+            continue;
+        const int32_t s = actor.x - CameraX;
+        if (s <= -30 || s > 349)
+            continue;
+        if ((actor.type & 1) && CurrentMusic != kSpecialMusic)
+            StartMusic(kSpecialMusic);
+        const uint16_t sprite = static_cast<uint16_t>(actor.frame + kActorSpriteBase);
+        const int16_t x = static_cast<int16_t>(s - 16);
+        const int16_t y = static_cast<int16_t>(actor.y - 16);
+        if (actor.facing)
+            DrawSpriteMirrored(sprite, x, y);
+        else
+            DrawSprite(sprite, x, y);
+    }
+}
+
+void DrawHud()
+{
+    const int32_t hitPoints = EntityTable[0].hitPoints;
+    for (int32_t i = 0; i < hitPoints; ++i)
+        DrawSprite(kHitPointIcon, static_cast<int16_t>(28 * i), -2);
+    // No limit: icons past the left edge are clipped by the blitter.
+    for (int i = 0; i < AmmoB; ++i)
+        DrawSprite(kAmmoBIcon, static_cast<int16_t>(290 - 6 * i), 10);
+    for (int i = 0; i < AmmoA && i <= 19; ++i)
+        DrawSprite(kAmmoAIcon, static_cast<int16_t>(290 - 8 * i), -2);
+}
+
+void StartMessage()
+{
+    ResumeMusic = CurrentMusic;
+    GameplaySubState = 2;
+    StartMusic(kMessageMusic);
+    PlaySpeech(kMessageOpeningSpeech);
+    MessageCounter = 0;
+    MessagePhase = 0;
+}
+
+void RunPlayFrame()
+{
+    if (LevelNumber != LoadedLevel) {
+        LoadLevel();
+        // A level that could not be loaded has already asked for the menu; nothing of
+        // it may run (entry 0 holds no agent).
+        if (LoadedLevel != LevelNumber)
+            return;
+    }
+
+    MoveCamera();
+    DrawLevelView();
+    UpdatePhysics();
+    UpdatePickups();
+    UpdateBullets();
+    DrawActors();
+
+    Entity& agent = EntityTable[0];
+    if (agent.hitPoints > 0) {
+        UpdatePlayerControl();
+    } else if (agent.hitPoints < kDeathPlayedOut) {
+        LoadedLevel = 128;   // read the level again when play resumes
+        NextScene = kDeathScene;
+        TransitionCountdown = 1;
+        LevelCompleteFlag = 0;
+    }
+
+    if (LevelNumber <= 5)
+        DrawHud();
+
+    if (LevelCompleteFlag) {
+        NextScene = kLevelCompleteScene;
+        TransitionCountdown = 1;
+        LevelCompleteFlag = 0;
+    }
+    if (agent.x > kLevelEndX && LevelNumber < 7 && BossEndsLevel[LevelNumber] == 0)
+        LevelCompleteFlag = 1;
+
+    if (MessageTriggerCount != 0 && MessageIndex >= 0 && MessageIndex < MessageTriggerCount &&
+        MessageIndex < kMessagePoints && agent.x > MessageTriggerX[MessageIndex])
+        StartMessage();
+}
+
+void RunFlashFrame()
+{
+    DrawImage(FlashImage);
+    if (FlashCountdown <= 1) {
+        FlashCountdown = 0;
+        GameplaySubState = 0;
+    } else {
+        --FlashCountdown;
+    }
+}
+
+}  // namespace
+
+void UpdateGameplayScene()
+{
+    switch (GameplaySubState) {
+    case 0:
+        RunPlayFrame();
+        break;
+    case 1:
+        RunFlashFrame();
+        break;
+    case 2:
+        UpdateMessageReading();
+        break;
+    default:
+        break;
+    }
+}
+
+void DrawLevelView()
+{
+    // First visible column of each layer; the near layer scrolls at 8/23 and the far
+    // layer at 1/46 of the level, so all three right edges meet at the last camera stop.
+    int32_t m = CameraX / 2;
+    if (m < 0)
+        m = 0;
+    if (m > kCameraMax / 2)
+        m = kCameraMax / 2;
+    const int32_t n = m * 1000 / 2875;
+    const int32_t f = m / 46;
+
+    const uint8_t* codes = TileCodeMap + m;
+    const uint8_t* foreground = ForegroundLayer + m;
+    const uint8_t* nearRow = NearLayer + n;
+    const uint8_t* farRow = FarLayer + f;
+    uint8_t* line = FrameBuffer;
+    for (int j = 0; j < kMapHeight; ++j) {
+        for (int k = 0; k < 160; ++k) {
+            uint8_t colour;
+            if (codes[k] > 10) {
+                colour = foreground[k];
+            } else {
+                colour = nearRow[k];
+                if (colour == 10)   // see-through
+                    colour = farRow[k];
+            }
+            line[2 * k] = colour;
+            line[2 * k + 1] = colour;
+        }
+        codes += kMapWidth;
+        foreground += kMapWidth;
+        nearRow += kNearWidth;
+        farRow += kFarWidth;
+        line += 2 * kCanvasWidth;   // even canvas lines only
+    }
+}
+
+void StartFlash(uint8_t image, uint8_t frames)
+{
+    FlashImage = image;
+    FlashCountdown = frames;
+    GameplaySubState = 1;
+}

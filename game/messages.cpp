@@ -1,5 +1,82 @@
-// messages.cpp
+// messages.cpp -- UpdateMessageReading: the opening prompt, the speech picture with its
+// clip and caption, and the closing prompt. Called by the gameplay scene instead of a
+// play frame while GameplaySubState is 2.
 #include "game/game.h"
 #include "game/world.h"
+#include "gfx/canvas.h"
+#include "gfx/text.h"
+#include "scenes/scenes.h"
+#include "shell/audio.h"
+#include "shell/shell_state.h"
 
-void UpdateMessageReading() {}
+namespace {
+
+constexpr uint8_t kPromptImage = 7;
+constexpr uint8_t kAnimatedImage = 14;   // alternates with 15
+constexpr uint8_t kClosingSpeech = 7;
+constexpr int kPictureEntries = 42;      // six messages for each of the seven levels
+constexpr uint16_t kMinimumFrames = 10;  // a phase stays while c <= this
+constexpr uint16_t kPromptTimeout = 120;
+constexpr uint16_t kSpeechTimeout = 800;
+
+void DrawPrompt(const char* text)
+{
+    DrawImage(kPromptImage);
+    DrawText(10, 100, 15, text);
+}
+
+bool PromptHolds(uint16_t c)
+{
+    return c <= kMinimumFrames || (c <= kPromptTimeout && AnyButton == 0);
+}
+
+uint8_t SpeechPicture(uint16_t c)
+{
+    const int32_t index = LevelNumber * 6 + MessageIndex;
+    uint8_t picture = kAnimatedImage;
+    // Points past the last table entry (a seventh point on level 6) show picture 14.
+    if (index >= 0 && index < kPictureEntries) {
+        picture = MessageImageTable[index];
+        if (c > 30 && MessageAltImageTable[index] != 0)
+            picture = MessageAltImageTable[index];
+    }
+    if (picture == kAnimatedImage && (FrameCounter / 3) % 2 == 1)
+        picture = kAnimatedImage + 1;
+    return picture;
+}
+
+}  // namespace
+
+void UpdateMessageReading()
+{
+    const uint16_t c = MessageCounter;
+    switch (MessagePhase) {
+    case 0:
+        DrawPrompt("read message    ");
+        if (!PromptHolds(c)) {
+            MessageCounter = 0;
+            MessagePhase = 1;
+            PlaySpeech(static_cast<uint8_t>(MessageIndex + 10 * LevelNumber + 20));
+        }
+        break;
+    case 1:
+        DrawImage(SpeechPicture(c));
+        if (c > kMinimumFrames && (ChannelBusy == 0 || AnyButton != 0 || c > kSpeechTimeout)) {
+            MessageCounter = 0;
+            MessagePhase = 2;
+            PlaySpeech(kClosingSpeech);
+        }
+        break;
+    case 2:
+        DrawPrompt("end of message  ");
+        if (!PromptHolds(c)) {
+            ++MessageIndex;
+            GameplaySubState = 0;
+            StartMusic(ResumeMusic);
+        }
+        break;
+    default:
+        break;
+    }
+    ++MessageCounter;   // 16 bits, wraps
+}
