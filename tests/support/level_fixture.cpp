@@ -2,6 +2,8 @@
 #include "support/level_fixture.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -162,4 +164,23 @@ std::string LevelBuilder::WriteTo(const std::string& dataDir, int level) const
         path += '/';
     path += "data/level" + std::to_string(level) + ".dat";
     return Write(path) ? path : std::string();
+}
+
+std::string NewFixtureDataDir()
+{
+#ifdef COVERT_TEST_TMP
+    std::string base = COVERT_TEST_TMP;
+#else
+    std::string base = "/tmp";
+#endif
+    ::mkdir(base.c_str(), 0755);
+    std::string pattern = base + "/level-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if (!::mkdtemp(name.data()))
+        return "";
+    std::string dir = name.data();
+    if (::mkdir((dir + "/data").c_str(), 0755) != 0)
+        return "";
+    return dir;
 }

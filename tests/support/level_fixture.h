@@ -91,8 +91,12 @@ public:
     // leaves it). Returns the path written, or "" on failure.
     std::string WriteTo(const std::string& dataDir, int level) const;
 
-    std::vector<uint8_t> foreground;   // 2000 x 120
+    std::vector<uint8_t> foreground;   // 2000 x 120 (public: tests may poke cells directly)
     std::vector<uint8_t> codes;        // 2000 x 120
     std::vector<uint8_t> nearLayer;    // 800 x 120
     std::vector<uint8_t> farLayer;     // 200 x 120
 };
+
+// A fresh empty directory D with D/data/ (under the tests' temporary directory), for
+// in-process tests that point DataRoot at fixture files. Returns D, or "" on failure.
+std::string NewFixtureDataDir();

@@ -1,0 +1,354 @@
+// Level loading: unpacking, the spawn scan, capacities, resets and unplayable files.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "game/game.h"
+#include "game/world.h"
+#include "gfx/canvas.h"
+#include "gfx/datafile.h"
+#include "gfx/random.h"
+#include "scenes/scenes.h"
+#include "shell/shell_state.h"
+#include "support/level_fixture.h"
+
+namespace {
+
+class LevelLoader : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetShellState();
+        ResetCanvasState();
+        ResetRandomState();
+        ResetSceneState();
+        ResetWorldState();
+        dir = NewFixtureDataDir();
+        ASSERT_FALSE(dir.empty());
+        DataRoot = dir;
+    }
+    void TearDown() override { DataRoot.clear(); }
+
+    // Writes `level` as level file `number` and loads it.
+    void Load(const LevelBuilder& level, int number)
+    {
+        ASSERT_FALSE(level.WriteTo(dir, number).empty());
+        LevelNumber = static_cast<uint8_t>(number);
+        LoadLevel();
+    }
+
+    std::string dir;
+};
+
+TEST_F(LevelLoader, AgentStartsAtTheLastCodeZeroInScanOrder)
+{
+    struct Case {
+        int c1, r1, c2, r2;
+        int32_t x, y;
+    } cases[] = {
+        {10, 50, 900, 20, 1800, 20},   // right-most column wins
+        {900, 20, 10, 50, 1800, 20},   // whatever the order of writing
+        {40, 30, 40, 90, 80, 90},      // same column: bottom-most wins
+    };
+    for (const Case& c : cases) {
+        LevelBuilder level;
+        level.Agent(c.c1, c.r1).Agent(c.c2, c.r2);
+        Load(level, 0);
+        const Entity& agent = EntityTable[0];
+        EXPECT_EQ(agent.active, 1);
+        EXPECT_EQ(agent.x, c.x);
+        EXPECT_EQ(agent.y, c.y);
+        EXPECT_EQ(agent.fixedX, c.x * 65536);
+        EXPECT_EQ(agent.fixedY, c.y * 65536);
+        EXPECT_EQ(agent.hitPoints, 5);
+        EXPECT_EQ(agent.bodyHeight, 14);
+        EXPECT_EQ(agent.spriteBase, 0);
+        EXPECT_EQ(agent.type, 0);
+        EXPECT_EQ(agent.frame, 0);
+        EXPECT_EQ(agent.facing, 0);
+        EXPECT_EQ(agent.velX, 0);
+        EXPECT_EQ(LoadedLevel, 0);
+    }
+}
+
+TEST_F(LevelLoader, MessagePointsAreListedInAscendingX)
+{
+    LevelBuilder level = LevelBuilder::Flat();
+    level.Message(300, 50).Message(100, 60).Message(700, 10).Message(700, 80);
+    Load(level, 0);
+    EXPECT_EQ(MessageTriggerCount, 4);
+    EXPECT_EQ(MessageTriggerX[0], 200);
+    EXPECT_EQ(MessageTriggerX[1], 600);
+    EXPECT_EQ(MessageTriggerX[2], 1400);
+    EXPECT_EQ(MessageTriggerX[3], 1400);
+    EXPECT_EQ(MessageIndex, 0);
+}
+
+TEST_F(LevelLoader, UnpacksHighNibbleFirstAndClearsObjectCodes)
+{
+    LevelBuilder level = LevelBuilder::Flat();
+    // Every code on row 10, columns 100..115; neighbours in one byte differ.
+    for (int code = 0; code < 16; ++code)
+        level.Code(100 + code, 10, static_cast<uint8_t>(code));
+    level.Foreground(0, 0, 3).Foreground(1, 0, 12).Foreground(1999, 119, 9);
+    level.Near(798, 5, 4).Near(799, 5, 11).Far(0, 119, 6).Far(199, 119, 13);
+    Load(level, 0);
+
+    for (int code = 0; code < 16; ++code)
+        EXPECT_EQ(TileCodeMap[10 * 2000 + 100 + code], code <= 10 ? 0 : code) << code;
+    EXPECT_EQ(ForegroundLayer[0], 3);
+    EXPECT_EQ(ForegroundLayer[1], 12);
+    EXPECT_EQ(ForegroundLayer[kMapCells - 1], 9);
+    EXPECT_EQ(NearLayer[5 * 800 + 798], 4);
+    EXPECT_EQ(NearLayer[5 * 800 + 799], 11);
+    EXPECT_EQ(NearLayer[5 * 800 + 797], 10);
+    EXPECT_EQ(FarLayer[119 * 200], 6);
+    EXPECT_EQ(FarLayer[119 * 200 + 199], 13);
+    EXPECT_EQ(TileCodeMap[110 * 2000 + 5], 15);   // the floor
+    // Codes 0..5 place their objects; 6..10 place nothing.
+    EXPECT_EQ(EntityTable[0].x, 200);   // the code-0 cell is the last agent start
+    EXPECT_EQ(EntityTable[0].y, 10);
+    EXPECT_EQ(EntityTable[1].type, 4);
+    EXPECT_EQ(EntityTable[2].type, 5);
+    EXPECT_EQ(EntityTable[3].active, 0);
+    EXPECT_EQ(MessageTriggerCount, 1);
+    EXPECT_EQ(PickupTable[0].kind, 1);   // code 2
+    EXPECT_EQ(PickupTable[1].kind, 2);   // code 5
+    EXPECT_EQ(PickupTable[2].kind, 0);
+}
+
+TEST_F(LevelLoader, EnemiesAndPickupsAreNumberedInScanOrder)
+{
+    LevelBuilder level = LevelBuilder::Flat();
+    level.Special(50, 80).Enemy(40, 90).Enemy(40, 60);
+    level.AmmoBPickup(70, 30).AmmoAPickup(60, 99).AmmoAPickup(60, 40);
+    Load(level, 1);   // level 1: types 6 and 7
+
+    struct Want {
+        int entry;
+        int32_t x, y, type, hitPoints;
+    } wants[] = {{1, 80, 60, 6, 1}, {2, 80, 90, 6, 1}, {3, 100, 80, 7, 50}};
+    for (const Want& w : wants) {
+        const Entity& e = EntityTable[w.entry];
+        EXPECT_EQ(e.active, 1) << w.entry;
+        EXPECT_EQ(e.x, w.x) << w.entry;
+        EXPECT_EQ(e.y, w.y) << w.entry;
+        EXPECT_EQ(e.fixedX, w.x * 65536) << w.entry;
+        EXPECT_EQ(e.fixedY, w.y * 65536) << w.entry;
+        EXPECT_EQ(e.type, w.type) << w.entry;
+        EXPECT_EQ(e.spriteBase, 16 * w.type) << w.entry;
+        EXPECT_EQ(e.hitPoints, w.hitPoints) << w.entry;
+        EXPECT_EQ(e.bodyHeight, 14) << w.entry;
+        EXPECT_EQ(e.alertTimer, 0) << w.entry;
+    }
+    EXPECT_EQ(EntityTable[4].active, 0);
+
+    struct WantPickup {
+        int slot;
+        int32_t kind, x, y;
+    } pickups[] = {{0, 1, 120, 40}, {1, 1, 120, 99}, {2, 2, 140, 30}};
+    for (const WantPickup& w : pickups) {
+        const Pickup& p = PickupTable[w.slot];
+        EXPECT_EQ(p.kind, w.kind) << w.slot;
+        EXPECT_EQ(p.x, w.x) << w.slot;
+        EXPECT_EQ(p.y, w.y) << w.slot;
+        EXPECT_EQ(p.collectTimer, 0) << w.slot;
+    }
+    EXPECT_EQ(PickupTable[3].kind, 0);
+}
+
+TEST_F(LevelLoader, EnemyTypesFollowTheLevel)
+{
+    for (int number = 0; number <= 6; ++number) {
+        LevelBuilder level = LevelBuilder::Flat();
+        level.Enemy(100, 50).Special(101, 50);
+        Load(level, number);
+        EXPECT_EQ(EntityTable[1].type, 2 * number + 4);
+        EXPECT_EQ(EntityTable[2].type, 2 * number + 5);
+        EXPECT_EQ(EntityTable[2].hitPoints, HitPointsByType[2 * number + 5]);
+        EXPECT_EQ(CurrentMusic, number + 9);
+    }
+}
+
+TEST_F(LevelLoader, MarkersBeyondTheTablesAreIgnored)
+{
+    LevelBuilder level = LevelBuilder::Flat();
+    for (int i = 0; i < 70; ++i)
+        level.Enemy(100 + i, 50);
+    for (int i = 0; i < 40; ++i)
+        level.AmmoAPickup(300 + i, 50);
+    for (int i = 0; i < 20; ++i)
+        level.Message(500 + i, 50);
+    Load(level, 0);
+
+    for (int entry = 1; entry < 64; ++entry) {
+        EXPECT_EQ(EntityTable[entry].active, 1);
+        EXPECT_EQ(EntityTable[entry].x, 2 * (100 + entry - 1));
+    }
+    EXPECT_EQ(EntityTable[0].x, 40);   // the agent is not overwritten
+    for (int slot = 0; slot < 32; ++slot)
+        EXPECT_EQ(PickupTable[slot].x, 2 * (300 + slot));
+    EXPECT_EQ(MessageTriggerCount, 16);
+    EXPECT_EQ(MessageTriggerX[15], 2 * 515);
+    // Every marker cell is still cleared.
+    EXPECT_EQ(TileCodeMap[50 * 2000 + 169], 0);
+    EXPECT_EQ(TileCodeMap[50 * 2000 + 339], 0);
+    EXPECT_EQ(TileCodeMap[50 * 2000 + 519], 0);
+}
+
+TEST_F(LevelLoader, ShortFileReadsAsCellsOf15)
+{
+    LevelBuilder level;
+    level.Foreground(5, 0, 2).Agent(50, 0);   // the agent start lies in the part read
+    const std::string path = level.WriteTo(dir, 3);
+    ASSERT_TRUE(level.Write(path, 120000 + 50));
+    LevelNumber = 3;
+    LoadLevel();
+
+    EXPECT_EQ(ForegroundLayer[5], 2);
+    EXPECT_EQ(ForegroundLayer[6], 0);
+    EXPECT_EQ(EntityTable[0].x, 100);
+    EXPECT_EQ(EntityTable[0].y, 0);
+    EXPECT_EQ(TileCodeMap[99], 0);     // read from the file (code 6, cleared)
+    EXPECT_EQ(TileCodeMap[100], 15);   // past the end
+    EXPECT_EQ(TileCodeMap[kMapCells - 1], 15);
+    EXPECT_EQ(NearLayer[0], 15);
+    EXPECT_EQ(FarLayer[kFarWidth * kMapHeight - 1], 15);
+    EXPECT_EQ(LoadedLevel, 3);
+}
+
+TEST_F(LevelLoader, LongFileIsReadOnlyUpToItsFirst300000Bytes)
+{
+    LevelBuilder level = LevelBuilder::Flat();
+    level.Far(199, 119, 5);
+    const std::string path = level.WriteTo(dir, 0);
+    ASSERT_TRUE(level.Write(path, kLevelFileBytes + 4000, 0x00));
+    LevelNumber = 0;
+    LoadLevel();
+    EXPECT_EQ(FarLayer[119 * 200 + 199], 5);
+    EXPECT_EQ(EntityTable[0].x, 40);
+    EXPECT_EQ(LoadedLevel, 0);
+}
+
+TEST_F(LevelLoader, LoadingResetsThePlayState)
+{
+    LevelBuilder level = LevelBuilder::Flat();
+    level.AmmoAPickup(60, 99);
+    level.WriteTo(dir, 2);
+    LevelNumber = 2;
+    LevelCompleteFlag = 1;
+    AmmoA = 40;
+    AmmoB = 7;
+    CameraX = 900;
+    CameraTarget = 1000;
+    MessageIndex = 3;
+    MessageTriggerCount = 5;
+    GameplaySubState = 1;
+    PlayerStance = 3;
+    for (Bullet& b : BulletTable)
+        b.age = 5;
+    for (Pickup& p : PickupTable) {
+        p.kind = 2;
+        p.collectTimer = 4;
+    }
+    for (Entity& e : EntityTable)
+        e.active = 1, e.velX = 99, e.hurtTimer = 3;
+    FlashImage = 13;
+    FlashCountdown = 4;
+    MessagePhase = 2;
+    MessageCounter = 77;
+    ResumeMusic = 7;
+
+    LoadLevel();
+
+    EXPECT_EQ(LevelCompleteFlag, 0);
+    EXPECT_EQ(AmmoA, 0);
+    EXPECT_EQ(AmmoB, 0);
+    EXPECT_EQ(CameraX, 0);
+    EXPECT_EQ(CameraTarget, 0);
+    EXPECT_EQ(MessageIndex, 0);
+    EXPECT_EQ(MessageTriggerCount, 0);
+    EXPECT_EQ(GameplaySubState, 0);
+    EXPECT_EQ(PlayerStance, 0);
+    EXPECT_EQ(LoadedLevel, 2);
+    for (const Bullet& b : BulletTable)
+        EXPECT_EQ(b.age, 0);
+    EXPECT_EQ(PickupTable[0].kind, 1);
+    EXPECT_EQ(PickupTable[0].collectTimer, 0);
+    for (int slot = 1; slot < 32; ++slot)
+        EXPECT_EQ(PickupTable[slot].kind, 0);
+    EXPECT_EQ(EntityTable[0].velX, 0);
+    EXPECT_EQ(EntityTable[0].hurtTimer, 0);
+    for (int entry = 1; entry < 64; ++entry)
+        EXPECT_EQ(EntityTable[entry].active, 0);
+    // Set again whenever their sub-state is entered, so loading leaves them.
+    EXPECT_EQ(FlashImage, 13);
+    EXPECT_EQ(FlashCountdown, 4);
+    EXPECT_EQ(MessagePhase, 2);
+    EXPECT_EQ(MessageCounter, 77);
+    EXPECT_EQ(ResumeMusic, 7);
+}
+
+TEST_F(LevelLoader, ReloadRestoresWallsEnemiesAndPickups)
+{
+    LevelBuilder level = LevelBuilder::Flat();
+    level.Wall(200, 3, 80, 99, LevelBuilder::kDestructible, 4);
+    level.Enemy(300, 99).AmmoBPickup(150, 99).Message(400, 50);
+    Load(level, 0);
+    const Entity firstEnemy = EntityTable[1];
+
+    // What a lost attempt leaves behind.
+    DestroyWall(90 * 2000 + 201);
+    ASSERT_EQ(TileCodeMap[90 * 2000 + 200], 0);
+    EntityTable[1].hitPoints = -30;
+    EntityTable[1].fixedX += 65536 * 40;
+    EntityTable[0].x = 1234;
+    PickupTable[0].kind = 0;
+    AmmoB = 15;
+    MessageIndex = 1;
+    BulletTable[3].age = 8;
+
+    LoadedLevel = 128;
+    LoadLevel();
+    EXPECT_EQ(TileCodeMap[90 * 2000 + 200], 12);
+    EXPECT_EQ(ForegroundLayer[90 * 2000 + 202], 4);
+    EXPECT_EQ(0, std::memcmp(&EntityTable[1], &firstEnemy, sizeof firstEnemy));
+    EXPECT_EQ(EntityTable[0].x, 40);
+    EXPECT_EQ(PickupTable[0].kind, 2);
+    EXPECT_EQ(AmmoB, 0);
+    EXPECT_EQ(MessageIndex, 0);
+    EXPECT_EQ(BulletTable[3].age, 0);
+}
+
+TEST_F(LevelLoader, UnplayableLevelsGoBackToTheMenu)
+{
+    struct Case {
+        bool writeFile;
+        const char* message;
+    } cases[] = {
+        {false, "covert: data/level4.dat: cannot open level file\n"},
+        {true, "covert: data/level4.dat: level has no agent start\n"},
+    };
+    for (const Case& c : cases) {
+        ResetSceneState();
+        ResetWorldState();
+        if (c.writeFile) {
+            LevelBuilder level;   // an enemy but no agent start
+            level.Floor(100).Enemy(50, 99);
+            level.WriteTo(dir, 4);
+        }
+        LevelNumber = 4;
+        CurrentScene = 16;
+        testing::internal::CaptureStderr();
+        LoadLevel();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
+        EXPECT_EQ(NextScene, 8);
+        EXPECT_EQ(TransitionCountdown, 1);
+        // Not marked as loaded: the next visit to the gameplay scene tries again.
+        EXPECT_EQ(LoadedLevel, 128);
+        EXPECT_EQ(EntityTable[0].active, 0);
+    }
+}
+
+}  // namespace
