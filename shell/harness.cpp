@@ -1,0 +1,563 @@
+// harness.cpp -- options, button scripts, recording, trace lines and screenshots.
+#include "shell/harness.h"
+
+#include <png.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+#include "game/world.h"
+#include "gfx/datafile.h"
+#include "gfx/random.h"
+#include "scenes/scenes.h"
+#include "shell/input.h"
+#include "shell/shell_state.h"
+
+Options RunOptions;
+
+namespace {
+
+const char* const kButtonNames[kHandheldButtons] = {
+    "UP", "UPLEFT", "LEFT", "DOWNLEFT", "DOWN", "DOWNRIGHT", "RIGHT", "UPRIGHT",
+    "START", "SELECT", "L", "R", "A", "B", "X", "Y", "VOLUP", "VOLDOWN",
+};
+
+struct ScriptEntry {
+    uint32_t first;
+    uint32_t last;
+    uint32_t buttons;
+};
+std::vector<ScriptEntry> Script;
+bool HaveScript = false;
+
+// Recording: runs of identical polls.
+struct RecordRun {
+    uint32_t first;
+    uint32_t last;
+    uint32_t buttons;
+};
+std::vector<RecordRun> Recording;
+bool Recording_ = false;
+
+FILE* TraceFile = nullptr;
+std::vector<std::pair<const char*, int>> PassEvents;
+
+const char kUsage[] =
+    "Usage: covert [OPTION]...\n"
+    "A side-scrolling secret agent action game.\n"
+    "\n"
+    "With no options the game runs in a window, played with the keyboard or a gamepad.\n"
+    "\n"
+    "  --headless            no window, no audio device, no waiting between passes\n"
+    "  --frames N            end after N main-loop passes (exit status 0)\n"
+    "  --input FILE          take the buttons from a button script\n"
+    "  --record FILE         write the buttons of every poll as a button script\n"
+    "  --trace FILE          write one JSON line per pass ('-' for standard output)\n"
+    "  --trace-world         with --trace: add entities, bullets and pickups\n"
+    "  --screenshot N:FILE   write the picture presented in pass N as a PNG (repeatable)\n"
+    "  --warp N              start in the gameplay scene on level N (0-6)\n"
+    "  --data DIR            the directory that holds data/\n"
+    "  --scale N             window scale factor (1-8; default: largest that fits)\n"
+    "  --fullscreen          start in fullscreen\n"
+    "  --help                show this help and exit\n"
+    "  --version             show the version and exit\n"
+    "\n"
+    "Button script lines: PASS or FIRST-LAST, then buttons joined by '+' or spaces:\n"
+    "  UP UPLEFT LEFT DOWNLEFT DOWN DOWNRIGHT RIGHT UPRIGHT START SELECT L R A B X Y\n"
+    "  VOLUP VOLDOWN.  '#' starts a comment.\n";
+
+bool ParseUnsigned(const std::string& s, uint32_t& out)
+{
+    if (s.empty() || s.size() > 10)
+        return false;
+    uint64_t v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9')
+            return false;
+        v = v * 10 + static_cast<uint64_t>(c - '0');
+    }
+    if (v > UINT32_MAX)
+        return false;
+    out = static_cast<uint32_t>(v);
+    return true;
+}
+
+std::string Upper(std::string s)
+{
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
+int ButtonByName(const std::string& name)
+{
+    const std::string up = Upper(name);
+    for (int n = 0; n < kHandheldButtons; ++n)
+        if (up == kButtonNames[n])
+            return n;
+    return -1;
+}
+
+std::string ButtonList(uint32_t buttons)
+{
+    std::string out;
+    for (int n = 0; n < kHandheldButtons; ++n) {
+        if (buttons & (1u << n)) {
+            if (!out.empty())
+                out += '+';
+            out += kButtonNames[n];
+        }
+    }
+    return out;
+}
+
+int OptionError(const std::string& message)
+{
+    std::fprintf(stderr, "covert: %s\n", message.c_str());
+    std::fprintf(stderr, "Try 'covert --help' for more information.\n");
+    return 2;
+}
+
+bool IsDirectory(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Fixed-order scalar fields of a trace line.
+void WriteScalars(std::string& out)
+{
+    char buf[64];
+    auto add = [&](const char* name, long long v) {
+        std::snprintf(buf, sizeof buf, "\"%s\":%lld,", name, v);
+        out += buf;
+    };
+    add("FrameCounter", FrameCounter);
+    add("RunningFlag", RunningFlag);
+    add("CurrentScene", CurrentScene);
+    add("NextScene", NextScene);
+    add("SceneTimer", SceneTimer);
+    add("TransitionCountdown", TransitionCountdown);
+    add("LevelNumber", LevelNumber);
+    add("CurrentMusic", CurrentMusic);
+    add("Volume", Volume);
+    add("VolumeStep", VolumeStep);
+    add("VolumeBarCountdown", VolumeBarCountdown);
+    add("AnyButton", AnyButton);
+    add("DirectionCode", DirectionCode);
+    add("PreviousDirection", PreviousDirection);
+    add("DirectionEdge", DirectionEdge);
+    add("ChannelBusy", ChannelBusy);
+    add("TicksNow", TicksNow);
+    add("TicksAtLastFrame", TicksAtLastFrame);
+    add("RandomCursor", RandomCursor);
+    add("MenuSelection", MenuSelection);
+    add("MenuIdleCounter", MenuIdleCounter);
+    add("BriefingPage", BriefingPage);
+    add("CaptionId", CaptionId);
+    add("CaptionCountdown", CaptionCountdown);
+    add("LoadedLevel", LoadedLevel);
+    add("GameplaySubState", GameplaySubState);
+    add("CameraX", CameraX);
+    add("CameraTarget", CameraTarget);
+    add("LevelCompleteFlag", LevelCompleteFlag);
+    add("FlashImage", FlashImage);
+    add("FlashCountdown", FlashCountdown);
+    add("MessageIndex", MessageIndex);
+    add("MessageTriggerCount", MessageTriggerCount);
+    add("MessagePhase", MessagePhase);
+    add("MessageCounter", MessageCounter);
+    add("ResumeMusic", ResumeMusic);
+    add("PlayerStance", PlayerStance);
+    add("JumpCount", JumpCount);
+    add("AmmoA", AmmoA);
+    add("AmmoB", AmmoB);
+}
+
+void WriteEntity(std::string& out, const Entity& e)
+{
+    char buf[512];
+    std::snprintf(buf, sizeof buf,
+                  "\"active\":%d,\"frame\":%d,\"x\":%d,\"y\":%d,\"fixedX\":%d,\"fixedY\":%d,"
+                  "\"velX\":%d,\"velY\":%d,\"hitPoints\":%d,\"alertTimer\":%d,\"facing\":%d,"
+                  "\"spriteBase\":%d,\"bodyHeight\":%d,\"attackTimer\":%d,\"type\":%d,"
+                  "\"hurtTimer\":%d",
+                  e.active, e.frame, e.x, e.y, e.fixedX, e.fixedY, e.velX, e.velY, e.hitPoints,
+                  e.alertTimer, e.facing, e.spriteBase, e.bodyHeight, e.attackTimer, e.type,
+                  e.hurtTimer);
+    out += buf;
+}
+
+uint64_t CanvasHash()
+{
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (int i = 0; i < kCanvasBytes; ++i) {
+        h ^= FrameBuffer[i];
+        h *= 0x100000001b3ull;
+    }
+    return h;
+}
+
+void WriteTraceLine()
+{
+    std::string out;
+    out.reserve(4096);
+    out += '{';
+    WriteScalars(out);
+    char buf[160];
+    out += "\"ButtonCounters\":[";
+    for (int s = 0; s < kButtonSlots; ++s) {
+        std::snprintf(buf, sizeof buf, s ? ",%u" : "%u", ButtonCounters[s]);
+        out += buf;
+    }
+    out += "],\"agent\":{";
+    WriteEntity(out, EntityTable[0]);
+    out += "},\"events\":[";
+    for (size_t i = 0; i < PassEvents.size(); ++i) {
+        std::snprintf(buf, sizeof buf, "%s[\"%s\",%d]", i ? "," : "", PassEvents[i].first,
+                      PassEvents[i].second);
+        out += buf;
+    }
+    out += ']';
+    if (RunOptions.traceWorld) {
+        out += ",\"entities\":[";
+        bool first = true;
+        for (int i = 0; i < kEntities; ++i) {
+            if (!EntityTable[i].active)
+                continue;
+            std::snprintf(buf, sizeof buf, "%s{\"index\":%d,", first ? "" : ",", i);
+            out += buf;
+            WriteEntity(out, EntityTable[i]);
+            out += '}';
+            first = false;
+        }
+        out += "],\"bullets\":[";
+        first = true;
+        for (int i = 0; i < kBullets; ++i) {
+            const Bullet& b = BulletTable[i];
+            if (!b.age)
+                continue;
+            std::snprintf(buf, sizeof buf,
+                          "%s{\"slot\":%d,\"age\":%d,\"direction\":%d,\"x\":%d,\"y\":%d,\"owner\":%d}",
+                          first ? "" : ",", i, b.age, b.direction, b.x, b.y, b.owner);
+            out += buf;
+            first = false;
+        }
+        out += "],\"pickups\":[";
+        first = true;
+        for (int i = 0; i < kPickups; ++i) {
+            const Pickup& p = PickupTable[i];
+            if (!p.kind)
+                continue;
+            std::snprintf(buf, sizeof buf,
+                          "%s{\"slot\":%d,\"kind\":%d,\"x\":%d,\"y\":%d,\"collectTimer\":%d}",
+                          first ? "" : ",", i, p.kind, p.x, p.y, p.collectTimer);
+            out += buf;
+            first = false;
+        }
+        out += ']';
+    }
+    std::snprintf(buf, sizeof buf, ",\"canvas\":\"%016llx\"}\n",
+                  static_cast<unsigned long long>(CanvasHash()));
+    out += buf;
+    std::fwrite(out.data(), 1, out.size(), TraceFile);
+}
+
+}  // namespace
+
+int ParseOptions(int argc, char** argv, bool& exitNow)
+{
+    exitNow = false;
+    RunOptions = Options();
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc)
+                return false;
+            out = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (arg == "--help") {
+            std::fputs(kUsage, stdout);
+            exitNow = true;
+            return 0;
+        } else if (arg == "--version") {
+            std::printf("covert %s\n", COVERT_VERSION);
+            exitNow = true;
+            return 0;
+        } else if (arg == "--headless") {
+            RunOptions.headless = true;
+        } else if (arg == "--trace-world") {
+            RunOptions.traceWorld = true;
+        } else if (arg == "--fullscreen") {
+            RunOptions.fullscreen = true;
+        } else if (arg == "--frames" || arg == "--warp" || arg == "--scale") {
+            if (!value(v))
+                return OptionError("option '" + arg + "' needs a value");
+            uint32_t n = 0;
+            if (!ParseUnsigned(v, n))
+                return OptionError("option '" + arg + "': not a number: '" + v + "'");
+            if (arg == "--frames") {
+                RunOptions.hasFrameLimit = true;
+                RunOptions.frames = n;
+            } else if (arg == "--warp") {
+                if (n > 6)
+                    return OptionError("option '--warp': level must be 0 to 6, not " + v);
+                RunOptions.warp = static_cast<int>(n);
+            } else {
+                if (n < 1 || n > 8)
+                    return OptionError("option '--scale': must be 1 to 8, not " + v);
+                RunOptions.scale = static_cast<int>(n);
+            }
+        } else if (arg == "--input" || arg == "--record" || arg == "--trace" || arg == "--data") {
+            if (!value(v) || v.empty())
+                return OptionError("option '" + arg + "' needs a value");
+            if (arg == "--input")
+                RunOptions.inputPath = v;
+            else if (arg == "--record")
+                RunOptions.recordPath = v;
+            else if (arg == "--trace")
+                RunOptions.tracePath = v;
+            else
+                RunOptions.dataDir = v;
+        } else if (arg == "--screenshot") {
+            if (!value(v))
+                return OptionError("option '--screenshot' needs a value N:FILE");
+            const size_t colon = v.find(':');
+            uint32_t n = 0;
+            if (colon == std::string::npos || colon + 1 >= v.size() ||
+                !ParseUnsigned(v.substr(0, colon), n))
+                return OptionError("option '--screenshot': expected N:FILE, got '" + v + "'");
+            RunOptions.screenshots.push_back({n, v.substr(colon + 1)});
+        } else {
+            return OptionError("unknown option '" + arg + "'");
+        }
+    }
+    if (RunOptions.traceWorld && RunOptions.tracePath.empty())
+        return OptionError("option '--trace-world' needs '--trace FILE'");
+    if (!RunOptions.dataDir.empty() && !IsDirectory(RunOptions.dataDir))
+        return OptionError("option '--data': not a directory: '" + RunOptions.dataDir + "'");
+
+    if (!RunOptions.inputPath.empty()) {
+        std::ifstream in(RunOptions.inputPath, std::ios::binary);
+        if (!in)
+            return OptionError("option '--input': cannot read '" + RunOptions.inputPath +
+                               "': " + std::strerror(errno));
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string error;
+        if (!ParseScript(text.str(), error))
+            return OptionError("option '--input': " + RunOptions.inputPath + ":" + error);
+    }
+    if (!RunOptions.tracePath.empty()) {
+        TraceFile = RunOptions.tracePath == "-" ? stdout : std::fopen(RunOptions.tracePath.c_str(), "w");
+        if (!TraceFile)
+            return OptionError("option '--trace': cannot write '" + RunOptions.tracePath +
+                               "': " + std::strerror(errno));
+    }
+    Recording_ = !RunOptions.recordPath.empty();
+    if (Recording_) {
+        // Fail now rather than after a long session.
+        const std::string tmp = RunOptions.recordPath + ".part";
+        FILE* f = std::fopen(tmp.c_str(), "w");
+        if (!f)
+            return OptionError("option '--record': cannot write '" + tmp + "': " +
+                               std::strerror(errno));
+        std::fclose(f);
+        std::remove(tmp.c_str());
+    }
+    return 0;
+}
+
+void ResolveDataRoot(const char* argv0)
+{
+    if (!RunOptions.dataDir.empty()) {
+        DataRoot = RunOptions.dataDir;
+        return;
+    }
+    if (IsDirectory("data")) {
+        DataRoot.clear();
+        return;
+    }
+    char exe[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n > 0) {
+        exe[n] = 0;
+        std::string dir(exe);
+        dir = dir.substr(0, dir.rfind('/'));
+        if (IsDirectory(dir + "/data")) {
+            DataRoot = dir;
+            return;
+        }
+    }
+    (void)argv0;
+    DataRoot = COVERT_INSTALL_DATA_DIR;
+}
+
+bool ParseScript(const std::string& text, std::string& error)
+{
+    Script.clear();
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(lines, line)) {
+        ++number;
+        const size_t hash = line.find('#');
+        if (hash != std::string::npos)
+            line.erase(hash);
+        for (char& c : line)
+            if (c == '+' || c == '\t' || c == '\r')
+                c = ' ';
+        std::istringstream words(line);
+        std::string range;
+        if (!(words >> range))
+            continue;
+        ScriptEntry entry{0, 0, 0};
+        const size_t dash = range.find('-');
+        bool ok;
+        if (dash == std::string::npos) {
+            ok = ParseUnsigned(range, entry.first);
+            entry.last = entry.first;
+        } else {
+            ok = ParseUnsigned(range.substr(0, dash), entry.first) &&
+                 ParseUnsigned(range.substr(dash + 1), entry.last) && entry.first <= entry.last;
+        }
+        if (!ok) {
+            error = std::to_string(number) + ": bad pass or range '" + range + "'";
+            return false;
+        }
+        std::string name;
+        while (words >> name) {
+            const int b = ButtonByName(name);
+            if (b < 0) {
+                error = std::to_string(number) + ": unknown button '" + name + "'";
+                return false;
+            }
+            entry.buttons |= 1u << b;
+        }
+        Script.push_back(entry);
+    }
+    HaveScript = true;
+    return true;
+}
+
+bool ScriptActive()
+{
+    return HaveScript;
+}
+
+uint32_t ScriptButtons(uint32_t pass)
+{
+    uint32_t down = 0;
+    for (const ScriptEntry& e : Script)
+        if (pass >= e.first && pass <= e.last)
+            down |= e.buttons;
+    return down;
+}
+
+void RecordPoll(uint32_t pass, uint32_t buttons)
+{
+    if (!Recording_)
+        return;
+    if (!Recording.empty() && Recording.back().buttons == buttons && Recording.back().last + 1 == pass)
+        Recording.back().last = pass;
+    else
+        Recording.push_back({pass, pass, buttons});
+    // Keep the file on disk current, so a crash loses at most a few seconds.
+    if (pass % 250 == 249)
+        FlushRecording();
+}
+
+void FlushRecording()
+{
+    if (!Recording_)
+        return;
+    const std::string tmp = RunOptions.recordPath + ".part";
+    FILE* f = std::fopen(tmp.c_str(), "w");
+    if (!f)
+        return;
+    std::fprintf(f, "# covert button recording\n");
+    for (const RecordRun& r : Recording) {
+        if (!r.buttons)
+            continue;
+        if (r.first == r.last)
+            std::fprintf(f, "%u %s\n", r.first, ButtonList(r.buttons).c_str());
+        else
+            std::fprintf(f, "%u-%u %s\n", r.first, r.last, ButtonList(r.buttons).c_str());
+    }
+    const bool ok = std::fflush(f) == 0 && fsync(fileno(f)) == 0;
+    std::fclose(f);
+    if (ok)
+        std::rename(tmp.c_str(), RunOptions.recordPath.c_str());
+}
+
+void TraceEvent(const char* kind, int value)
+{
+    if (TraceFile)
+        PassEvents.emplace_back(kind, value);
+}
+
+void EndOfPass()
+{
+    if (TraceFile) {
+        WriteTraceLine();
+        PassEvents.clear();
+    }
+    for (const Screenshot& s : RunOptions.screenshots)
+        if (s.pass == FrameCounter && !WriteScreenshot(s.path))
+            std::fprintf(stderr, "covert: cannot write screenshot '%s'\n", s.path.c_str());
+}
+
+void CloseHarness()
+{
+    FlushRecording();
+    Recording_ = false;
+    if (TraceFile) {
+        std::fflush(TraceFile);
+        if (TraceFile != stdout)
+            std::fclose(TraceFile);
+        TraceFile = nullptr;
+    }
+}
+
+bool WriteScreenshot(const std::string& path)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(f);
+        return false;
+    }
+    png_init_io(png, f);
+    png_set_IHDR(png, info, kCanvasWidth, kCanvasHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    static png_byte row[kCanvasWidth * 3];
+    for (int y = 0; y < kCanvasHeight; ++y) {
+        for (int x = 0; x < kCanvasWidth; ++x) {
+            const uint16_t p = OutputBuffer[y * kCanvasWidth + x];
+            const unsigned r = p >> 11, g = (p >> 5) & 63, b = p & 31;
+            row[3 * x] = static_cast<png_byte>(r << 3 | r >> 2);
+            row[3 * x + 1] = static_cast<png_byte>(g << 2 | g >> 4);
+            row[3 * x + 2] = static_cast<png_byte>(b << 3 | b >> 2);
+        }
+        png_write_row(png, row);
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    const bool ok = std::fclose(f) == 0;
+    return ok;
+}

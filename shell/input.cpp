@@ -1,0 +1,81 @@
+// input.cpp -- PollInput: raw buttons, direction, volume keys, counters.
+#include "shell/input.h"
+
+#include "shell/audio.h"
+#include "shell/device.h"
+#include "shell/harness.h"
+#include "shell/shell_state.h"
+
+namespace {
+
+// Joystick button of each slot.
+constexpr int kSlotButton[kButtonSlots] = {kA, kX, kB, kY, kL, kR, kVolDown, kVolUp, kStart, kSelect};
+// Direction buttons in the order they are looked at, with the code each gives.
+constexpr int kDirectionOrder[8][2] = {
+    {kUp, 0}, {kUpRight, 1}, {kRight, 2}, {kDownRight, 3},
+    {kDown, 4}, {kDownLeft, 5}, {kLeft, 6}, {kUpLeft, 7},
+};
+constexpr int kCountedSlots[8] = {0, 1, 2, 3, 4, 5, 8, 9};
+
+}  // namespace
+
+void PollInput()
+{
+    uint32_t down = 0;   // bit n: handheld button n
+    if (ScriptActive()) {
+        down = ScriptButtons(FrameCounter);
+    } else {
+        Dev()->JoystickUpdate();
+        for (int n = 0; n < kHandheldButtons; ++n)
+            if (Dev()->Button(n))
+                down |= 1u << n;
+    }
+    RecordPoll(FrameCounter, down);
+    auto held = [down](int n) { return (down >> n) & 1u; };
+
+    for (int s = 0; s < kButtonSlots; ++s)
+        RawButtons[s] = static_cast<uint16_t>(held(kSlotButton[s]));
+
+    DirectionCode = 0xff;
+    for (const auto& d : kDirectionOrder) {
+        if (held(d[0])) {
+            DirectionCode = static_cast<uint8_t>(d[1]);
+            break;
+        }
+    }
+    if (held(kUp) && held(kRight))
+        DirectionCode = 1;
+    else if (held(kDown) && held(kRight))
+        DirectionCode = 3;
+    else if (held(kDown) && held(kLeft))
+        DirectionCode = 5;
+    else if (held(kUp) && held(kLeft))
+        DirectionCode = 7;
+
+    if (VolumeBarCountdown)
+        --VolumeBarCountdown;
+
+    if (RawButtons[7]) {
+        SetVolume(Volume + VolumeStep <= 126 ? static_cast<uint8_t>(Volume + VolumeStep) : 127);
+        VolumeBarCountdown = 20;
+    } else if (RawButtons[6]) {
+        SetVolume(Volume > VolumeStep ? static_cast<uint8_t>(Volume - VolumeStep) : 0);
+        VolumeBarCountdown = 20;
+    }
+
+    if (DirectionCode == PreviousDirection)
+        DirectionEdge = 2;
+    else
+        DirectionEdge = DirectionCode <= 7 ? 1 : 0;
+    PreviousDirection = DirectionCode;
+
+    AnyButton = 0;
+    for (int s : kCountedSlots) {
+        if (!RawButtons[s])
+            ButtonCounters[s] = 0;
+        else if (ButtonCounters[s] < 2)
+            ++ButtonCounters[s];
+        if (ButtonCounters[s] > AnyButton)
+            AnyButton = ButtonCounters[s];
+    }
+}

@@ -1,0 +1,35 @@
+// main.cpp -- entry point: options (desktop only), device choice, start-up, main loop.
+#include <cstdlib>
+
+#include "gfx/canvas.h"
+#include "scenes/scenes.h"
+#include "shell/device.h"
+#include "shell/harness.h"
+#include "shell/startup.h"
+
+Device* SdlDevice();
+
+int main(int argc, char** argv)
+{
+#ifndef COVERT_HANDHELD
+    bool exitNow = false;
+    const int status = ParseOptions(argc, argv, exitNow);
+    if (status != 0 || exitNow)
+        return status;
+    ResolveDataRoot(argv[0]);
+    // Registered before the exit handler, so it runs after it: the trace ends complete.
+    std::atexit(CloseHarness);
+#else
+    (void)argc;
+    (void)argv;
+#endif
+    SetDevice(RunOptions.headless ? HeadlessDevice() : SdlDevice());
+    StartUp();
+    LoadAssets();
+    if (RunOptions.warp >= 0) {
+        EnterScene(16);
+        LevelNumber = static_cast<uint8_t>(RunOptions.warp);
+    }
+    MainLoop();
+    return 0;
+}

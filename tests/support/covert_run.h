@@ -1,0 +1,43 @@
+// covert_run.h -- running the real game headless from tests and reading its trace.
+#pragma once
+#include <string>
+#include <vector>
+
+// One JSON line of the trace. Values are looked up by key at the top level.
+struct TraceLine {
+    std::string raw;
+    // A top-level number (or boolean) by key; fails the current test if missing.
+    long long Int(const std::string& key) const;
+    // The raw JSON text of a top-level value (number, string with quotes, array, object).
+    std::string Raw(const std::string& key) const;
+    // A field of the "agent" object.
+    long long Agent(const std::string& field) const;
+    bool Has(const std::string& key) const;
+};
+
+struct RunResult {
+    int status = -1;   // exit status, or 128 + signal
+    std::string out;
+    std::string err;
+    std::vector<TraceLine> trace;
+};
+
+// Runs `covert --headless --trace <tmp> [--input <tmp script>] args...`.
+// With an empty script no --input is given.
+RunResult RunCovert(const std::vector<std::string>& args, const std::string& script = "");
+// Runs the binary with exactly these arguments (no --headless or --trace added).
+RunResult RunCovertRaw(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
+
+// A fresh directory for this test (removed and made again on each call with the same name).
+std::string TestTempDir();
+// A fresh directory D holding D/data/; with `withBuiltData` every built data file is linked in.
+std::string MakeDataDir(bool withBuiltData);
+
+// Values of one key across the trace, in pass order.
+std::vector<long long> Column(const std::vector<TraceLine>& trace, const std::string& key);
+// Index of the first line whose `key` equals `value`, or -1.
+int FirstPass(const std::vector<TraceLine>& trace, const std::string& key, long long value);
+// Splits a JSON array of objects or arrays into its elements' raw text.
+std::vector<std::string> JsonElements(const std::string& array);
+// A number field of a raw JSON object.
+long long JsonField(const std::string& object, const std::string& field);
