@@ -1,0 +1,18 @@
+#!/bin/sh
+# Installs what building, running and testing covert needs on Debian 12.
+set -e
+PACKAGES="build-essential cmake pkg-config
+  libsdl1.2-dev libsdl-mixer1.2-dev libpng-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  espeak-ng sox vorbis-tools
+  xvfb xdotool x11-utils imagemagick python3"
+missing=""
+for p in $PACKAGES; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+[ -z "$missing" ] && exit 0
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO=sudo
+echo "Installing:$missing"
+$SUDO apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq $missing
