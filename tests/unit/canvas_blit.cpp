@@ -1,0 +1,200 @@
+// Blitter clipping and the asset block-fill rule.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "covert_run.h"
+#include "gfx/canvas.h"
+#include "gfx/datafile.h"
+
+namespace {
+
+// Cell 1 of the sheet: key 0 in the top-left, column s of every row holds 1 + s.
+void MakeNumberedCell(uint16_t n)
+{
+    const long o = (n % 8) * 16 + static_cast<long>(n / 8) * 2048;
+    for (int r = 0; r < 16; ++r)
+        for (int s = 0; s < 16; ++s)
+            SpriteSheet[o + r * 128 + s] = static_cast<uint8_t>(r == 0 && s == 0 ? 0 : 1 + s);
+}
+
+// Which cell column shows in canvas column cx of logical row y (0 = none).
+int At(int cx, int y)
+{
+    return FrameBuffer[2 * y * kCanvasWidth + cx];
+}
+
+class Canvas : public ::testing::Test {
+protected:
+    void SetUp() override { ResetCanvasState(); }
+};
+
+TEST_F(Canvas, DrawImageWritesEvenLinesOnly)
+{
+    std::memset(FrameBuffer, 77, sizeof FrameBuffer);
+    for (int i = 0; i < kImageBytes; ++i)
+        ImageBank[3 * kImageBytes + i] = static_cast<uint8_t>(i % 16);
+    DrawImage(3);
+    for (int line = 0; line < kCanvasHeight; ++line)
+        for (int x = 0; x < kCanvasWidth; ++x) {
+            const int v = FrameBuffer[line * kCanvasWidth + x];
+            if (line % 2)
+                ASSERT_EQ(v, 77);
+            else
+                ASSERT_EQ(v, (line / 2 * 160 + x / 2) % 16);
+        }
+}
+
+TEST_F(Canvas, DrawImageAtClips)
+{
+    std::memset(ImageBank, 5, kImageBytes);
+    DrawImageAt(0, 312, 0, 0);
+    EXPECT_EQ(At(311, 0), 0);
+    EXPECT_EQ(At(312, 0), 5);
+    EXPECT_EQ(At(319, 119), 5);
+    ClearFrame();
+    DrawImageAt(0, 320, 0, 0);
+    for (int i = 0; i < kCanvasBytes; ++i)
+        ASSERT_EQ(FrameBuffer[i], 0);
+    // Rows 100-119 of the picture land on screen rows 0-19.
+    for (int c = 0; c < 160; ++c)
+        ImageBank[100 * 160 + c] = 9;
+    DrawImageAt(0, 0, -100, 0);
+    EXPECT_EQ(At(0, 0), 9);
+    EXPECT_EQ(At(0, 19), 5);
+    EXPECT_EQ(At(0, 20), 0);
+    // The key colour is skipped.
+    ClearFrame();
+    DrawImageAt(0, 0, 0, 5);
+    EXPECT_EQ(At(0, 1), 0);
+}
+
+TEST_F(Canvas, SpriteClipping)
+{
+    MakeNumberedCell(1);
+    const struct {
+        int x, y;
+        int column, row;   // canvas column and logical row to look at
+        int expect;        // 1 + cell column shown there, 0 none
+    } cases[] = {
+        {-31, 10, 0, 10, 16}, {-31, 10, 1, 10, 16}, {-31, 10, 2, 10, 0},
+        {-5, 10, 0, 10, 3},   {-4, 10, 0, 10, 3},   {-5, 10, 26, 10, 16},
+        {301, 10, 301, 11, 1}, {301, 10, 319, 11, 10},
+        {0, -15, 0, 0, 1},    {0, 110, 4, 119, 3},
+    };
+    for (const auto& c : cases) {
+        ClearFrame();
+        DrawSprite(1, static_cast<int16_t>(c.x), static_cast<int16_t>(c.y));
+        EXPECT_EQ(At(c.column, c.row), c.expect) << "x " << c.x << " y " << c.y << " col " << c.column;
+    }
+    // Nothing at -32, and nothing spills onto the next line at the right edge.
+    ClearFrame();
+    DrawSprite(1, -32, 10);
+    DrawSprite(1, 10, -16);
+    DrawSprite(1, 320, 10);
+    DrawSprite(1, 301, 10);
+    for (int x = 0; x < 301; ++x)
+        ASSERT_EQ(At(x, 11), 0);
+    // At y = -15 only cell row 15 is drawn.
+    ClearFrame();
+    DrawSprite(1, 0, -15);
+    EXPECT_EQ(At(2, 0), 2);
+    EXPECT_EQ(At(2, 1), 0);
+}
+
+TEST_F(Canvas, MirroredSpriteRunsBackwards)
+{
+    MakeNumberedCell(1);
+    DrawSpriteMirrored(1, 0, 0);
+    EXPECT_EQ(At(0, 1), 16);
+    EXPECT_EQ(At(1, 1), 16);
+    EXPECT_EQ(At(30, 1), 1);
+    EXPECT_EQ(At(31, 1), 1);
+}
+
+TEST_F(Canvas, KeyColourAndSilhouette)
+{
+    MakeNumberedCell(2);
+    DrawSilhouette(2, 0, 0, 11);
+    EXPECT_EQ(At(0, 0), 0);     // the key pixel
+    EXPECT_EQ(At(2, 0), 11);
+    EXPECT_EQ(At(31, 5), 11);
+    // A cell of one colour draws nothing.
+    ClearFrame();
+    DrawSprite(3, 0, 0);
+    for (int i = 0; i < kCanvasBytes; ++i)
+        ASSERT_EQ(FrameBuffer[i], 0);
+}
+
+TEST_F(Canvas, NumbersBeyondTheStoresNeverReadOutside)
+{
+    std::memset(ImageBank, 4, sizeof ImageBank);
+    std::memset(SpriteSheet, 4, sizeof SpriteSheet);
+    SpriteSheet[0] = 0;
+    for (uint16_t n : {4095, 4096, 8191, 65535}) {
+        DrawSprite(n, 0, 0);
+        DrawSpriteMirrored(n, 0, 0);
+        DrawSilhouette(n, 0, 0, 1);
+    }
+    for (uint8_t n : {53, 54, 200, 255}) {
+        DrawImage(n);
+        DrawImageAt(n, 0, 0, 99);
+    }
+    // Picture 54 runs off the end of the store: its last pixels read as 0.
+    DrawImage(54);
+    EXPECT_EQ(At(0, 0), 4);
+    EXPECT_EQ(At(319, 119), 0);
+}
+
+// File length -> bytes of the store that hold the file, and where the 0xFF fill ends.
+TEST(Assets, BlockFillRule)
+{
+    const std::string root = MakeDataDir(false);
+    DataRoot = root;
+    const struct {
+        long length;
+        long fillEnd;   // first store byte after the 0xFF fill (0 untouched after it)
+    } cases[] = {
+        {0, 19201}, {1, 19201}, {19200, 19201}, {19201, 38402}, {19202, 38402},
+        {1048576 + 100, 1048576},
+    };
+    for (const auto& c : cases) {
+        ResetCanvasState();
+        {
+            std::vector<uint8_t> bytes(static_cast<size_t>(c.length));
+            for (size_t i = 0; i < bytes.size(); ++i)
+                bytes[i] = static_cast<uint8_t>(i % 251);
+            FILE* f = std::fopen((root + "/data/screens.dat").c_str(), "wb");
+            ASSERT_NE(f, nullptr);
+            if (!bytes.empty())
+                std::fwrite(bytes.data(), 1, bytes.size(), f);
+            std::fclose(f);
+        }
+        LoadAssets();
+        const long held = std::min<long>(c.length, kStoreBytes);
+        for (long i = 0; i < held; ++i)
+            ASSERT_EQ(ImageBank[i], i % 251) << c.length << " at " << i;
+        for (long i = held; i < c.fillEnd; ++i)
+            ASSERT_EQ(ImageBank[i], 0xFF) << c.length << " at " << i;
+        for (long i = c.fillEnd; i < kStoreBytes; ++i)
+            ASSERT_EQ(ImageBank[i], 0) << c.length << " at " << i;
+    }
+    // The sprite sheet reads in blocks of 16,385; an empty file leaves one block of 0xFF.
+    ResetCanvasState();
+    std::fclose(std::fopen((root + "/data/sprites.dat").c_str(), "wb"));
+    LoadAssets();
+    EXPECT_EQ(SpriteSheet[16384], 0xFF);
+    EXPECT_EQ(SpriteSheet[16385], 0);
+    // Missing files leave the stores at 0.
+    ResetCanvasState();
+    DataRoot = root + "/nowhere";
+    LoadAssets();
+    EXPECT_EQ(ImageBank[0], 0);
+    EXPECT_EQ(SpriteSheet[0], 0);
+    DataRoot.clear();
+}
+
+}  // namespace

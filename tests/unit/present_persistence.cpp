@@ -1,0 +1,157 @@
+// Conversion through the palette with per-channel persistence, pacing and ChannelBusy.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "gfx/canvas.h"
+#include "shell/device.h"
+#include "shell/present.h"
+#include "shell/shell_state.h"
+
+namespace {
+
+struct Channels {
+    int r, g, b;
+};
+
+Channels Pixel0()
+{
+    const uint16_t p = OutputBuffer[0];
+    return {p >> 11, (p >> 5) & 63, p & 31};
+}
+
+class Persistence : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetShellState();
+        ResetCanvasState();
+        BuildPalette();
+    }
+};
+
+TEST_F(Persistence, PaletteHoldsBothBanks)
+{
+    EXPECT_EQ(Palette[6][0], 0xAA);
+    EXPECT_EQ(Palette[6][1], 0x55);
+    EXPECT_EQ(Palette[16][0], 0x20);
+    EXPECT_EQ(Palette[31][2], 0xEF);
+    EXPECT_EQ(Palette[32][0] | Palette[32][1] | Palette[32][2], 0);
+}
+
+TEST_F(Persistence, FirstWhiteFrameFadesIn)
+{
+    FrameBuffer[0] = 15;
+    ConvertFrame();
+    EXPECT_EQ(Pixel0().r, 31);
+    EXPECT_EQ(Pixel0().g, 15);
+    EXPECT_EQ(Pixel0().b, 23);
+}
+
+TEST_F(Persistence, WhiteConvergesThenDecaysToBlack)
+{
+    FrameBuffer[0] = 15;
+    for (int i = 0; i < 200; ++i)
+        ConvertFrame();
+    EXPECT_EQ(PersistenceBlue[0], 254);
+    EXPECT_EQ(PersistenceGreen[0], 252);
+    EXPECT_EQ(Pixel0().b, 31);
+    EXPECT_EQ(Pixel0().g, 63);
+
+    FrameBuffer[0] = 0;
+    const std::vector<int> blue = {7, 1, 0, 0};
+    const std::vector<int> green = {47, 35, 26, 19, 14, 10, 8, 6, 4, 3, 2, 1, 1, 0, 0};
+    for (size_t f = 0; f < green.size(); ++f) {
+        ConvertFrame();
+        EXPECT_EQ(Pixel0().r, 0) << "frame " << f;
+        EXPECT_EQ(Pixel0().g, green[f]) << "frame " << f;
+        if (f < blue.size()) {
+            EXPECT_EQ(Pixel0().b, blue[f]) << "frame " << f;
+        }
+    }
+}
+
+TEST_F(Persistence, IndicesFrom32ShowBlack)
+{
+    FrameBuffer[0] = 15;
+    for (int i = 0; i < 50; ++i)
+        ConvertFrame();
+    for (int v : {32, 100, 255}) {
+        FrameBuffer[0] = static_cast<uint8_t>(v);
+        for (int i = 0; i < 50; ++i)
+            ConvertFrame();
+        EXPECT_EQ(OutputBuffer[0], 0) << v;
+        FrameBuffer[0] = 15;
+        for (int i = 0; i < 50; ++i)
+            ConvertFrame();
+    }
+}
+
+// A clock the test sets; counts tick reads and delays.
+class FakeClock final : public Device {
+public:
+    uint32_t now = 0;
+    int reads = 0, delays = 0;
+    bool playing = false;
+    int Init() override { return 0; }
+    std::string ErrorText() override { return ""; }
+    int OpenAudio(int, uint16_t, int, int) override { return 0; }
+    void ShowCursor(int) override {}
+    bool SetVideoMode(int, int, int) override { return true; }
+    int NumJoysticks() override { return 0; }
+    bool OpenJoystick() override { return false; }
+    void JoystickUpdate() override {}
+    bool Button(int) override { return false; }
+    bool QuitRequested() override { return false; }
+    void Present(const uint16_t*) override {}
+    uint32_t Ticks() override { ++reads; return now; }
+    void Delay(uint32_t ms) override { ++delays; now += ms; }
+    int LoadSample(const std::string&) override { return -1; }
+    void FreeSample(int) override {}
+    void SetPanning(int, int, int) override {}
+    bool PlayChannel(int, int) override { return false; }
+    bool Playing(int) override { return playing; }
+    void ChannelVolume(int, int) override {}
+    int LoadMusic(const std::string&) override { return -1; }
+    void PlayMusic(int) override {}
+    void PauseMusic() override {}
+    void FreeMusic(int) override {}
+    void MusicVolume(int) override {}
+    void CloseAudio() override {}
+    void Quit() override {}
+};
+
+TEST_F(Persistence, PacingWaitsFortyMillisecondsAcrossTheTickWrap)
+{
+    FakeClock clock;
+    SetDevice(&clock);
+    const struct {
+        uint32_t start;
+    } cases[] = {{0}, {1000}, {0xFFFFFFF0u}, {0xFFFFFFFFu}};
+    for (const auto& c : cases) {
+        TicksAtLastFrame = c.start;
+        TicksNow = c.start;
+        clock.now = c.start;
+        clock.reads = clock.delays = 0;
+        PresentFrame();
+        EXPECT_EQ(static_cast<uint32_t>(TicksAtLastFrame - c.start), 40u) << c.start;
+        EXPECT_EQ(clock.delays, 41) << c.start;
+        // A frame whose work took longer still reads the clock and waits once.
+        clock.now += 100;
+        clock.reads = clock.delays = 0;
+        const uint32_t before = TicksAtLastFrame;
+        PresentFrame();
+        EXPECT_EQ(clock.reads, 1);
+        EXPECT_EQ(clock.delays, 1);
+        EXPECT_EQ(TicksAtLastFrame - before, 101u);
+    }
+    clock.playing = true;
+    PresentFrame();
+    EXPECT_EQ(ChannelBusy, 1);
+    clock.playing = false;
+    PresentFrame();
+    EXPECT_EQ(ChannelBusy, 0);
+    SetDevice(nullptr);
+}
+
+}  // namespace
