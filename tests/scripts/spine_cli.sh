@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# The command line as a user and the tests meet it: exit statuses, error lines,
+# trace determinism, recording and replaying, and the windowed device's clean exit.
+# Usage: spine_cli.sh COVERT_BINARY BUILT_DATA_DIR SOURCE_DIR
+set -u
+covert=$1
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+fails=0
+check() {   # description, then a command that must succeed
+  local what=$1; shift
+  if "$@"; then echo "ok: $what"; else echo "FAIL: $what"; fails=$((fails + 1)); fi
+}
+status_is() {   # expected status, command...
+  local want=$1; shift
+  "$@" >"$tmp/out" 2>"$tmp/err" </dev/null
+  local got=$?
+  [ "$got" = "$want" ] || { echo "  status $got, expected $want: $*"; cat "$tmp/err"; return 1; }
+}
+err_has() { grep -qF -- "$1" "$tmp/err" || { echo "  stderr lacks '$1':"; cat "$tmp/err"; return 1; }; }
+out_has() { grep -qF -- "$1" "$tmp/out" || { echo "  stdout lacks '$1':"; cat "$tmp/out"; return 1; }; }
+
+check "--help exits 0 and lists the options" \
+  eval 'status_is 0 "$covert" --help && out_has "--screenshot N:FILE" && out_has "--trace-world"'
+check "--version" eval 'status_is 0 "$covert" --version && out_has "covert "'
+
+while IFS='|' read -r args message; do
+  # shellcheck disable=SC2086
+  check "bad options: $args" eval "status_is 2 \"\$covert\" --headless $args && err_has \"$message\""
+done <<'CASES'
+--bogus|unknown option '--bogus'
+--frames|option '--frames' needs a value
+--frames ten|option '--frames': not a number: 'ten'
+--warp 7|option '--warp': level must be 0 to 6
+--screenshot 5|option '--screenshot': expected N:FILE
+--input /nonexistent/script.txt|option '--input': cannot read '/nonexistent/script.txt'
+--trace-world|option '--trace-world' needs '--trace FILE'
+--data /nonexistent|option '--data': not a directory
+CASES
+
+printf '# ok\n3 A\n4-x B\n' > "$tmp/bad.txt"
+check "a malformed script line names file and line" \
+  eval 'status_is 2 "$covert" --headless --input "$tmp/bad.txt" && err_has "$tmp/bad.txt:3: bad pass or range"'
+
+check "100 passes headless give 100 JSON lines numbered 0-99" eval '
+  status_is 0 "$covert" --headless --frames 100 --trace "$tmp/a.jsonl" &&
+  python3 -c "
+import json, sys
+lines = [json.loads(l) for l in open(sys.argv[1])]
+assert [l[\"FrameCounter\"] for l in lines] == list(range(100)), \"numbering\"
+assert all(len(l[\"canvas\"]) == 16 and len(l[\"ButtonCounters\"]) == 10 and len(l[\"agent\"]) == 16 for l in lines)
+" "$tmp/a.jsonl"'
+check "a second run is byte-identical" eval '
+  status_is 0 "$covert" --headless --frames 100 --trace "$tmp/b.jsonl" && cmp -s "$tmp/a.jsonl" "$tmp/b.jsonl"'
+
+printf '30 A\n40-45 RIGHT\n50 START\n60-62 VOLUP\n70 B+X\n' > "$tmp/script.txt"
+check "a recording of a scripted run replays identically" eval '
+  status_is 0 "$covert" --headless --frames 120 --input "$tmp/script.txt" --record "$tmp/rec.txt" --trace "$tmp/s1.jsonl" &&
+  [ -f "$tmp/rec.txt" ] && [ ! -e "$tmp/rec.txt.part" ] &&
+  status_is 0 "$covert" --headless --frames 120 --input "$tmp/rec.txt" --trace "$tmp/s2.jsonl" &&
+  cmp -s "$tmp/s1.jsonl" "$tmp/s2.jsonl" && grep -q "^60-62 VOLUP$" "$tmp/rec.txt"'
+
+check "--screenshot writes a 320x240 PNG" eval '
+  status_is 0 "$covert" --headless --frames 10 --screenshot 5:"$tmp/shot.png" &&
+  python3 -c "
+import struct, sys
+d = open(sys.argv[1], \"rb\").read(24)
+assert d[:8] == b\"\\x89PNG\\r\\n\\x1a\\n\" and struct.unpack(\">II\", d[16:24]) == (320, 240)
+" "$tmp/shot.png"'
+
+check "the windowed device ends with status 0 after --frames" \
+  env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$covert" --frames 30
+check "no audio device: 'Unable to open audio!' on stdout, status 1" eval '
+  SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=no-such-driver status_is 1 "$covert" --frames 5 && out_has "Unable to open audio!"'
+check "the windowed run paces at 40 ms a pass" eval '
+  start=$(date +%s%N); SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$covert" --frames 25; end=$(date +%s%N);
+  ms=$(( (end - start) / 1000000 )); [ "$ms" -ge 990 ] || { echo "  25 passes in $ms ms"; false; }'
+
+[ "$fails" = 0 ]
