@@ -1,0 +1,71 @@
+#!/bin/bash
+# The art packer builds both data files from the committed sources, and a
+# faulty source fails the build with a message naming the file and the pixel.
+# usage: art_sources.sh <covert-binary> <built-data-dir> <source-dir>
+set -u
+covert=$1 data=$2 src=$3
+pack=$(dirname "$covert")/tools/art/covert-artpack
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+passed=0 failed=0
+ok() { passed=$((passed + 1)); echo "ok: $1"; }
+bad() { failed=$((failed + 1)); echo "FAILED: $1"; }
+
+# The built data files have the sizes the game reads: 25 pictures, 448 cells.
+[ "$(stat -c %s "$data/screens.dat")" = 480000 ] && ok "screens.dat size" || bad "screens.dat size"
+[ "$(stat -c %s "$data/sprites.dat")" = 114688 ] && ok "sprites.dat size" || bad "sprites.dat size"
+
+# Writes an 8-bit palette PNG of W x H pixels, all colour FILL except pixel
+# (X, Y) in colour C; optionally the top-left of a cell of 16 pixels.
+make_png() {  # out w h fill x y c
+  python3 - "$@" <<'PY'
+import struct, sys, zlib
+out, w, h, fill, x, y, c = sys.argv[1], *map(int, sys.argv[2:])
+rows = bytearray()
+for r in range(h):
+    rows.append(0)
+    for k in range(w):
+        rows.append(c if (k, r) == (x, y) else fill)
+def chunk(t, d):
+    return struct.pack(">I", len(d)) + t + d + struct.pack(">I", zlib.crc32(t + d) & 0xffffffff)
+pal = bytes(range(256)) * 3
+open(out, "wb").write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 3, 0, 0, 0))
+    + chunk(b"PLTE", pal) + chunk(b"IDAT", zlib.compress(bytes(rows))) + chunk(b"IEND", b""))
+PY
+}
+
+# case name | file to replace | replacement (make_png arguments) | expected message
+cases=(
+  "wrong size|screens/screen03.png|159 120 1 0 0 1|screen03.png: is 159x120 pixels; it must be 160x120"
+  "colour above 15|screens/screen07.png|160 120 1 5 7 20|screen07.png: pixel (5, 7) has colour 20; only colours 0-15 may be used"
+  "key corner|sprites/actors.png|128 512 13 16 0 4|actors.png: pixel (16, 0), the top-left of cell 193, is colour 4 but the key colour of this sheet is 13"
+  "empty icon|sprites/ui.png|128 128 13 127 127 13|ui.png: cell 0 (pixels 0-15, 0-15) is empty but the game draws it"
+)
+for case in "${cases[@]}"; do
+  IFS='|' read -r name file args expect <<<"$case"
+  rm -rf "$work/art" "$work/out" && cp -r "$src/content/art" "$work/art" && mkdir "$work/out"
+  # shellcheck disable=SC2086
+  make_png "$work/art/$file" $args
+  msg=$("$pack" "$work/art" "$work/out" 2>&1)
+  status=$?
+  if [ $status -ne 0 ] && grep -qF "$expect" <<<"$msg" && [ ! -e "$work/out/screens.dat" ]; then
+    ok "$name"
+  else
+    bad "$name (status $status: $msg)"
+  fi
+done
+
+# A font without the glyph for "A" names the glyph.
+rm -rf "$work/art" "$work/out" && cp -r "$src/content/art" "$work/art" && mkdir "$work/out"
+sed -i 's/^glyph 65 .*/glyph 200/' "$work/art/font.txt"
+msg=$("$pack" "$work/art" "$work/out" 2>&1)
+if [ $? -ne 0 ] && grep -qF "font.txt:" <<<"$msg" && grep -qF "0-127" <<<"$msg"; then ok "font code out of range"; else bad "font code out of range ($msg)"; fi
+
+# The untouched sources pack to exactly the built files.
+rm -rf "$work/out" && mkdir "$work/out"
+if "$pack" "$src/content/art" "$work/out" && cmp -s "$work/out/screens.dat" "$data/screens.dat" \
+   && cmp -s "$work/out/sprites.dat" "$data/sprites.dat"; then ok "sources pack to the built files"
+else bad "sources pack to the built files"; fi
+
+echo "$passed passed, $failed failed"
+[ $failed -eq 0 ]
