@@ -11,6 +11,8 @@ edited by hand afterwards are overwritten: commit or move them first.
 import os
 import sys
 
+sys.dont_write_bytecode = True  # keep the source tree clean
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "gen"))
 

@@ -192,13 +192,11 @@ def draw_hat(cv, look, hx0, top):
         cv.put(hx0 - 2, top + 2, c)
     elif hat == "tricorn":
         for x in range(-1, 5):
-            cv.put(hx0 + x, top, c)
-        for x in range(0, 3):
+            cv.put(hx0 + x, top, c2)
+        for x in range(-1, 4):
             cv.put(hx0 + x, top - 1, c)
         cv.put(hx0 + 1, top - 2, c)
-        cv.put(hx0 - 1, top - 1, c2)
-        cv.put(hx0 + 3, top - 1, c2)
-        cv.put(hx0 + 1, top - 1, c2)
+        cv.put(hx0 + 2, top - 2, c)
     elif hat == "bald":
         cv.put(hx0 + 1, top, look["skin"])
         cv.put(hx0 + 2, top, look["skin"])
@@ -244,15 +242,17 @@ def draw_item(cv, item, hand, angle, look):
 
 
 def rotate(layer, degrees, pivot=(8, 15.5)):
-    """Nearest-neighbour rotation about the pivot; negative tips the figure backwards."""
-    out = Canvas(16, 16, None)
+    """Nearest-neighbour rotation about the pivot into a 32x32 scratch layer
+    (the cell sits at its centre); negative tips the figure backwards."""
+    out = Canvas(32, 32, None)
     a = math.radians(degrees)
     ca, sa = math.cos(a), math.sin(a)
-    for y in range(16):
-        for x in range(16):
-            dx, dy = x + 0.5 - pivot[0], y + 0.5 - pivot[1]
-            sx = ca * dx + sa * dy + pivot[0]
-            sy = -sa * dx + ca * dy + pivot[1]
+    px, py = pivot[0] + 8, pivot[1] + 8
+    for y in range(32):
+        for x in range(32):
+            dx, dy = x + 0.5 - px, y + 0.5 - py
+            sx = ca * dx + sa * dy + px - 8
+            sy = -sa * dx + ca * dy + py - 8
             v = layer.get(math.floor(sx), math.floor(sy))
             if v is not None:
                 out.px[y][x] = v
@@ -260,15 +260,17 @@ def rotate(layer, degrees, pivot=(8, 15.5)):
 
 
 def settle(layer, centre=True):
-    """Moves the drawn pixels down onto row 15 (and centres them if asked)."""
-    pts = [(x, y) for y in range(16) for x in range(16) if layer.px[y][x] is not None]
+    """Moves the drawn pixels of a layer of any size down onto cell row 15
+    (and centres them on column 8 if asked, else keeps the feet column)."""
+    pts = [(x, y) for y in range(layer.h) for x in range(layer.w) if layer.px[y][x] is not None]
     if not pts:
-        return layer
+        return Canvas(16, 16, None)
     dy = 15 - max(p[1] for p in pts)
-    dx = 0
     if centre:
         xs = [p[0] for p in pts]
         dx = round(8 - (min(xs) + max(xs) + 1) / 2)
+    else:
+        dx = -(layer.w - 16) // 2
     out = Canvas(16, 16, None)
     for x, y in pts:
         out.put(x + dx, y + dy, layer.px[y][x])

@@ -176,11 +176,10 @@ def pic_options():
         yy = 37 + (i * 5) % 10
         cv.rect(x - 2, yy, x + 3, yy + 1, [LCYAN, YELLOW, LGREY][i % 3])
     # the dark screen where the notice is written
-    cv.rect(12, 53, 149, 99, LGREY)
-    cv.rect(14, 55, 147, 97, BLACK)
-    for y in range(57, 97, 6):
-        cv.hline(15, 146, y, BLUE if y % 12 else BLACK)
-    cv.rect(16, 56, 146, 57, BLACK)
+    cv.rect(10, 53, 157, 99, LGREY)
+    cv.rect(12, 55, 155, 97, BLACK)
+    for y in (58, 76, 94):
+        cv.hline(13, 154, y, BLUE)
     # speaker grille and buttons at the bottom
     for y in range(104, 111, 2):
         cv.hline(16, 60, y, BLACK)
@@ -484,13 +483,14 @@ def pic_chief(open_mouth):
     cv.rect(72, 80, 88, 88, CYAN)
     # face
     cv.disc(cx, 52, 24, 30, CYAN)
-    cv.disc(cx + 2, 50, 21, 27, LCYAN)
+    cv.disc(cx + 9, 46, 9, 13, LCYAN)
+    cv.disc(cx + 5, 56, 12, 16, CYAN)
     cv.disc(cx - 25, 54, 4, 7, CYAN)
     cv.disc(cx + 25, 54, 4, 7, CYAN)
     # hair: grey, receding
-    cv.poly([(56, 40), (60, 24), (80, 18), (100, 24), (104, 40), (98, 30), (80, 27), (62, 30)], WHITE)
-    cv.rect(55, 34, 58, 52, WHITE)
-    cv.rect(102, 34, 105, 52, WHITE)
+    cv.poly([(56, 40), (60, 24), (80, 18), (100, 24), (104, 40), (98, 30), (80, 27), (62, 30)], LGREY)
+    cv.rect(55, 34, 58, 52, LGREY)
+    cv.rect(102, 34, 105, 52, LGREY)
     # brows, glasses, nose
     cv.rect(62, 40, 74, 41, BLUE)
     cv.rect(86, 40, 98, 41, BLUE)
@@ -503,9 +503,9 @@ def pic_chief(open_mouth):
     cv.put(96, 45, WHITE)
     cv.poly([(79, 52), (83, 60), (77, 62)], CYAN)
     # moustache and mouth
-    cv.rect(70, 64, 90, 66, WHITE)
+    cv.rect(70, 64, 90, 66, LGREY)
     if open_mouth:
-        cv.disc(80, 71, 8, 4, BLACK)
+        cv.disc(80, 72, 9, 5, BLACK)
         cv.rect(74, 68, 86, 68, WHITE)
         cv.disc(80, 73, 4, 1.5, RED)
     else:
@@ -513,7 +513,7 @@ def pic_chief(open_mouth):
         cv.hline(74, 86, 71, BLACK)
     cv.rect(112, 10, 147, 18, BLACK)
     FONT.text(cv, 113, 9, "LIVE", LRED)
-    cv.disc(144, 14, 2, 2, LRED)
+    cv.disc(108, 14, 2, 2, LRED)
     return cv
 
 
@@ -537,7 +537,9 @@ def pic_analyst():
     # hair (a dark bob) behind the face
     cv.disc(cx, 50, 28, 32, BLACK)
     cv.rect(56, 50, 112, 82, BLACK)
-    cv.disc(cx, 54, 21, 27, LGREEN)
+    cv.disc(cx, 54, 21, 27, GREEN)
+    cv.disc(cx + 7, 50, 8, 12, LGREEN)
+    cv.disc(cx + 3, 58, 11, 14, GREEN)
     cv.poly([(62, 42), (70, 24), (96, 22), (108, 42), (100, 32), (74, 30)], BLACK)
     cv.poly([(63, 30), (100, 26), (105, 36), (70, 38)], BLACK)
     # eyes, nose, mouth
@@ -547,12 +549,15 @@ def pic_analyst():
     cv.rect(95, 48, 98, 51, BLACK)
     cv.hline(66, 77, 45, BLACK)
     cv.hline(91, 102, 45, BLACK)
-    cv.line(84, 54, 82, 62, GREEN)
-    cv.hline(82, 86, 63, GREEN)
+    cv.line(84, 54, 82, 62, BLACK)
+    cv.hline(82, 86, 63, BLACK)
     cv.rect(76, 69, 92, 71, RED)
     cv.hline(78, 90, 69, LRED)
     # headset with microphone
-    cv.ring(cx, 50, 27, 30, LGREY, 1.5)
+    for k in range(0, 181):
+        a = math.radians(180 + k)
+        cv.put(cx + 26 * math.cos(a), 52 + 32 * math.sin(a), LGREY)
+        cv.put(cx + 26 * math.cos(a), 51 + 32 * math.sin(a), LGREY)
     cv.rect(52, 46, 58, 60, DGREY)
     cv.line(56, 60, 70, 72, LGREY)
     cv.rect(70, 71, 73, 73, DGREY)
