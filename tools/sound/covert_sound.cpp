@@ -1,0 +1,136 @@
+// covert_sound.cpp -- the sound build tool: renders effects and music, checks speech
+// clips, and measures finished files.
+//
+//   covert_sound effect SOURCE.sfx OUT.wav MAX_SECONDS
+//   covert_sound music SOURCE.mus OUT.ogg [OUT.wav]
+//   covert_sound check-wav FILE.wav MAX_SECONDS
+//   covert_sound measure FILE...
+//
+// Every command fails (status 1, reason on stderr) when a limit is broken, so a bad
+// source stops the build instead of reaching the game.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "audio_io.h"
+#include "effects.h"
+#include "music.h"
+
+using namespace covert_sound;
+
+namespace {
+
+constexpr float kPeakLimit = 0.97f;  // -0.26 dBFS: leaves room for the mixer's conversion
+constexpr double kShortestLoop = 20.0, kLongestLoop = 60.0;  // seconds
+
+int Fail(const std::string& why) {
+  std::fprintf(stderr, "covert_sound: %s\n", why.c_str());
+  return 1;
+}
+
+bool IsOgg(const std::string& path) { return path.size() > 4 && path.compare(path.size() - 4, 4, ".ogg") == 0; }
+
+bool Load(const std::string& path, std::vector<float>& samples, int& rate, std::string& error) {
+  if (IsOgg(path)) return ReadOgg(path, samples, rate, error);
+  WavFormat format;
+  bool ok = ReadWav(path, samples, format, error);
+  rate = format.rate;
+  return ok;
+}
+
+int Effect(const std::string& source, const std::string& out, double maxSeconds) {
+  EffectSource effect;
+  std::string error;
+  if (!ParseEffect(source, effect, error)) return Fail(error);
+  std::vector<float> samples = RenderEffect(effect, kSampleRate);
+  SoundStats s = MeasureSound(samples, kSampleRate);
+  if (s.seconds > maxSeconds)
+    return Fail(source + ": " + std::to_string(s.seconds) + " s is longer than " + std::to_string(maxSeconds) + " s");
+  if (s.peak >= kPeakLimit) return Fail(source + ": peak " + std::to_string(s.peak) + " would clip");
+  if (s.edgeLevel > 0.01f) return Fail(source + ": starts or ends away from silence (click)");
+  if (!WriteWav(out, samples, kSampleRate)) return Fail(out + ": cannot write");
+  return 0;
+}
+
+int Music(const std::string& source, const std::string& out, const std::string& wavOut) {
+  MusicSource music;
+  std::string error;
+  if (!ParseMusic(source, music, error)) return Fail(error);
+  RenderedLoop loop = RenderMusic(music, kSampleRate);
+  SoundStats s = MeasureSound(loop.samples, kSampleRate);
+  if (s.seconds < kShortestLoop || s.seconds > kLongestLoop)
+    return Fail(source + ": the loop lasts " + std::to_string(s.seconds) + " s, outside 20-60 s");
+  if (loop.continuationError > 1e-3)
+    return Fail(source + ": the loop's start differs from what follows its end by " +
+                std::to_string(loop.continuationError) + " of the peak (tails longer than the loop?)");
+  if (!wavOut.empty() && !WriteWav(wavOut, loop.samples, kSampleRate)) return Fail(wavOut + ": cannot write");
+  if (!WriteOgg(out, loop.samples, kSampleRate, static_cast<float>(music.quality))) return Fail(out + ": cannot write");
+  // Check what the game will decode, not only what went into the encoder.
+  std::vector<float> decoded;
+  int rate = 0;
+  if (!ReadOgg(out, decoded, rate, error)) return Fail(out + ": " + error);
+  SoundStats d = MeasureSound(decoded, rate);
+  if (rate != kSampleRate || decoded.size() != loop.samples.size())
+    return Fail(out + ": decodes to " + std::to_string(decoded.size()) + " samples at " + std::to_string(rate) + " Hz");
+  if (d.peak >= kPeakLimit) return Fail(out + ": decoded peak " + std::to_string(d.peak) + " would clip");
+  return 0;
+}
+
+int CheckWav(const std::string& path, double maxSeconds) {
+  std::vector<float> samples;
+  WavFormat format;
+  std::string error;
+  if (!ReadWav(path, samples, format, error)) return Fail(path + ": " + error);
+  if (format.rate != kSampleRate || format.channels != 1 || format.bits != 16)
+    return Fail(path + ": must be 22050 Hz mono 16-bit");
+  SoundStats s = MeasureSound(samples, format.rate);
+  if (s.seconds <= 0.05 || s.seconds > maxSeconds)
+    return Fail(path + ": " + std::to_string(s.seconds) + " s is outside 0.05-" + std::to_string(maxSeconds) + " s");
+  if (s.peak >= kPeakLimit) return Fail(path + ": peak " + std::to_string(s.peak) + " would clip");
+  return 0;
+}
+
+double ToDb(float level) { return level > 0 ? 20.0 * std::log10(level) : -999.0; }
+
+int Measure(const std::vector<std::string>& paths) {
+  std::printf("%-10s %8s %9s %8s %10s %10s %s\n", "file", "seconds", "peak_dB", "rms_dB", "seam_step", "p99_step",
+              "seam");
+  int status = 0;
+  for (const std::string& path : paths) {
+    std::vector<float> samples;
+    int rate = 0;
+    std::string error;
+    if (!Load(path, samples, rate, error)) {
+      std::printf("%s: %s\n", path.c_str(), error.c_str());
+      status = 1;
+      continue;
+    }
+    SoundStats s = MeasureSound(samples, rate);
+    std::string name = path.substr(path.find_last_of('/') + 1);
+    // The join is clean when stepping from the last sample to the first is no bigger
+    // than the steps the sound takes anyway.
+    const char* seam = IsOgg(path) ? (s.seamStep <= s.typicalStep ? "smooth" : "CLICK") : "-";
+    std::printf("%-10s %8.3f %9.2f %8.2f %10.5f %10.5f %s\n", name.c_str(), s.seconds, ToDb(s.peak), ToDb(s.rms),
+                s.seamStep, s.typicalStep, seam);
+  }
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 4 && args[0] == "effect") return Effect(args[1], args[2], std::atof(args[3].c_str()));
+  if ((args.size() == 3 || args.size() == 4) && args[0] == "music")
+    return Music(args[1], args[2], args.size() == 4 ? args[3] : "");
+  if (args.size() == 3 && args[0] == "check-wav") return CheckWav(args[1], std::atof(args[2].c_str()));
+  if (args.size() >= 2 && args[0] == "measure") return Measure(std::vector<std::string>(args.begin() + 1, args.end()));
+  std::fprintf(stderr,
+               "usage: covert_sound effect SOURCE.sfx OUT.wav MAX_SECONDS\n"
+               "       covert_sound music SOURCE.mus OUT.ogg [OUT.wav]\n"
+               "       covert_sound check-wav FILE.wav MAX_SECONDS\n"
+               "       covert_sound measure FILE...\n");
+  return 2;
+}
