@@ -67,5 +67,14 @@ if "$pack" "$src/content/art" "$work/out" && cmp -s "$work/out/screens.dat" "$da
    && cmp -s "$work/out/sprites.dat" "$data/sprites.dat"; then ok "sources pack to the built files"
 else bad "sources pack to the built files"; fi
 
+# The viewer turns both files back into sheets: 25 pictures five to a row,
+# and 448 cells eight to a row.
+view=$(dirname "$covert")/tools/art/covert-artview
+png_size() { python3 -c 'import struct,sys; d=open(sys.argv[1],"rb").read(24); print(*struct.unpack(">II", d[16:24]))' "$1"; }
+if "$view" "$data/screens.dat" "$work/pictures.png" && [ "$(png_size "$work/pictures.png")" = "1648 1328" ]; then
+  ok "picture sheet"; else bad "picture sheet ($(png_size "$work/pictures.png" 2>&1))"; fi
+if "$view" "$data/sprites.dat" "$work/sprites.png" && [ "$(png_size "$work/sprites.png")" = "566 4710" ]; then
+  ok "sprite sheet"; else bad "sprite sheet ($(png_size "$work/sprites.png" 2>&1))"; fi
+
 echo "$passed passed, $failed failed"
 [ $failed -eq 0 ]
