@@ -1,38 +1,85 @@
 // sdl_device.cpp -- the SDL 1.2 + SDL_mixer 1.2 device: window (or the handheld's
 // screen), joystick 0 and keyboard, ticks, and channel 0 / music playback.
+//
+// On the desktop the 320x240 picture is scaled by a whole number with our own
+// nearest-neighbour blit (so it looks the same under every SDL 1.2 implementation),
+// letterboxed in fullscreen, and the buttons come from the keyboard and a gamepad as
+// the settings file binds them. The handheld reads its own joystick buttons 0-17 and
+// shows the picture 1:1.
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "shell/device.h"
 #include "shell/harness.h"
 #include "shell/input.h"
+#include "shell/settings.h"
+#include "shell/shell_state.h"
 
 namespace {
 
-struct KeyBinding {
-    SDLKey key;
-    int button;
-};
+#ifndef COVERT_HANDHELD
 
-// Desktop keyboard: arrows for the d-pad (two arrows make a diagonal), Enter START.
-const KeyBinding kKeys[] = {
-    {SDLK_UP, kUp},         {SDLK_DOWN, kDown},      {SDLK_LEFT, kLeft},     {SDLK_RIGHT, kRight},
-    {SDLK_KP8, kUp},        {SDLK_KP2, kDown},       {SDLK_KP4, kLeft},      {SDLK_KP6, kRight},
-    {SDLK_KP7, kUpLeft},    {SDLK_KP9, kUpRight},    {SDLK_KP1, kDownLeft},  {SDLK_KP3, kDownRight},
-    {SDLK_RETURN, kStart},  {SDLK_KP_ENTER, kStart}, {SDLK_TAB, kSelect},    {SDLK_RSHIFT, kSelect},
-    {SDLK_z, kA},           {SDLK_SPACE, kA},        {SDLK_x, kX},           {SDLK_LCTRL, kX},
-    {SDLK_c, kB},           {SDLK_v, kY},            {SDLK_a, kL},           {SDLK_s, kR},
-    {SDLK_PLUS, kVolUp},    {SDLK_EQUALS, kVolUp},   {SDLK_KP_PLUS, kVolUp},
-    {SDLK_MINUS, kVolDown}, {SDLK_KP_MINUS, kVolDown},
-};
+// Lower-case SDL key name to key; also "comma", since ',' separates names in a list.
+SDLKey KeyByName(const std::string& name)
+{
+    if (name == "comma")
+        return SDLK_COMMA;
+    for (int k = SDLK_FIRST + 1; k < SDLK_LAST; ++k) {
+        const char* n = SDL_GetKeyName(static_cast<SDLKey>(k));
+        if (n && name.size() == std::strlen(n) && strcasecmp(n, name.c_str()) == 0 &&
+            std::strcmp(n, "unknown key") != 0)
+            return static_cast<SDLKey>(k);
+    }
+    return SDLK_UNKNOWN;
+}
+
+// Screenshot name: covert-NNNN.png, one past the highest number already in `dir`.
+int NextScreenshotNumber(const std::string& dir)
+{
+    int highest = 0;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (const dirent* e = readdir(d)) {
+            int n = 0;
+            char tail[8] = {0};
+            if (std::sscanf(e->d_name, "covert-%d.%4s", &n, tail) == 2 && std::strcmp(tail, "png") == 0)
+                highest = std::max(highest, n);
+        }
+        closedir(d);
+    }
+    return highest + 1;
+}
+
+#endif
 
 class Sdl final : public Device {
 public:
-    int Init() override { return SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK); }
+    int Init() override
+    {
+        const int status = SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK);
+        if (status < 0)
+            return status;
+#ifndef COVERT_HANDHELD
+        // The desktop size, read before any mode is set (afterwards SDL reports the window).
+        if (const SDL_VideoInfo* info = SDL_GetVideoInfo()) {
+            desktopW_ = info->current_w;
+            desktopH_ = info->current_h;
+            desktopBpp_ = info->vfmt ? info->vfmt->BitsPerPixel : 0;
+        }
+        settings_ = LoadSettings(SettingsPath(), [](const std::string& n) { return KeyByName(n) != SDLK_UNKNOWN; });
+        BindKeys();
+#endif
+        return status;
+    }
     std::string ErrorText() override { return SDL_GetError(); }
     int OpenAudio(int frequency, uint16_t format, int channels, int chunkSize) override
     {
@@ -43,51 +90,95 @@ public:
     void ShowCursor(int toggle) override { SDL_ShowCursor(toggle); }
     bool SetVideoMode(int width, int height, int bpp) override
     {
-        SDL_WM_SetCaption("Covert", "covert");
-        scale_ = RunOptions.scale > 0 ? RunOptions.scale : DefaultScale();
-        fullscreen_ = RunOptions.fullscreen;
         width_ = width;
         height_ = height;
         bpp_ = bpp;
+#ifdef COVERT_HANDHELD
+        screen_ = SDL_SetVideoMode(width, height, bpp, SDL_HWSURFACE);
+        if (!screen_)
+            return false;
+        ChoosePixelPath();
+        return true;
+#else
+        SDL_WM_SetCaption("Covert", "covert");
+        scale_ = RunOptions.scale > 0 ? RunOptions.scale : settings_.scale > 0 ? settings_.scale : DefaultScale();
+        fullscreen_ = RunOptions.fullscreen || settings_.fullscreen;
         return OpenWindow();
+#endif
     }
 
     int NumJoysticks() override { return SDL_NumJoysticks(); }
     bool OpenJoystick() override
     {
         joystick_ = SDL_JoystickOpen(0);
+#ifndef COVERT_HANDHELD
+        if (joystick_)
+            SDL_JoystickEventState(SDL_ENABLE);
+#endif
         return joystick_ != nullptr;
     }
     void JoystickUpdate() override
     {
+#ifdef COVERT_HANDHELD
         SDL_Event event;
-        while (SDL_PollEvent(&event)) {
+        while (SDL_PollEvent(&event))
             if (event.type == SDL_QUIT)
                 quit_ = true;
-            else if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_RETURN &&
-                     (event.key.keysym.mod & KMOD_ALT)) {
-                fullscreen_ = !fullscreen_;
-                OpenWindow();
-                altEnter_ = true;
+        SDL_JoystickUpdate();
+        down_ = 0;
+        if (joystick_)
+            for (int n = 0; n < kHandheldButtons && n < SDL_JoystickNumButtons(joystick_); ++n)
+                if (SDL_JoystickGetButton(joystick_, n))
+                    down_ |= 1u << n;
+#else
+        // Presses seen in the events since the last poll count even when already released,
+        // so a tap shorter than a frame is not lost.
+        uint32_t tapped = 0;
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+            switch (event.type) {
+            case SDL_QUIT:
+                quit_ = true;
+                break;
+            case SDL_KEYDOWN: {
+                const SDLKey key = event.key.keysym.sym;
+                if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (event.key.keysym.mod & KMOD_ALT)) {
+                    // Alt+Enter is the shell's, not a START press; the key stays out until released.
+                    Suppress(key, true);
+                    fullscreen_ = !fullscreen_;
+                    if (!OpenWindow())
+                        quit_ = true;
+                } else if (key == SDLK_F12) {
+                    screenshotPending_ = true;
+                } else {
+                    tapped |= KeyButtons(key);
+                }
+                break;
+            }
+            case SDL_KEYUP:
+                Suppress(event.key.keysym.sym, false);
+                break;
+            case SDL_JOYBUTTONDOWN:
+                if (event.jbutton.which == 0)
+                    tapped |= PadButtons(PadInput{PadInput::kButton, event.jbutton.button});
+                break;
+            case SDL_JOYHATMOTION:
+                if (event.jhat.which == 0)
+                    tapped |= HatButtons(event.jhat.hat, event.jhat.value);
+                break;
+            case SDL_JOYAXISMOTION:
+                if (event.jaxis.which == 0)
+                    tapped |= AxisButtons(event.jaxis.axis, event.jaxis.value);
+                break;
+            default:
+                break;
             }
         }
         SDL_JoystickUpdate();
-        keys_ = SDL_GetKeyState(&keyCount_);
+        down_ = tapped | HeldKeys() | HeldPad();
+#endif
     }
-    bool Button(int n) override
-    {
-        if (joystick_ && n < SDL_JoystickNumButtons(joystick_) && SDL_JoystickGetButton(joystick_, n))
-            return true;
-        if (!keys_)
-            return false;
-        // Alt+Enter toggles fullscreen and is not a START press.
-        if (n == kStart && (SDL_GetModState() & KMOD_ALT))
-            return false;
-        for (const KeyBinding& k : kKeys)
-            if (k.button == n && k.key < keyCount_ && keys_[k.key])
-                return true;
-        return false;
-    }
+    bool Button(int n) override { return n >= 0 && n < kHandheldButtons && ((down_ >> n) & 1u); }
     bool QuitRequested() override { return quit_; }
 
     void Present(const uint16_t* pixels) override
@@ -96,10 +187,21 @@ public:
             return;
         if (SDL_MUSTLOCK(screen_) && SDL_LockSurface(screen_) < 0)
             return;
+        if (borderFlips_ > 0) {
+            // Letterbox borders: black, on every buffer of a double-buffered screen.
+            std::memset(screen_->pixels, 0, static_cast<size_t>(screen_->pitch) * screen_->h);
+            --borderFlips_;
+        }
         Blit(pixels);
         if (SDL_MUSTLOCK(screen_))
             SDL_UnlockSurface(screen_);
         SDL_Flip(screen_);
+#ifndef COVERT_HANDHELD
+        if (screenshotPending_) {
+            screenshotPending_ = false;
+            SaveScreenshot();
+        }
+#endif
     }
     uint32_t Ticks() override { return SDL_GetTicks(); }
     void Delay(uint32_t ms) override { SDL_Delay(ms); }
@@ -175,14 +277,44 @@ public:
     }
 
 private:
-    int DefaultScale()
+    enum class PixelPath { kDirect16, kLookup32 };
+
+    // How the RGB565 picture goes into this surface: straight 16-bit copies, or 32-bit
+    // pixels built from two 256-entry tables (high byte and low byte of the RGB565 value).
+    bool ChoosePixelPath()
     {
-        const SDL_VideoInfo* info = SDL_GetVideoInfo();
+        const SDL_PixelFormat* f = screen_->format;
+        if (f->BytesPerPixel == 2 && f->Rmask == 0xF800 && f->Gmask == 0x07E0 && f->Bmask == 0x001F) {
+            path_ = PixelPath::kDirect16;
+            return true;
+        }
+        if (f->BytesPerPixel == 4 && f->Rloss == 0 && f->Gloss == 0 && f->Bloss == 0) {
+            path_ = PixelPath::kLookup32;
+            for (int v = 0; v < 256; ++v) {
+                // High byte: red (bits 3-7) and the top three green bits (0-2).
+                const unsigned r5 = v >> 3, gHigh = v & 7;
+                const unsigned r8 = r5 << 3 | r5 >> 2;
+                const unsigned gFromHigh = gHigh << 5 | gHigh >> 1;
+                // Low byte: the low three green bits (5-7) and blue (0-4).
+                const unsigned gLow = v >> 5, b5 = v & 31;
+                const unsigned b8 = b5 << 3 | b5 >> 2;
+                lutHigh_[v] = r8 << f->Rshift | gFromHigh << f->Gshift;
+                lutLow_[v] = (gLow << 2) << f->Gshift | b8 << f->Bshift;
+            }
+            return true;
+        }
+        // Any other format: the caller asks SDL for a 16-bit surface, which it converts.
+        return false;
+    }
+
+#ifndef COVERT_HANDHELD
+    int DefaultScale() const
+    {
         int scale = 1;
-        if (info && info->current_w > 0 && info->current_h > 0) {
+        if (desktopW_ > 0 && desktopH_ > 0) {
             // Leave room for window decorations and panels.
-            while (width_ * (scale + 1) <= info->current_w * 9 / 10 &&
-                   height_ * (scale + 1) <= info->current_h * 9 / 10 && scale < 8)
+            while (scale < 8 && width_ * (scale + 1) <= desktopW_ * 9 / 10 &&
+                   height_ * (scale + 1) <= desktopH_ * 9 / 10)
                 ++scale;
         } else {
             scale = 2;
@@ -192,65 +324,255 @@ private:
 
     bool OpenWindow()
     {
-        int w = width_ * scale_, h = height_ * scale_;
-        Uint32 flags = SDL_HWSURFACE;
+        // The desktop's own depth where we can write it, so SDL need not convert each frame.
+        int depth = desktopBpp_ == 32 || desktopBpp_ == 16 ? desktopBpp_ : bpp_;
+        screen_ = nullptr;
         if (fullscreen_) {
-            const SDL_VideoInfo* info = SDL_GetVideoInfo();
-            if (info && info->current_w > 0) {
-                w = info->current_w;
-                h = info->current_h;
+            int w = desktopW_, h = desktopH_;
+            if (w < width_ || h < height_) {
+                w = width_;
+                h = height_;
             }
-            flags |= SDL_FULLSCREEN;
+            screen_ = SDL_SetVideoMode(w, h, depth, SDL_SWSURFACE | SDL_FULLSCREEN);
+            if (screen_ && !ChoosePixelPath())
+                screen_ = SDL_SetVideoMode(w, h, bpp_, SDL_SWSURFACE | SDL_FULLSCREEN);
+            if (!screen_) {
+                std::fprintf(stderr, "covert: fullscreen is not available (%s); staying in a window\n",
+                             SDL_GetError());
+                fullscreen_ = false;
+            }
         }
-        screen_ = SDL_SetVideoMode(w, h, bpp_, flags);
-        if (!screen_ && fullscreen_) {
-            fullscreen_ = false;
-            screen_ = SDL_SetVideoMode(width_ * scale_, height_ * scale_, bpp_, SDL_HWSURFACE);
+        if (!fullscreen_) {
+            screen_ = SDL_SetVideoMode(width_ * scale_, height_ * scale_, depth, SDL_SWSURFACE);
+            if (screen_ && !ChoosePixelPath())
+                screen_ = SDL_SetVideoMode(width_ * scale_, height_ * scale_, bpp_, SDL_SWSURFACE);
         }
         if (!screen_)
             return false;
+        if (!ChoosePixelPath()) {
+            SDL_SetError("unusable screen pixel format");
+            screen_ = nullptr;
+            return false;
+        }
         // Largest whole-number scale that fits, centred with black borders.
         blitScale_ = std::max(1, std::min(screen_->w / width_, screen_->h / height_));
-        offsetX_ = (screen_->w - width_ * blitScale_) / 2;
-        offsetY_ = (screen_->h - height_ * blitScale_) / 2;
-        SDL_FillRect(screen_, nullptr, 0);
+        offsetX_ = std::max(0, (screen_->w - width_ * blitScale_) / 2);
+        offsetY_ = std::max(0, (screen_->h - height_ * blitScale_) / 2);
+        borderFlips_ = 2;
+        rowBuffer_.assign(static_cast<size_t>(width_) * blitScale_, 0);
         SDL_ShowCursor(0);
         return true;
     }
 
-    // Nearest-neighbour copy of the 320x240 RGB565 frame into the surface.
+    void BindKeys()
+    {
+        keyBindings_.clear();
+        for (int b = 0; b < kHandheldButtons; ++b)
+            for (const std::string& name : settings_.keys[b]) {
+                const SDLKey key = KeyByName(name);
+                if (key != SDLK_UNKNOWN)
+                    keyBindings_.push_back({key, b});
+            }
+    }
+
+    void Suppress(SDLKey key, bool on)
+    {
+        auto it = std::find(suppressed_.begin(), suppressed_.end(), key);
+        if (on && it == suppressed_.end())
+            suppressed_.push_back(key);
+        else if (!on && it != suppressed_.end())
+            suppressed_.erase(it);
+    }
+
+    uint32_t KeyButtons(SDLKey key) const
+    {
+        uint32_t bits = 0;
+        for (const KeyBinding& k : keyBindings_)
+            if (k.key == key)
+                bits |= 1u << k.button;
+        return bits;
+    }
+
+    uint32_t HeldKeys() const
+    {
+        int count = 0;
+        const Uint8* keys = SDL_GetKeyState(&count);
+        uint32_t bits = 0;
+        for (const KeyBinding& k : keyBindings_)
+            if (k.key < count && keys[k.key] &&
+                std::find(suppressed_.begin(), suppressed_.end(), k.key) == suppressed_.end())
+                bits |= 1u << k.button;
+        return bits;
+    }
+
+    // Handheld buttons bound to one pad input.
+    uint32_t PadButtons(const PadInput& input) const
+    {
+        if (settings_.padLayout == PadLayout::kHandheld)
+            return input.kind == PadInput::kButton && input.index < kHandheldButtons ? 1u << input.index : 0;
+        uint32_t bits = 0;
+        for (int b = 0; b < kHandheldButtons; ++b)
+            for (const PadInput& p : settings_.pad[b])
+                if (p == input)
+                    bits |= 1u << b;
+        return bits;
+    }
+
+    uint32_t HatButtons(int hat, Uint8 value) const
+    {
+        uint32_t bits = 0;
+        if (value & SDL_HAT_UP)
+            bits |= PadButtons({PadInput::kHatUp, hat});
+        if (value & SDL_HAT_DOWN)
+            bits |= PadButtons({PadInput::kHatDown, hat});
+        if (value & SDL_HAT_LEFT)
+            bits |= PadButtons({PadInput::kHatLeft, hat});
+        if (value & SDL_HAT_RIGHT)
+            bits |= PadButtons({PadInput::kHatRight, hat});
+        return bits;
+    }
+
+    uint32_t AxisButtons(int axis, int value) const
+    {
+        if (value < -settings_.padDeadzone)
+            return PadButtons({PadInput::kAxisMinus, axis});
+        if (value > settings_.padDeadzone)
+            return PadButtons({PadInput::kAxisPlus, axis});
+        return 0;
+    }
+
+    uint32_t HeldPad() const
+    {
+        if (!joystick_)
+            return 0;
+        uint32_t bits = 0;
+        const int buttons = SDL_JoystickNumButtons(joystick_);
+        for (int n = 0; n < buttons; ++n)
+            if (SDL_JoystickGetButton(joystick_, n))
+                bits |= PadButtons({PadInput::kButton, n});
+        if (settings_.padLayout == PadLayout::kHandheld)
+            return bits;
+        const int hats = SDL_JoystickNumHats(joystick_);
+        for (int h = 0; h < hats; ++h)
+            bits |= HatButtons(h, SDL_JoystickGetHat(joystick_, h));
+        const int axes = SDL_JoystickNumAxes(joystick_);
+        for (int a = 0; a < axes; ++a)
+            bits |= AxisButtons(a, SDL_JoystickGetAxis(joystick_, a));
+        return bits;
+    }
+
+    void SaveScreenshot()
+    {
+        const std::string dir = ScreenshotDir();
+        std::string error;
+        if (dir.empty()) {
+            std::fprintf(stderr, "covert: cannot save a screenshot: neither XDG_DATA_HOME nor HOME is set\n");
+            return;
+        }
+        if (!MakeDirectories(dir, error)) {
+            std::fprintf(stderr, "covert: cannot save a screenshot: cannot create directory '%s': %s\n",
+                         dir.c_str(), error.c_str());
+            return;
+        }
+        // Claim the name first, so an existing picture is never overwritten.
+        for (int n = NextScreenshotNumber(dir), tries = 0; tries < 1000; ++n, ++tries) {
+            char name[32];
+            std::snprintf(name, sizeof name, "/covert-%04d.png", n);
+            const std::string path = dir + name;
+            const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+            if (fd < 0) {
+                if (errno == EEXIST)
+                    continue;
+                std::fprintf(stderr, "covert: cannot save a screenshot: cannot create '%s': %s\n",
+                             path.c_str(), std::strerror(errno));
+                return;
+            }
+            close(fd);
+            if (!WriteScreenshot(path)) {
+                unlink(path.c_str());
+                std::fprintf(stderr, "covert: cannot save a screenshot: writing '%s' failed\n", path.c_str());
+                return;
+            }
+            std::printf("Screenshot saved: %s (frame %u)\n", path.c_str(), FrameCounter);
+            std::fflush(stdout);
+            return;
+        }
+        std::fprintf(stderr, "covert: cannot save a screenshot: no free name in '%s'\n", dir.c_str());
+    }
+#endif
+
+    // Nearest-neighbour copy of the 320x240 RGB565 frame into the surface: each source
+    // row is widened once into a row buffer, then copied to its `blitScale_` lines.
     void Blit(const uint16_t* pixels)
     {
-        uint8_t* base = static_cast<uint8_t*>(screen_->pixels);
+        uint8_t* const base = static_cast<uint8_t*>(screen_->pixels);
         const int pitch = screen_->pitch;
         const int s = blitScale_;
-        if (s == 1 && pitch == width_ * 2 && offsetX_ == 0 && offsetY_ == 0) {
-            std::memcpy(base, pixels, static_cast<size_t>(width_) * height_ * 2);
+        const int bytesPerPixel = path_ == PixelPath::kDirect16 ? 2 : 4;
+        const size_t rowBytes = static_cast<size_t>(width_) * s * bytesPerPixel;
+        if (path_ == PixelPath::kDirect16 && s == 1) {
+            if (pitch == width_ * 2 && offsetX_ == 0 && offsetY_ == 0) {
+                std::memcpy(base, pixels, static_cast<size_t>(width_) * height_ * 2);
+                return;
+            }
+            for (int y = 0; y < height_; ++y)
+                std::memcpy(base + (offsetY_ + y) * pitch + offsetX_ * 2, pixels + y * width_, rowBytes);
             return;
         }
         for (int y = 0; y < height_; ++y) {
-            uint16_t* out = reinterpret_cast<uint16_t*>(base + (offsetY_ + y * s) * pitch) + offsetX_;
             const uint16_t* in = pixels + y * width_;
-            for (int x = 0; x < width_; ++x)
-                for (int k = 0; k < s; ++k)
-                    out[x * s + k] = in[x];
-            for (int k = 1; k < s; ++k)
-                std::memcpy(base + (offsetY_ + y * s + k) * pitch + offsetX_ * 2,
-                            base + (offsetY_ + y * s) * pitch + offsetX_ * 2,
-                            static_cast<size_t>(width_) * s * 2);
+            const void* row;
+            if (path_ == PixelPath::kDirect16) {
+                uint16_t* out = reinterpret_cast<uint16_t*>(rowBuffer_.data());
+                for (int x = 0; x < width_; ++x)
+                    for (int k = 0; k < s; ++k)
+                        *out++ = in[x];
+                row = rowBuffer_.data();
+            } else {
+                uint32_t* out = rowBuffer_.data();
+                if (s == 1) {
+                    // Unscaled: convert straight into the surface.
+                    out = reinterpret_cast<uint32_t*>(base + (offsetY_ + y) * pitch) + offsetX_;
+                    for (int x = 0; x < width_; ++x)
+                        out[x] = lutHigh_[in[x] >> 8] | lutLow_[in[x] & 0xFF];
+                    continue;
+                }
+                for (int x = 0; x < width_; ++x) {
+                    const uint32_t v = lutHigh_[in[x] >> 8] | lutLow_[in[x] & 0xFF];
+                    for (int k = 0; k < s; ++k)
+                        *out++ = v;
+                }
+                row = rowBuffer_.data();
+            }
+            uint8_t* line = base + (offsetY_ + y * s) * pitch + offsetX_ * bytesPerPixel;
+            for (int k = 0; k < s; ++k, line += pitch)
+                std::memcpy(line, row, rowBytes);
         }
     }
 
+    struct KeyBinding {
+        SDLKey key;
+        int button;
+    };
+
     SDL_Surface* screen_ = nullptr;
     SDL_Joystick* joystick_ = nullptr;
-    Uint8* keys_ = nullptr;
-    int keyCount_ = 0;
+    uint32_t down_ = 0;   // bit n: handheld button n at the last poll
     bool quit_ = false;
     bool audioOpen_ = false;
     bool fullscreen_ = false;
-    bool altEnter_ = false;
-    int scale_ = 1, blitScale_ = 1, offsetX_ = 0, offsetY_ = 0;
+    bool screenshotPending_ = false;
+    int scale_ = 1, blitScale_ = 1, offsetX_ = 0, offsetY_ = 0, borderFlips_ = 0;
     int width_ = 320, height_ = 240, bpp_ = 16;
+    int desktopW_ = 0, desktopH_ = 0, desktopBpp_ = 0;
+    PixelPath path_ = PixelPath::kDirect16;
+    uint32_t lutHigh_[256] = {};
+    uint32_t lutLow_[256] = {};
+    // One widened source row: 16-bit pixels use the first half of the buffer.
+    std::vector<uint32_t> rowBuffer_ = std::vector<uint32_t>(320 * 8);
+    Settings settings_;
+    std::vector<KeyBinding> keyBindings_;
+    std::vector<SDLKey> suppressed_;
     std::vector<Mix_Chunk*> chunks_;
     std::vector<Mix_Music*> music_;
 };
