@@ -135,8 +135,8 @@ def standing_rig(look, pose):
     cv.put(hx0, headTop + 1, hair)
     if headLen >= 4:
         cv.put(hx0, headTop + 2, hair if look.get("long_hair") else skin)
-    cv.put(hx0 + 3, headTop + 2, skin)              # nose
-    cv.put(hx0 + 2, headTop + 1, look.get("eye", BLACK))
+    if look.get("eye") is not None:
+        cv.put(hx0 + 2, headTop + 1, look["eye"])
     if look.get("beard") is not None:
         for x in range(3):
             cv.put(hx0 + x, topTorso - 1, look["beard"])

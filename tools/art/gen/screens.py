@@ -134,25 +134,27 @@ def pic_logo():
 # --- 2: main-menu backdrop ------------------------------------------------------
 def pic_menu():
     cv = new(BLACK)
-    cv.vgradient(0, 16, [BLACK, BLUE])
+    cv.rect(0, 8, 159, 16, BLUE)
+    cv.dither(0, 6, 159, 9, BLACK, BLUE, 0.5)
     cv.rect(0, 17, 159, 37, LBLUE)
-    cv.dither(0, 15, 159, 18, BLUE, LBLUE, 0.5)
+    cv.hline(0, 159, 17, WHITE)
     cv.rect(0, 38, 159, 39, WHITE)
-    cv.vgradient(40, 58, [BLUE, BLUE, CYAN])
+    cv.rect(0, 40, 159, 58, BLUE)
     rng = Rng(11)
-    skyline(cv, rng, 58, 3, 12, BLUE, lit=(LBLUE,), p=0.2, wmin=6, wmax=14, roofs=False)
-    # perspective floor
+    skyline(cv, rng, 58, 3, 12, BLACK, lit=(BLUE,), p=0.15, wmin=6, wmax=14, roofs=True)
+    # a quiet floor under the icons
     cv.rect(0, 59, 159, 119, BLACK)
     hz = 59
-    for k, y in enumerate([59, 60, 62, 65, 69, 74, 80, 88, 98, 110]):
-        cv.hline(0, 159, y, CYAN if k < 4 else BLUE)
-    for k in range(-12, 13):
-        cv.line(80 + k * 4, hz, 80 + k * 30, 130, BLUE)
+    for k, y in enumerate([62, 66, 72, 80, 91, 106]):
+        cv.hline(0, 159, y, BLUE)
+    for k in range(-10, 11):
+        cv.line(80 + k * 5, hz + 1, 80 + k * 34, 130, BLUE)
     cv.hline(0, 159, 59, LCYAN)
-    # small radar sweep and logo mark at the top
-    FONT.text(cv, 122, 3, "HQ", CYAN)
+    cv.hline(0, 159, 60, CYAN)
+    # a radar in the corner keeps a little life in it
     cv.ring(148, 8, 5, 5, CYAN, 1)
     cv.line(148, 8, 152, 5, LCYAN)
+    cv.put(146, 10, LGREEN)
     return cv
 
 
@@ -633,8 +635,8 @@ def pic_mine():
     cv.line(60, 119, 76, 64, LGREY)
     cv.line(100, 119, 84, 64, LGREY)
     # a lantern and a cart
-    cv.vline(120, 40, 60, BROWN)
-    cv.hline(116, 124, 40, BROWN)
+    cv.vline(120, 40, 60, BLACK)
+    cv.hline(116, 124, 40, BLACK)
     cv.disc(117, 46, 3, 4, YELLOW)
     cv.put(117, 46, WHITE)
     cv.poly([(16, 96), (42, 96), (38, 110), (20, 110)], DGREY)
@@ -651,7 +653,8 @@ def pic_outpost():
     cv = new(LGREY)
     cv.vgradient(0, 80, [DGREY, DGREY, LGREY, LGREY, BROWN])
     rng = Rng(19)
-    cv.disc(120, 70, 14, 14, LRED)
+    cv.disc(140, 64, 10, 10, LRED)
+    cv.disc(140, 64, 7, 7, YELLOW)
     cv.rect(0, 80, 159, 119, DGREY)
     cv.dither(0, 80, 159, 119, DGREY, BROWN, 0.2)
     # broken concrete walls
@@ -778,9 +781,8 @@ def pic_ending():
     cv.hline(0, 159, 99, LGREY)
     citizen = dict(skin=LGREY, hair=DGREY, shirt=DGREY, pants=DGREY, shoes=BLACK, hat="cap",
                    hatc=BLACK, eye=BLACK)
-    fig = figure(citizen, frame=0, k=2)
-    for x in range(4, 160, 22):
-        cv.stamp(fig, x, 80)
+    for x in range(12, 160, 20):
+        draw_man(cv, x, 110, 30, "stand", BLACK, shirt=WHITE, skin=LGREY)
     return cv
 
 
