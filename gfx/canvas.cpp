@@ -8,7 +8,7 @@
 
 #include "gfx/datafile.h"
 
-uint8_t FrameBuffer[kCanvasBytes];
+alignas(64) uint8_t FrameBuffer[kCanvasBytes];
 uint8_t ImageBank[kStoreBytes];
 uint8_t SpriteSheet[kStoreBytes];
 

@@ -1,6 +1,11 @@
 // present.cpp -- palette, the RGB565 conversion with per-channel persistence, pacing.
 #include "shell/present.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define COVERT_HAVE_AVX2_PATH 1
+#endif
+
 #include "shell/device.h"
 #include "shell/input.h"
 #include "shell/shell_state.h"
@@ -14,10 +19,9 @@ constexpr uint32_t kPaletteRGB[32] = {
     0x656565, 0x6565EF, 0x65EF65, 0x65EFEF, 0xEF6565, 0xEF65EF, 0xEFEF65, 0xEFEFEF,
 };
 
-// Per palette index, precomputed once: red already in place, 3 x blue, green.
-uint16_t RedBits[256];
-uint16_t Blue3[256];
-uint16_t Green[256];
+// Per palette index, precomputed once: 3 x blue in bits 0-9, green in bits 10-17,
+// red's five output bits in bits 18-22.
+uint32_t PackedColour[256];
 
 }  // namespace
 
@@ -29,24 +33,120 @@ void BuildPalette()
         Palette[i][2] = static_cast<uint8_t>(kPaletteRGB[i]);
     }
     for (int i = 0; i < 256; ++i) {
-        RedBits[i] = static_cast<uint16_t>((Palette[i][0] >> 3) << 11);
-        Green[i] = Palette[i][1];
-        Blue3[i] = static_cast<uint16_t>(3 * Palette[i][2]);
+        PackedColour[i] = static_cast<uint32_t>(Palette[i][0] >> 3) << 18 |
+                          static_cast<uint32_t>(Palette[i][1]) << 10 | 3u * Palette[i][2];
     }
 }
 
-void ConvertFrame()
+void ConvertFrameScalar()
 {
     // Blue moves three quarters of the way to its new value each frame, green a quarter;
-    // red has no persistence.
+    // red has no persistence. Local restrict pointers let the compiler keep the loop tight.
+    const uint8_t* __restrict in = FrameBuffer;
+    uint8_t* __restrict blue = PersistenceBlue;
+    uint8_t* __restrict green = PersistenceGreen;
+    uint16_t* __restrict out = OutputBuffer;
+    const uint32_t* __restrict colour = PackedColour;
     for (int i = 0; i < kCanvasBytes; ++i) {
-        const uint8_t p = FrameBuffer[i];
-        const unsigned s = PersistenceBlue[i] + Blue3[p];
-        const unsigned t = 3u * PersistenceGreen[i] + Green[p];
-        PersistenceBlue[i] = static_cast<uint16_t>(s >> 2);
-        PersistenceGreen[i] = static_cast<uint16_t>(t >> 2);
-        OutputBuffer[i] = static_cast<uint16_t>(RedBits[p] | (t >> 4) << 5 | (s >> 5));
+        const uint32_t c = colour[in[i]];
+        const uint32_t s = blue[i] + (c & 0x3FF);
+        const uint32_t t = 3u * green[i] + ((c >> 10) & 0xFF);
+        blue[i] = static_cast<uint8_t>(s >> 2);
+        green[i] = static_cast<uint8_t>(t >> 2);
+        out[i] = static_cast<uint16_t>((c >> 18 << 11) | (t >> 4) << 5 | (s >> 5));
     }
+}
+
+#ifdef COVERT_HAVE_AVX2_PATH
+namespace {
+
+// The same conversion, 32 pixels at a time: the 32 palette entries are looked up with byte
+// shuffles (each 128-bit lane with its own copy of the tables), the persistence runs in
+// 16-bit lanes.
+__attribute__((target("avx2"))) void ConvertFrameAvx2()
+{
+    alignas(32) uint8_t table[6][32];
+    for (int ch = 0; ch < 3; ++ch)
+        for (int k = 0; k < 32; ++k) {
+            // Red is stored already reduced to its five output bits.
+            table[2 * ch][k] = static_cast<uint8_t>(Palette[k & 15][ch] >> (ch == 0 ? 3 : 0));
+            table[2 * ch + 1][k] = static_cast<uint8_t>(Palette[16 + (k & 15)][ch] >> (ch == 0 ? 3 : 0));
+        }
+    const __m256i low4 = _mm256_set1_epi8(0x0F);
+    const __m256i high4 = _mm256_set1_epi8(static_cast<char>(0xF0));
+    const __m256i bank1 = _mm256_set1_epi8(0x10);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i flag = _mm256_set1_epi8(static_cast<char>(0x80));
+    const __m256i byteMask = _mm256_set1_epi16(0x00FF);
+    const __m256i greenMask = _mm256_set1_epi16(0x07E0);
+    const __m256i rLo = _mm256_load_si256(reinterpret_cast<const __m256i*>(table[0]));
+    const __m256i rHi = _mm256_load_si256(reinterpret_cast<const __m256i*>(table[1]));
+    const __m256i gLo = _mm256_load_si256(reinterpret_cast<const __m256i*>(table[2]));
+    const __m256i gHi = _mm256_load_si256(reinterpret_cast<const __m256i*>(table[3]));
+    const __m256i bLo = _mm256_load_si256(reinterpret_cast<const __m256i*>(table[4]));
+    const __m256i bHi = _mm256_load_si256(reinterpret_cast<const __m256i*>(table[5]));
+    for (int i = 0; i < kCanvasBytes; i += 32) {
+        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(FrameBuffer + i));
+        const __m256i k = _mm256_and_si256(p, low4);
+        const __m256i top = _mm256_and_si256(p, high4);
+        // A shuffle index with its top bit set yields 0: indices of the other bank (and
+        // 32 and above, which show black) get that bit.
+        const __m256i idxLo = _mm256_or_si256(k, _mm256_andnot_si256(_mm256_cmpeq_epi8(top, zero), flag));
+        const __m256i idxHi = _mm256_or_si256(k, _mm256_andnot_si256(_mm256_cmpeq_epi8(top, bank1), flag));
+        const __m256i r = _mm256_or_si256(_mm256_shuffle_epi8(rLo, idxLo), _mm256_shuffle_epi8(rHi, idxHi));
+        const __m256i g = _mm256_or_si256(_mm256_shuffle_epi8(gLo, idxLo), _mm256_shuffle_epi8(gHi, idxHi));
+        const __m256i b = _mm256_or_si256(_mm256_shuffle_epi8(bLo, idxLo), _mm256_shuffle_epi8(bHi, idxHi));
+        __m256i* blueAt = reinterpret_cast<__m256i*>(PersistenceBlue + i);
+        __m256i* greenAt = reinterpret_cast<__m256i*>(PersistenceGreen + i);
+        const __m256i blue = _mm256_loadu_si256(blueAt);
+        const __m256i green = _mm256_loadu_si256(greenAt);
+        // Work in 16-bit lanes split by masks and shifts rather than byte shuffles (which
+        // all compete for one port): E holds the even pixels, O the odd ones.
+        const __m256i bE = _mm256_and_si256(b, byteMask), bO = _mm256_srli_epi16(b, 8);
+        const __m256i gE = _mm256_and_si256(g, byteMask), gO = _mm256_srli_epi16(g, 8);
+        const __m256i rE = _mm256_and_si256(r, byteMask), rO = _mm256_srli_epi16(r, 8);
+        const __m256i aE = _mm256_and_si256(blue, byteMask), aO = _mm256_srli_epi16(blue, 8);
+        const __m256i cE = _mm256_and_si256(green, byteMask), cO = _mm256_srli_epi16(green, 8);
+        const __m256i sE = _mm256_add_epi16(aE, _mm256_add_epi16(bE, _mm256_add_epi16(bE, bE)));
+        const __m256i sO = _mm256_add_epi16(aO, _mm256_add_epi16(bO, _mm256_add_epi16(bO, bO)));
+        const __m256i tE = _mm256_add_epi16(gE, _mm256_add_epi16(cE, _mm256_add_epi16(cE, cE)));
+        const __m256i tO = _mm256_add_epi16(gO, _mm256_add_epi16(cO, _mm256_add_epi16(cO, cO)));
+        // New accumulators are at most 255: (x >> 2) << 8 is (x << 6) with the low byte cleared.
+        _mm256_storeu_si256(blueAt, _mm256_or_si256(_mm256_srli_epi16(sE, 2),
+                                                    _mm256_andnot_si256(byteMask, _mm256_slli_epi16(sO, 6))));
+        _mm256_storeu_si256(greenAt, _mm256_or_si256(_mm256_srli_epi16(tE, 2),
+                                                     _mm256_andnot_si256(byteMask, _mm256_slli_epi16(tO, 6))));
+        // Green's six bits: (t >> 4) << 5 is (t << 1) with its low five bits cleared.
+        const __m256i oE = _mm256_or_si256(
+            _mm256_slli_epi16(rE, 11),
+            _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(tE, 1), greenMask), _mm256_srli_epi16(sE, 5)));
+        const __m256i oO = _mm256_or_si256(
+            _mm256_slli_epi16(rO, 11),
+            _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(tO, 1), greenMask), _mm256_srli_epi16(sO, 5)));
+        // Interleave back to pixel order: per 128-bit lane, lo = pixels 0-7 | 16-23 and
+        // hi = 8-15 | 24-31.
+        const __m256i lo = _mm256_unpacklo_epi16(oE, oO);
+        const __m256i hi = _mm256_unpackhi_epi16(oE, oO);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(OutputBuffer + i), _mm256_permute2x128_si256(lo, hi, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(OutputBuffer + i + 16), _mm256_permute2x128_si256(lo, hi, 0x31));
+    }
+}
+
+const bool HaveAvx2 = __builtin_cpu_supports("avx2");
+
+
+}  // namespace
+#endif
+
+void ConvertFrame()
+{
+#ifdef COVERT_HAVE_AVX2_PATH
+    if (HaveAvx2) {
+        ConvertFrameAvx2();
+        return;
+    }
+#endif
+    ConvertFrameScalar();
 }
 
 void PresentFrame()

@@ -4,4 +4,6 @@
 void BuildPalette();
 // The conversion alone: FrameBuffer through Palette and persistence into OutputBuffer.
 void ConvertFrame();
+// The portable form of the conversion (the one the handheld runs).
+void ConvertFrameScalar();
 void PresentFrame();

@@ -7,9 +7,9 @@ uint8_t RunningFlag = 1;
 uint32_t FrameCounter = 0;
 
 uint8_t Palette[256][3];
-uint16_t PersistenceBlue[kCanvasBytes];
-uint16_t PersistenceGreen[kCanvasBytes];
-uint16_t OutputBuffer[kCanvasBytes];
+alignas(64) uint8_t PersistenceBlue[kCanvasBytes];
+alignas(64) uint8_t PersistenceGreen[kCanvasBytes];
+alignas(64) uint16_t OutputBuffer[kCanvasBytes];
 uint32_t TicksNow = 0;
 uint32_t TicksAtLastFrame = 0;
 uint8_t ChannelBusy = 0;

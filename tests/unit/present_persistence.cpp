@@ -1,6 +1,8 @@
 // Conversion through the palette with per-channel persistence, pacing and ChannelBusy.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "gfx/canvas.h"
@@ -84,6 +86,27 @@ TEST_F(Persistence, IndicesFrom32ShowBlack)
         FrameBuffer[0] = 15;
         for (int i = 0; i < 50; ++i)
             ConvertFrame();
+    }
+}
+
+TEST_F(Persistence, FastPathMatchesThePortableOne)
+{
+    // Every index value, changing from frame to frame, through both conversions.
+    static uint8_t blue[kCanvasBytes], green[kCanvasBytes];
+    static uint16_t out[kCanvasBytes];
+    for (int frame = 0; frame < 12; ++frame) {
+        for (int i = 0; i < kCanvasBytes; ++i)
+            FrameBuffer[i] = static_cast<uint8_t>((i * 37 + frame * 101 + (i >> 9) * frame) & 255);
+        std::memcpy(blue, PersistenceBlue, sizeof blue);
+        std::memcpy(green, PersistenceGreen, sizeof green);
+        ConvertFrameScalar();
+        std::memcpy(out, OutputBuffer, sizeof out);
+        std::swap_ranges(blue, blue + kCanvasBytes, PersistenceBlue);
+        std::swap_ranges(green, green + kCanvasBytes, PersistenceGreen);
+        ConvertFrame();
+        ASSERT_EQ(std::memcmp(out, OutputBuffer, sizeof out), 0) << "frame " << frame;
+        ASSERT_EQ(std::memcmp(blue, PersistenceBlue, sizeof blue), 0) << "frame " << frame;
+        ASSERT_EQ(std::memcmp(green, PersistenceGreen, sizeof green), 0) << "frame " << frame;
     }
 }
 

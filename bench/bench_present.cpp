@@ -1,0 +1,71 @@
+// The presentation conversion against a plain copy of the same output size, and one
+// whole front-end pass (scene, effects, conversion) without the device.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+#include "gfx/canvas.h"
+#include "gfx/effects.h"
+#include "scenes/scenes.h"
+#include "shell/present.h"
+#include "shell/shell_state.h"
+#include "shell/startup.h"
+
+namespace {
+
+uint16_t CopyTarget[kCanvasBytes];
+
+void FillCanvas()
+{
+    for (int i = 0; i < kCanvasBytes; ++i)
+        FrameBuffer[i] = static_cast<uint8_t>((i * 7 + i / 320) % 32);
+}
+
+void BM_ConvertFrame(benchmark::State& state)
+{
+    BuildPalette();
+    FillCanvas();
+    for (auto _ : state) {
+        ConvertFrame();
+        benchmark::DoNotOptimize(OutputBuffer);
+        FrameBuffer[state.iterations() % kCanvasBytes] ^= 1;
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(sizeof OutputBuffer));
+}
+BENCHMARK(BM_ConvertFrame);
+
+void BM_ConvertFrameScalar(benchmark::State& state)
+{
+    BuildPalette();
+    FillCanvas();
+    for (auto _ : state) {
+        ConvertFrameScalar();
+        benchmark::DoNotOptimize(OutputBuffer);
+    }
+}
+BENCHMARK(BM_ConvertFrameScalar);
+
+void BM_MemcpyOutputSize(benchmark::State& state)
+{
+    for (auto _ : state) {
+        std::memcpy(CopyTarget, OutputBuffer, sizeof OutputBuffer);
+        benchmark::DoNotOptimize(CopyTarget);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(sizeof OutputBuffer));
+}
+BENCHMARK(BM_MemcpyOutputSize);
+
+// The canvas work of a front-end pass: sequencer (clear, picture), effects, conversion.
+void BM_FrontEndPass(benchmark::State& state)
+{
+    BuildPalette();
+    for (auto _ : state) {
+        FrameTick();
+        ConvertFrame();
+        benchmark::DoNotOptimize(OutputBuffer);
+    }
+}
+BENCHMARK(BM_FrontEndPass);
+
+}  // namespace
