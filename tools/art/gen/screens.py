@@ -82,6 +82,11 @@ def night_city(cv, rng, horizon=100):
     stars(cv, rng, 70, horizon - 30)
     moon(cv, 128, 20, 9)
     skyline(cv, rng, horizon, 25, 50, DGREY, lit=(DGREY,), p=0.0, wmin=10, wmax=18)
+    # the far towers fade into the night haze
+    for y in range(horizon + 1):
+        for x in range(W):
+            if cv.px[y][x] == DGREY:
+                cv.px[y][x] = DGREY if (x + y) % 2 == 0 else BLUE
     skyline(cv, rng, horizon + 4, 14, 45, BLUE, lit=(LBLUE, CYAN), p=0.25)
     skyline(cv, rng, horizon + 10, 8, 34, BLACK, lit=(YELLOW, YELLOW, BROWN, WHITE), p=0.35)
     cv.rect(0, horizon + 10, W - 1, H - 1, BLACK)
@@ -334,7 +339,10 @@ def pic_communicator():
     cv.rect(36, 16, 48, 22, LGREEN)
     cv.rect(49, 18, 50, 20, LGREEN)
     cv.rect(37, 17, 44, 21, BLACK)
-    FONT.text(cv, 40, 70, "INCOMING", LGREEN, advance=8)
+    # a voice wave under the envelope
+    for x in range(40, 121):
+        h = int(5 * abs(math.sin(x * 0.45)) * math.sin((x - 40) / 80 * math.pi)) + 1
+        cv.vline(x, 76 - h, 76 + h, LGREEN if x % 2 == 0 else GREEN)
     # red light and the dark strip for the prompt
     cv.disc(34, 95, 2, 2, LRED)
     cv.rect(2, 97, 157, 116, BLACK)
