@@ -69,7 +69,7 @@ const char CreditsText[kCreditEntries][2][17] = {
 };
 
 const char LoadGameText[17] = "SD CARD ERROR   ";
-const char OptionsNotice[2][17] = {"No options here.", "Agents just obey"};
+const char OptionsNotice[2][17] = {"No options here.", "Agents obey.    "};
 
 }  // namespace
 

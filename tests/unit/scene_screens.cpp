@@ -177,10 +177,10 @@ TEST_F(FrontScreens, OptionsNoticeBlinksThreeFramesOnThreeOff)
         EXPECT_EQ(Px(5, 5), PictureValue(3));
         const bool on = (f >= 3 && f <= 5) || (f >= 9 && f <= 11);
         if (on) {
-            // The last position starts at column 310: the fixture font's markers for
-            // late letters fall off the canvas there, so it is left out.
+            // The last position starts at column 310, where the fixture font's markers
+            // for late letters fall off the canvas, so it is left out.
             EXPECT_EQ(ReadLine(40, 60, 14).substr(0, 15), "No options here");
-            EXPECT_EQ(ReadLine(40, 80, 14).substr(0, 15), "Agents just obe");
+            EXPECT_EQ(ReadLine(40, 80, 14), "Agents obey.    ");
         } else {
             EXPECT_TRUE(InkRows(14).empty());
         }
