@@ -70,6 +70,8 @@ assert d[:8] == b\"\\x89PNG\\r\\n\\x1a\\n\" and struct.unpack(\">II\", d[16:24])
 
 check "the windowed device ends with status 0 after --frames" \
   env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$covert" --frames 30
+check "... also with music and speech playing (a level and its first message)" \
+  env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$covert" --warp 1 --frames 40
 check "no audio device: 'Unable to open audio!' on stdout, status 1" eval '
   SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=no-such-driver status_is 1 "$covert" --frames 5 && out_has "Unable to open audio!"'
 check "the windowed run paces at 40 ms a pass" eval '
