@@ -77,6 +77,11 @@ def standing_rig(look, pose):
 
     def draw_arm(side, colour):
         (s, e, h, fa) = shoulders[side]
+        if side == 1 and look.get("arm_line", True):
+            # a dark edge behind the front arm keeps it apart from the body
+            # (the arm's first pixel row stays free so the shoulder joins)
+            _seg(cv, (s[0] - 1, s[1] + 1), (e[0] - 1, e[1]), BLACK)
+            _seg(cv, (e[0] - 1, e[1]), (h[0] - 1, h[1] - 0.5), BLACK)
         _seg(cv, s, e, colour)
         _seg(cv, e, h, colour)
         cv.put(math.floor(h[0]), math.floor(h[1]), look.get("glove", skin))
