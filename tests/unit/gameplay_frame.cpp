@@ -131,6 +131,7 @@ TEST_F(GameplayFrame, LevelViewReadsThreeLayersAtTheirOwnSpeeds)
         int32_t cameraX, m, n, f;
     } cases[] = {
         {500, 250, 86, 5}, {3680, 1840, 640, 40}, {0, 0, 0, 0}, {1, 0, 0, 0}, {185, 92, 32, 2},
+        {90, 45, 15, 0}, {92, 46, 16, 1}, {3678, 1839, 639, 39}, {2875 * 2 / 5, 575, 200, 12},
     };
     for (const Case& c : cases) {
         std::memset(FrameBuffer, 99, sizeof FrameBuffer);
