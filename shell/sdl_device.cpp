@@ -27,6 +27,10 @@
 
 namespace {
 
+static_assert(SDL_HAT_UP == kHatBitUp && SDL_HAT_RIGHT == kHatBitRight && SDL_HAT_DOWN == kHatBitDown &&
+                  SDL_HAT_LEFT == kHatBitLeft,
+              "hat bits as SDL numbers them");
+
 #ifndef COVERT_HANDHELD
 
 // Lower-case SDL key name to key; also "comma", since ',' separates names in a list.
@@ -160,15 +164,15 @@ public:
                 break;
             case SDL_JOYBUTTONDOWN:
                 if (event.jbutton.which == 0)
-                    tapped |= PadButtons(PadInput{PadInput::kButton, event.jbutton.button});
+                    tapped |= PadInputButtons(settings_, PadInput{PadInput::kButton, event.jbutton.button});
                 break;
             case SDL_JOYHATMOTION:
                 if (event.jhat.which == 0)
-                    tapped |= HatButtons(event.jhat.hat, event.jhat.value);
+                    tapped |= PadHatButtons(settings_, event.jhat.hat, event.jhat.value);
                 break;
             case SDL_JOYAXISMOTION:
                 if (event.jaxis.which == 0)
-                    tapped |= AxisButtons(event.jaxis.axis, event.jaxis.value);
+                    tapped |= PadAxisButtons(settings_, event.jaxis.axis, event.jaxis.value);
                 break;
             default:
                 break;
@@ -405,60 +409,20 @@ private:
         return bits;
     }
 
-    // Handheld buttons bound to one pad input.
-    uint32_t PadButtons(const PadInput& input) const
-    {
-        if (settings_.padLayout == PadLayout::kHandheld)
-            return input.kind == PadInput::kButton && input.index < kHandheldButtons ? 1u << input.index : 0;
-        uint32_t bits = 0;
-        for (int b = 0; b < kHandheldButtons; ++b)
-            for (const PadInput& p : settings_.pad[b])
-                if (p == input)
-                    bits |= 1u << b;
-        return bits;
-    }
-
-    uint32_t HatButtons(int hat, Uint8 value) const
-    {
-        uint32_t bits = 0;
-        if (value & SDL_HAT_UP)
-            bits |= PadButtons({PadInput::kHatUp, hat});
-        if (value & SDL_HAT_DOWN)
-            bits |= PadButtons({PadInput::kHatDown, hat});
-        if (value & SDL_HAT_LEFT)
-            bits |= PadButtons({PadInput::kHatLeft, hat});
-        if (value & SDL_HAT_RIGHT)
-            bits |= PadButtons({PadInput::kHatRight, hat});
-        return bits;
-    }
-
-    uint32_t AxisButtons(int axis, int value) const
-    {
-        if (value < -settings_.padDeadzone)
-            return PadButtons({PadInput::kAxisMinus, axis});
-        if (value > settings_.padDeadzone)
-            return PadButtons({PadInput::kAxisPlus, axis});
-        return 0;
-    }
-
-    uint32_t HeldPad() const
+    uint32_t HeldPad()
     {
         if (!joystick_)
             return 0;
-        uint32_t bits = 0;
-        const int buttons = SDL_JoystickNumButtons(joystick_);
-        for (int n = 0; n < buttons; ++n)
-            if (SDL_JoystickGetButton(joystick_, n))
-                bits |= PadButtons({PadInput::kButton, n});
-        if (settings_.padLayout == PadLayout::kHandheld)
-            return bits;
-        const int hats = SDL_JoystickNumHats(joystick_);
-        for (int h = 0; h < hats; ++h)
-            bits |= HatButtons(h, SDL_JoystickGetHat(joystick_, h));
-        const int axes = SDL_JoystickNumAxes(joystick_);
-        for (int a = 0; a < axes; ++a)
-            bits |= AxisButtons(a, SDL_JoystickGetAxis(joystick_, a));
-        return bits;
+        pad_.buttons.resize(static_cast<size_t>(std::max(0, SDL_JoystickNumButtons(joystick_))));
+        pad_.axes.resize(static_cast<size_t>(std::max(0, SDL_JoystickNumAxes(joystick_))));
+        pad_.hats.resize(static_cast<size_t>(std::max(0, SDL_JoystickNumHats(joystick_))));
+        for (size_t n = 0; n < pad_.buttons.size(); ++n)
+            pad_.buttons[n] = SDL_JoystickGetButton(joystick_, static_cast<int>(n));
+        for (size_t n = 0; n < pad_.axes.size(); ++n)
+            pad_.axes[n] = SDL_JoystickGetAxis(joystick_, static_cast<int>(n));
+        for (size_t n = 0; n < pad_.hats.size(); ++n)
+            pad_.hats[n] = SDL_JoystickGetHat(joystick_, static_cast<int>(n));
+        return PadButtons(settings_, pad_);
     }
 
     void SaveScreenshot()
@@ -571,6 +535,7 @@ private:
     // One widened source row: 16-bit pixels use the first half of the buffer.
     std::vector<uint32_t> rowBuffer_ = std::vector<uint32_t>(320 * 8);
     Settings settings_;
+    PadState pad_;
     std::vector<KeyBinding> keyBindings_;
     std::vector<SDLKey> suppressed_;
     std::vector<Mix_Chunk*> chunks_;

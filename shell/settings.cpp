@@ -318,6 +318,59 @@ bool ParsePadInput(const std::string& text, PadInput& out)
     return false;
 }
 
+uint32_t PadInputButtons(const Settings& settings, const PadInput& input)
+{
+    if (settings.padLayout == PadLayout::kHandheld)
+        return input.kind == PadInput::kButton && input.index >= 0 && input.index < kHandheldButtons
+                   ? 1u << input.index
+                   : 0;
+    uint32_t bits = 0;
+    for (int b = 0; b < kHandheldButtons; ++b)
+        for (const PadInput& p : settings.pad[b])
+            if (p == input)
+                bits |= 1u << b;
+    return bits;
+}
+
+uint32_t PadHatButtons(const Settings& settings, int hat, uint8_t value)
+{
+    uint32_t bits = 0;
+    if (value & kHatBitUp)
+        bits |= PadInputButtons(settings, {PadInput::kHatUp, hat});
+    if (value & kHatBitDown)
+        bits |= PadInputButtons(settings, {PadInput::kHatDown, hat});
+    if (value & kHatBitLeft)
+        bits |= PadInputButtons(settings, {PadInput::kHatLeft, hat});
+    if (value & kHatBitRight)
+        bits |= PadInputButtons(settings, {PadInput::kHatRight, hat});
+    return bits;
+}
+
+uint32_t PadAxisButtons(const Settings& settings, int axis, int value)
+{
+    if (value < -settings.padDeadzone)
+        return PadInputButtons(settings, {PadInput::kAxisMinus, axis});
+    if (value > settings.padDeadzone)
+        return PadInputButtons(settings, {PadInput::kAxisPlus, axis});
+    return 0;
+}
+
+uint32_t PadButtons(const Settings& settings, const PadState& pad)
+{
+    uint32_t bits = 0;
+    for (size_t n = 0; n < pad.buttons.size(); ++n)
+        if (pad.buttons[n])
+            bits |= PadInputButtons(settings, {PadInput::kButton, static_cast<int>(n)});
+    // The handheld's own set has buttons only.
+    if (settings.padLayout == PadLayout::kHandheld)
+        return bits;
+    for (size_t h = 0; h < pad.hats.size(); ++h)
+        bits |= PadHatButtons(settings, static_cast<int>(h), pad.hats[h]);
+    for (size_t a = 0; a < pad.axes.size(); ++a)
+        bits |= PadAxisButtons(settings, static_cast<int>(a), pad.axes[a]);
+    return bits;
+}
+
 Settings DefaultSettings()
 {
     Settings s;

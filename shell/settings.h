@@ -3,6 +3,7 @@
 // program, never by headless runs or the handheld build. No SDL in here: key names are
 // checked through a callback, so the parser runs (and is tested) without a display.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -32,6 +33,22 @@ struct Settings {
     int padDeadzone = 16000;    // axis magnitude (of 32767) that counts as pushed
     std::vector<PadInput> pad[kHandheldButtons];
 };
+
+// Joystick 0 at one poll, as SDL reports it.
+struct PadState {
+    std::vector<uint8_t> buttons;   // 1 while down
+    std::vector<int> axes;          // -32768 to 32767
+    std::vector<uint8_t> hats;      // kHat* bits
+};
+// Hat direction bits, numbered as SDL numbers them.
+constexpr uint8_t kHatBitUp = 1, kHatBitRight = 2, kHatBitDown = 4, kHatBitLeft = 8;
+
+// The handheld buttons (bit n: button n) held by one pad input, by a hat's position, by
+// an axis's value (beyond the dead zone), and by the whole pad.
+uint32_t PadInputButtons(const Settings& settings, const PadInput& input);
+uint32_t PadHatButtons(const Settings& settings, int hat, uint8_t value);
+uint32_t PadAxisButtons(const Settings& settings, int axis, int value);
+uint32_t PadButtons(const Settings& settings, const PadState& pad);
 
 // The settings of a fresh install.
 Settings DefaultSettings();
