@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "game/game.h"
 #include "game/world.h"
@@ -10,10 +11,51 @@
 #include "gfx/datafile.h"
 #include "gfx/random.h"
 #include "scenes/scenes.h"
+#include "shell/device.h"
 #include "shell/shell_state.h"
 #include "support/level_fixture.h"
 
 namespace {
+
+// The headless device, noting every music track that is asked for.
+class MusicRecorder final : public Device {
+public:
+    std::vector<std::string> tracks;
+
+    int Init() override { return base->Init(); }
+    std::string ErrorText() override { return base->ErrorText(); }
+    int OpenAudio(int f, uint16_t fmt, int c, int s) override { return base->OpenAudio(f, fmt, c, s); }
+    void ShowCursor(int t) override { base->ShowCursor(t); }
+    bool SetVideoMode(int w, int h, int b) override { return base->SetVideoMode(w, h, b); }
+    int NumJoysticks() override { return base->NumJoysticks(); }
+    bool OpenJoystick() override { return base->OpenJoystick(); }
+    void JoystickUpdate() override { base->JoystickUpdate(); }
+    bool Button(int n) override { return base->Button(n); }
+    bool QuitRequested() override { return base->QuitRequested(); }
+    void Present(const uint16_t* p) override { base->Present(p); }
+    uint32_t Ticks() override { return base->Ticks(); }
+    void Delay(uint32_t ms) override { base->Delay(ms); }
+    int LoadSample(const std::string& path) override { return base->LoadSample(path); }
+    void FreeSample(int s) override { base->FreeSample(s); }
+    void SetPanning(int c, int l, int r) override { base->SetPanning(c, l, r); }
+    bool PlayChannel(int c, int s) override { return base->PlayChannel(c, s); }
+    bool Playing(int c) override { return base->Playing(c); }
+    void ChannelVolume(int c, int v) override { base->ChannelVolume(c, v); }
+    int LoadMusic(const std::string& path) override
+    {
+        tracks.push_back(path.substr(path.rfind('/') + 1));
+        return base->LoadMusic(path);
+    }
+    void PlayMusic(int m) override { base->PlayMusic(m); }
+    void PauseMusic() override { base->PauseMusic(); }
+    void FreeMusic(int m) override { base->FreeMusic(m); }
+    void MusicVolume(int v) override { base->MusicVolume(v); }
+    void CloseAudio() override { base->CloseAudio(); }
+    void Quit() override { base->Quit(); }
+
+private:
+    Device* base = HeadlessDevice();
+};
 
 class LevelLoader : public ::testing::Test {
 protected:
@@ -168,6 +210,32 @@ TEST_F(LevelLoader, EnemyTypesFollowTheLevel)
         EXPECT_EQ(EntityTable[2].type, 2 * number + 5);
         EXPECT_EQ(EntityTable[2].hitPoints, HitPointsByType[2 * number + 5]);
         EXPECT_EQ(CurrentMusic, number + 9);
+    }
+}
+
+TEST_F(LevelLoader, MusicSwitchesOnlyWhenTheTrackDiffers)
+{
+    struct Case {
+        uint8_t playing;
+        int level;
+        std::vector<std::string> asked;
+    } cases[] = {
+        {7, 2, {"11.ogg"}},   // a special enemy's music before the death
+        {11, 2, {}},          // the level's own track carries on
+        {128, 0, {"9.ogg"}},
+        {9, 0, {}},
+    };
+    ASSERT_FALSE(LevelBuilder::Flat().WriteTo(dir, 0).empty());
+    ASSERT_FALSE(LevelBuilder::Flat().WriteTo(dir, 2).empty());
+    for (const Case& c : cases) {
+        MusicRecorder recorder;
+        SetDevice(&recorder);
+        CurrentMusic = c.playing;
+        LevelNumber = static_cast<uint8_t>(c.level);
+        LoadLevel();
+        SetDevice(nullptr);
+        EXPECT_EQ(recorder.tracks, c.asked) << int(c.playing) << " on level " << c.level;
+        EXPECT_EQ(CurrentMusic, c.level + 9);
     }
 }
 
