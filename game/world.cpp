@@ -87,7 +87,9 @@ bool BodyIsFree(int32_t fx, int32_t fy, int i)
 
 int32_t Abs32(int32_t v)
 {
-    return v < 0 ? -v : v;
+    // Through unsigned, so the most negative value wraps instead of overflowing.
+    const uint32_t u = static_cast<uint32_t>(v);
+    return static_cast<int32_t>(v < 0 ? 0u - u : u);
 }
 
 int32_t Sign32(int32_t v)
