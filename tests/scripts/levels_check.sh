@@ -1,0 +1,67 @@
+#!/bin/bash
+# The level generator: every shipped level source renders to the built file byte for
+# byte, and a source whose markers cannot work fails with a message naming the level,
+# the marker and its cell.
+# Usage: bash levels_check.sh <covert-binary> <built-data-dir> <source-dir>
+set -u
+data=$2
+src=$3
+gen=$(dirname "$data")/tools/levels/covert-levelgen
+view=$(dirname "$data")/tools/levels/covert-levelview
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+fail=0
+bad() { echo "FAIL: $*"; fail=1; }
+
+# The shipped levels: rendered again, identical to the built data.
+for n in 0 1 2 3 4 5 6; do
+  "$gen" "$src/content/levels/level$n.txt" "$tmp/level$n.dat" || bad "level $n does not build"
+  cmp -s "$tmp/level$n.dat" "$data/level$n.dat" || bad "level $n: built file differs from a fresh render"
+  [ "$(stat -c %s "$tmp/level$n.dat")" = 300000 ] || bad "level $n is not 300000 bytes"
+done
+
+# The viewer draws a strip of the whole level.
+"$view" "$data/level0.dat" "$tmp/strip.png" || bad "viewer failed"
+file "$tmp/strip.png" | grep -q "2000 x 120" || bad "viewer strip is not 2000 x 120"
+
+# Bad sources: each a small level on a flat floor (top row 100) plus one fault.
+cp "$src/content/levels/common.inc" "$tmp/"
+base='include common.inc
+level 3
+ground 0 2000 100 earth
+agent 20'
+check() {  # name, expected message, extra source lines
+  local name=$1 expect=$2 extra=$3
+  printf '%s\n%s\n' "$base" "$extra" > "$tmp/$name.txt"
+  local err
+  err=$("$gen" "$tmp/$name.txt" "$tmp/$name.dat" 2>&1)
+  local status=$?
+  if [ $status -eq 0 ]; then bad "$name: accepted"; return; fi
+  grep -qF -- "$expect" <<<"$err" || bad "$name: message '$err' lacks '$expect'"
+  [ -e "$tmp/$name.dat" ] && bad "$name: wrote a level file anyway"
+}
+check two_agents      "level 3: needs exactly one agent start, has 2"  "agent 300"
+check enemy_in_wall   "level 3: enemy at column 50, row 99: is inside a wall (tile code 15)" "rect fg 40 80 20 20 brick
+enemy 50 99"
+check enemy_floating  "level 3: enemy at column 60, row 50: has no ground under it" "enemy 60 50"
+check enemy_squeezed  "level 3: special enemy at column 80, row 99: does not fit" "rect fg 70 0 20 90 brick
+special 80 99"
+check outside_columns "level 3: ammo pickup at column 5, row -1: outside the playable columns 9-1989" "ammo 5"
+check pickup_too_high "level 3: ammo pickup at column 90, row 60: cannot be reached" "ammo 90 60"
+check too_many_enemies "level 3: 64 enemies, at most 63 fit" "repeat 64 20 enemy 100"
+check too_many_pickups "level 3: 33 pickups, at most 32 fit" "repeat 33 20 ammo 100"
+check too_many_messages "level 3: 17 message points, at most 16 fit" "repeat 17 20 message 100"
+check messages_expected "level 3: 1 message points, the level expects 4" "expect messages 4
+message 100"
+check unknown_command "unknown_command.txt:5: level 3: unknown command 'tunel'" "tunel 100 20 100 earth"
+check same_cell       "level 3: enemy at column 20, row 99: shares its cell with another marker" "enemy 20"
+
+# A good small level passes, with markers found standing on the floor.
+printf '%s\n%s\n' "$base" "enemy 200
+special 300
+ammo 120
+message 150" > "$tmp/good.txt"
+"$gen" "$tmp/good.txt" "$tmp/good.dat" || bad "a good small level was refused"
+
+[ $fail -eq 0 ] && echo "levels_check: all passed"
+exit $fail
