@@ -28,8 +28,8 @@ void WriteWave(const std::string& path, int samples, int rate)
     std::fclose(f);
 }
 
-// START polled in pass 0 asks for the menu in pass 1, entered in pass 2; A polled in pass 5 chooses New Game in pass 6,
-// which speaks clip 0.
+// START polled in pass 0 asks for the menu in pass 1, entered in pass 2; A polled in
+// pass 5 chooses New Game in pass 6, which speaks clip 0.
 const char kChooseNewGame[] = "0 START\n5 A\n";
 
 TEST(HeadlessAudio, ChannelBusyLastsAsLongAsTheClip)
