@@ -15,46 +15,20 @@
 #include "shell/shell_state.h"
 #include "support/level_fixture.h"
 
+#include "null_device.h"
+
 namespace {
 
 // The headless device, noting every music track that is asked for.
-class MusicRecorder final : public Device {
+class MusicRecorder final : public NullDevice {
 public:
     std::vector<std::string> tracks;
 
-    int Init() override { return base->Init(); }
-    std::string ErrorText() override { return base->ErrorText(); }
-    int OpenAudio(int f, uint16_t fmt, int c, int s) override { return base->OpenAudio(f, fmt, c, s); }
-    void ShowCursor(int t) override { base->ShowCursor(t); }
-    bool SetVideoMode(int w, int h, int b) override { return base->SetVideoMode(w, h, b); }
-    int NumJoysticks() override { return base->NumJoysticks(); }
-    bool OpenJoystick() override { return base->OpenJoystick(); }
-    void JoystickUpdate() override { base->JoystickUpdate(); }
-    bool Button(int n) override { return base->Button(n); }
-    bool QuitRequested() override { return base->QuitRequested(); }
-    void Present(const uint16_t* p) override { base->Present(p); }
-    uint32_t Ticks() override { return base->Ticks(); }
-    void Delay(uint32_t ms) override { base->Delay(ms); }
-    int LoadSample(const std::string& path) override { return base->LoadSample(path); }
-    void FreeSample(int s) override { base->FreeSample(s); }
-    void SetPanning(int c, int l, int r) override { base->SetPanning(c, l, r); }
-    bool PlayChannel(int c, int s) override { return base->PlayChannel(c, s); }
-    bool Playing(int c) override { return base->Playing(c); }
-    void ChannelVolume(int c, int v) override { base->ChannelVolume(c, v); }
     int LoadMusic(const std::string& path) override
     {
         tracks.push_back(path.substr(path.rfind('/') + 1));
-        return base->LoadMusic(path);
+        return HeadlessDevice()->LoadMusic(path);
     }
-    void PlayMusic(int m) override { base->PlayMusic(m); }
-    void PauseMusic() override { base->PauseMusic(); }
-    void FreeMusic(int m) override { base->FreeMusic(m); }
-    void MusicVolume(int v) override { base->MusicVolume(v); }
-    void CloseAudio() override { base->CloseAudio(); }
-    void Quit() override { base->Quit(); }
-
-private:
-    Device* base = HeadlessDevice();
 };
 
 class LevelLoader : public ::testing::Test {

@@ -10,6 +10,8 @@
 #include "shell/present.h"
 #include "shell/shell_state.h"
 
+#include "null_device.h"
+
 namespace {
 
 struct Channels {
@@ -111,37 +113,14 @@ TEST_F(Persistence, FastPathMatchesThePortableOne)
 }
 
 // A clock the test sets; counts tick reads and delays.
-class FakeClock final : public Device {
+class FakeClock final : public NullDevice {
 public:
     uint32_t now = 0;
     int reads = 0, delays = 0;
     bool playing = false;
-    int Init() override { return 0; }
-    std::string ErrorText() override { return ""; }
-    int OpenAudio(int, uint16_t, int, int) override { return 0; }
-    void ShowCursor(int) override {}
-    bool SetVideoMode(int, int, int) override { return true; }
-    int NumJoysticks() override { return 0; }
-    bool OpenJoystick() override { return false; }
-    void JoystickUpdate() override {}
-    bool Button(int) override { return false; }
-    bool QuitRequested() override { return false; }
-    void Present(const uint16_t*) override {}
     uint32_t Ticks() override { ++reads; return now; }
     void Delay(uint32_t ms) override { ++delays; now += ms; }
-    int LoadSample(const std::string&) override { return -1; }
-    void FreeSample(int) override {}
-    void SetPanning(int, int, int) override {}
-    bool PlayChannel(int, int) override { return false; }
     bool Playing(int) override { return playing; }
-    void ChannelVolume(int, int) override {}
-    int LoadMusic(const std::string&) override { return -1; }
-    void PlayMusic(int) override {}
-    void PauseMusic() override {}
-    void FreeMusic(int) override {}
-    void MusicVolume(int) override {}
-    void CloseAudio() override {}
-    void Quit() override {}
 };
 
 TEST_F(Persistence, PacingWaitsFortyMillisecondsAcrossTheTickWrap)

@@ -13,43 +13,21 @@
 #include "shell/device.h"
 #include "shell/shell_state.h"
 
+#include "null_device.h"
+
 namespace {
 
 // Plays nothing; remembers the music requests ("9" started, "pause").
-class MusicRecorder : public Device {
+class MusicRecorder : public NullDevice {
 public:
     std::vector<std::string> calls;
-    int Init() override { return 0; }
-    std::string ErrorText() override { return ""; }
-    int OpenAudio(int, uint16_t, int, int) override { return 0; }
-    void ShowCursor(int) override {}
-    bool SetVideoMode(int, int, int) override { return true; }
-    int NumJoysticks() override { return 0; }
-    bool OpenJoystick() override { return false; }
-    void JoystickUpdate() override {}
-    bool Button(int) override { return false; }
-    bool QuitRequested() override { return false; }
-    void Present(const uint16_t*) override {}
-    uint32_t Ticks() override { return 0; }
-    void Delay(uint32_t) override {}
-    int LoadSample(const std::string&) override { return -1; }
-    void FreeSample(int) override {}
-    void SetPanning(int, int, int) override {}
-    bool PlayChannel(int, int) override { return false; }
-    bool Playing(int) override { return false; }
-    void ChannelVolume(int, int) override {}
     int LoadMusic(const std::string& path) override
     {
         const size_t slash = path.find_last_of('/');
         calls.push_back(path.substr(slash + 1, path.find('.', slash) - slash - 1));
         return 1;
     }
-    void PlayMusic(int) override {}
     void PauseMusic() override { calls.push_back("pause"); }
-    void FreeMusic(int) override {}
-    void MusicVolume(int) override {}
-    void CloseAudio() override {}
-    void Quit() override {}
 };
 
 class SceneRoads : public ::testing::Test {
