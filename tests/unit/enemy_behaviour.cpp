@@ -5,9 +5,12 @@
 #include "game/game.h"
 #include "game/world.h"
 #include "gfx/canvas.h"
+#include "gfx/datafile.h"
 #include "gfx/random.h"
 #include "scenes/scenes.h"
 #include "shell/shell_state.h"
+#include "support/covert_run.h"
+#include "support/level_fixture.h"
 
 namespace {
 
@@ -359,6 +362,31 @@ TEST_F(EnemyStep, AntiDitherLunge)
         EXPECT_EQ(Me().velY, c.velY);
         EXPECT_EQ(PreviousFacing[kEnemy], Me().facing);
     }
+}
+
+// The turn bookkeeping belongs to the entity index: a level load keeps it, so the next
+// level's enemy in the same slot inherits it.
+TEST_F(EnemyStep, TurnBookkeepingSurvivesALevelLoad)
+{
+    const std::string data = MakeDataDir(false);
+    LevelBuilder level = LevelBuilder::Flat(100, 20);
+    level.Enemy(400, 99).Enemy(500, 99).Enemy(600, 99);
+    ASSERT_FALSE(level.WriteTo(data, 0).empty());
+    DataRoot = data;
+    TurnCounter[3] = 9;
+    PreviousFacing[3] = 1;
+    LevelNumber = 0;
+    LoadLevel();
+    DataRoot.clear();
+    ASSERT_EQ(EntityTable[3].active, 1);
+    EXPECT_EQ(TurnCounter[3], 9);
+    EXPECT_EQ(PreviousFacing[3], 1);
+
+    // The new enemy faces right (0): to its slot that is a turn.
+    RandomCursor = FindCursor([](int c) { return Draw(c, 5) != 0; });
+    UpdateEnemyBehaviour(3);
+    EXPECT_EQ(TurnCounter[3], 9 + 4 - 1);
+    EXPECT_EQ(PreviousFacing[3], 0);
 }
 
 }  // namespace
