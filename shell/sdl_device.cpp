@@ -147,8 +147,7 @@ public:
             case SDL_KEYDOWN: {
                 const SDLKey key = event.key.keysym.sym;
                 if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (event.key.keysym.mod & KMOD_ALT)) {
-                    // Alt+Enter is the shell's, not a START press; the key stays out until released.
-                    Suppress(key, true);
+                    // Alt+Enter is the shell's, not a START press.
                     fullscreen_ = !fullscreen_;
                     if (!OpenWindow())
                         quit_ = true;
@@ -156,11 +155,17 @@ public:
                     screenshotPending_ = true;
                 } else {
                     tapped |= KeyButtons(key);
+                    SetKeyDown(key, true);
                 }
                 break;
             }
             case SDL_KEYUP:
-                Suppress(event.key.keysym.sym, false);
+                SetKeyDown(event.key.keysym.sym, false);
+                break;
+            case SDL_ACTIVEEVENT:
+                // Keys released while another window has the keyboard send us nothing.
+                if ((event.active.state & SDL_APPINPUTFOCUS) && !event.active.gain)
+                    keyDown_.assign(keyDown_.size(), 0);
                 break;
             case SDL_JOYBUTTONDOWN:
                 if (event.jbutton.which == 0)
@@ -379,13 +384,10 @@ private:
             }
     }
 
-    void Suppress(SDLKey key, bool on)
+    void SetKeyDown(SDLKey key, bool down)
     {
-        auto it = std::find(suppressed_.begin(), suppressed_.end(), key);
-        if (on && it == suppressed_.end())
-            suppressed_.push_back(key);
-        else if (!on && it != suppressed_.end())
-            suppressed_.erase(it);
+        if (key > SDLK_UNKNOWN && key < static_cast<int>(keyDown_.size()))
+            keyDown_[key] = down;
     }
 
     uint32_t KeyButtons(SDLKey key) const
@@ -397,14 +399,16 @@ private:
         return bits;
     }
 
+    // A key is held when its own press and release events say so and SDL's key state
+    // agrees: the state alone briefly shows keys from before a window was re-created
+    // (Alt+Enter), the events alone could miss a release.
     uint32_t HeldKeys() const
     {
         int count = 0;
         const Uint8* keys = SDL_GetKeyState(&count);
         uint32_t bits = 0;
         for (const KeyBinding& k : keyBindings_)
-            if (k.key < count && keys[k.key] &&
-                std::find(suppressed_.begin(), suppressed_.end(), k.key) == suppressed_.end())
+            if (k.key < count && keys[k.key] && keyDown_[k.key])
                 bits |= 1u << k.button;
         return bits;
     }
@@ -537,7 +541,7 @@ private:
     Settings settings_;
     PadState pad_;
     std::vector<KeyBinding> keyBindings_;
-    std::vector<SDLKey> suppressed_;
+    std::vector<uint8_t> keyDown_ = std::vector<uint8_t>(SDLK_LAST, 0);   // by our own key events
     std::vector<Mix_Chunk*> chunks_;
     std::vector<Mix_Music*> music_;
 };
