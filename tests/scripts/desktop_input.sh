@@ -1,0 +1,246 @@
+#!/bin/bash
+# Keys through a virtual X server reach the game: taps shorter than a frame and held
+# keys, the default bindings and ones rebound in the settings file. F12 saves numbered
+# PNG screenshots that never overwrite and match --screenshot of the same pass in a
+# headless replay; a screenshot directory that cannot be made is reported and play goes on.
+# Usage: desktop_input.sh <covert-binary> <built-data-dir> <source-dir>
+set -u
+BIN=$1
+DATA_ROOT=$(dirname "$2")   # the directory that holds data/
+
+for tool in Xvfb xdotool xwininfo python3 compare identify; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "skipped: $tool is not installed"
+        exit 0
+    fi
+done
+
+WORK=$(mktemp -d)
+XPIDS=()
+GAME=""
+cleanup() {
+    [ -n "$GAME" ] && kill "$GAME" 2>/dev/null
+    for p in "${XPIDS[@]}"; do kill "$p" 2>/dev/null; done
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
+export XDG_CONFIG_HOME=$WORK/config XDG_DATA_HOME=$WORK/share
+FAILS=0
+fail() { echo "FAIL: $*"; FAILS=$((FAILS + 1)); }
+pass() { echo "ok: $*"; }
+
+# Starts a virtual X server with one screen of the given geometry on a free display
+# (from :57 up); prints the display name.
+start_x() {
+    local n pid i
+    for n in $(seq 57 140); do
+        [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+        Xvfb ":$n" -screen 0 "$1" -nolisten tcp -noreset >"$WORK/xvfb$n.log" 2>&1 &
+        pid=$!
+        for i in $(seq 100); do
+            [ -e "/tmp/.X11-unix/X$n" ] && break
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.05
+        done
+        if kill -0 "$pid" 2>/dev/null && [ -e "/tmp/.X11-unix/X$n" ]; then
+            XPIDS+=("$pid")
+            echo ":$n"
+            return 0
+        fi
+    done
+    return 1
+}
+
+cat >"$WORK/close.py" <<'EOF'
+# Asks a window to close the way a window manager does: a WM_DELETE_WINDOW message.
+import ctypes, sys
+x = ctypes.CDLL("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+x.XFlush.argtypes = [ctypes.c_void_p]
+x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+class Event(ctypes.Union):
+    _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+d = x.XOpenDisplay(None)
+if not d:
+    sys.exit("cannot open the display")
+window = int(sys.argv[1])
+e = Event()
+e.xclient.type = 33   # ClientMessage
+e.xclient.window = window
+e.xclient.message_type = x.XInternAtom(d, b"WM_PROTOCOLS", 0)
+e.xclient.format = 32
+e.xclient.data[0] = x.XInternAtom(d, b"WM_DELETE_WINDOW", 0)
+x.XSendEvent(d, window, 0, 0, ctypes.byref(e))
+x.XFlush(d)
+x.XCloseDisplay(d)
+EOF
+
+# Starts the game windowed (arguments as given, output in $WORK/<name>.out/.err) and
+# waits for its window: sets GAME (pid) and WIN (window id).
+launch() {
+    local name=$1 i
+    shift
+    "$BIN" --data "$DATA_ROOT" "$@" >"$WORK/$name.out" 2>"$WORK/$name.err" &
+    GAME=$!
+    WIN=""
+    for i in $(seq 200); do
+        WIN=$(xdotool search --name '^Covert$' 2>/dev/null | head -1)
+        [ -n "$WIN" ] && break
+        kill -0 "$GAME" 2>/dev/null || break
+        sleep 0.05
+    done
+    [ -n "$WIN" ]
+}
+
+# Closes the window and waits for the game to end; its exit status in STATUS.
+close_and_wait() {
+    local i
+    python3 "$WORK/close.py" "$WIN" || true
+    for i in $(seq 200); do
+        kill -0 "$GAME" 2>/dev/null || break
+        sleep 0.05
+    done
+    if kill -0 "$GAME" 2>/dev/null; then
+        kill "$GAME"
+        wait "$GAME" 2>/dev/null
+        STATUS="still running"
+    else
+        wait "$GAME"
+        STATUS=$?
+    fi
+    GAME=""
+}
+
+size_of() {
+    xwininfo -id "$1" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }'
+}
+
+# Sends keys to the game window: xdotool key arguments.
+keys() {
+    xdotool windowfocus --sync "$WIN" 2>/dev/null
+    xdotool "$@"
+}
+
+# Prints, per pass of a trace, "pass scene selection direction startCounter".
+columns() {
+    python3 -c '
+import json, sys
+for l in open(sys.argv[1]):
+    d = json.loads(l)
+    print(d["FrameCounter"], d["CurrentScene"], d["MenuSelection"], d["DirectionCode"], d["ButtonCounters"][8])' "$1"
+}
+
+D=$(start_x 1280x1024x24) || { echo "skipped: no free X display"; exit 0; }
+export DISPLAY=$D
+
+# --- Default keys: Enter (START) opens the menu, Right moves the selection; F12 twice ---
+SHOTS=$XDG_DATA_HOME/covert/screenshots
+mkdir -p "$SHOTS"
+echo "not a picture" >"$SHOTS/covert-0001.png"
+if launch keys --frames 400 --trace "$WORK/keys.trace" --record "$WORK/keys.rec"; then
+    sleep 0.5
+    keys key Return
+    sleep 0.8
+    keys key Right
+    sleep 0.6
+    keys key F12
+    sleep 0.5
+    keys key F12
+    sleep 0.5
+    close_and_wait
+    [ "$STATUS" = "0" ] || fail "keys run: exit status $STATUS"
+    columns "$WORK/keys.trace" >"$WORK/keys.cols"
+    awk '$5 == 1 { found = 1 } END { exit !found }' "$WORK/keys.cols" && pass "Enter reaches the game as START" ||
+        fail "no START press in the trace"
+    # The selection moves from 0 to 1 inside the menu (scene 8).
+    awk 'prev_scene == 8 && $2 == 8 && prev_sel == 0 && $3 == 1 { found = 1 } { prev_scene = $2; prev_sel = $3 }
+         END { exit !found }' "$WORK/keys.cols" && pass "Right moves the menu selection" ||
+        fail "the menu selection never moved from 0 to 1 in scene 8"
+    [ "$(cat "$SHOTS/covert-0001.png")" = "not a picture" ] && pass "an existing covert-0001.png is left alone" ||
+        fail "covert-0001.png was overwritten"
+    n=0
+    for number in 0002 0003; do
+        line=$(grep -F "$SHOTS/covert-$number.png" "$WORK/keys.out")
+        frame=$(sed -n 's/.*(frame \([0-9]*\)).*/\1/p' <<<"$line")
+        if [ -z "$line" ] || [ -z "$frame" ]; then
+            fail "no line on standard output names covert-$number.png: $(cat "$WORK/keys.out")"
+            continue
+        fi
+        [ "$(identify -format '%wx%h' "$SHOTS/covert-$number.png" 2>/dev/null)" = "320x240" ] ||
+            fail "covert-$number.png is not a 320x240 picture"
+        # The same buttons replayed headless draw the same picture in that pass.
+        "$BIN" --headless --data "$DATA_ROOT" --input "$WORK/keys.rec" --frames "$((frame + 1))" \
+            --screenshot "$frame:$WORK/replay$number.png"
+        ae=$(compare -metric AE "$SHOTS/covert-$number.png" "$WORK/replay$number.png" null: 2>&1)
+        [ "$ae" = "0" ] && pass "F12 saved covert-$number.png, the picture of pass $frame" ||
+            fail "covert-$number.png differs from --screenshot $frame in $ae pixels"
+        n=$((n + 1))
+    done
+    [ "$(grep -c '^Screenshot saved: ' "$WORK/keys.out")" = "2" ] || fail "expected exactly two screenshot lines"
+else
+    fail "no window: $(cat "$WORK/keys.err")"
+fi
+
+# --- Rebound in the settings file: d is right, the arrow no longer is; a held key ---
+mkdir -p "$XDG_CONFIG_HOME/covert"
+printf 'key_right = d\nkey_start = return\n' >"$XDG_CONFIG_HOME/covert/settings.ini"
+if launch rebound --frames 400 --trace "$WORK/rebound.trace"; then
+    sleep 0.5
+    keys key Return
+    sleep 0.8
+    keys key Right
+    sleep 0.3
+    keys key Right
+    sleep 0.3
+    keys keydown d
+    sleep 0.6
+    keys keyup d
+    sleep 0.3
+    close_and_wait
+    [ "$STATUS" = "0" ] || fail "rebound run: exit status $STATUS"
+    [ -s "$WORK/rebound.err" ] && fail "settings warnings: $(cat "$WORK/rebound.err")"
+    columns "$WORK/rebound.trace" >"$WORK/rebound.cols"
+    last=$(tail -1 "$WORK/rebound.cols" | awk '{ print $2, $3 }')
+    [ "$last" = "8 1" ] && pass "only the rebound key moved the selection (once for one press)" ||
+        fail "after Right, Right and a held d: scene and selection are '$last', expected '8 1'"
+    held=$(awk '$4 == 2 { run++; if (run > best) best = run } $4 != 2 { run = 0 } END { print best + 0 }' "$WORK/rebound.cols")
+    [ "$held" -ge 8 ] && pass "a key held for 0.6 s is seen in $held consecutive polls" ||
+        fail "held d seen in only $held consecutive polls"
+else
+    fail "no window with rebound keys: $(cat "$WORK/rebound.err")"
+fi
+rm -f "$XDG_CONFIG_HOME/covert/settings.ini"
+
+# --- A screenshot directory that cannot be made: said once, the game goes on ---
+echo "a file, not a directory" >"$WORK/blocked"
+if XDG_DATA_HOME=$WORK/blocked launch blocked --frames 400 --trace "$WORK/blocked.trace"; then
+    sleep 0.5
+    keys key F12
+    sleep 0.8
+    kill -0 "$GAME" 2>/dev/null && pass "the game goes on after a failed screenshot" ||
+        fail "the game stopped after a failed screenshot"
+    close_and_wait
+    [ "$STATUS" = "0" ] || fail "blocked run: exit status $STATUS"
+    grep -q "cannot save a screenshot: cannot create directory '$WORK/blocked/covert/screenshots'" "$WORK/blocked.err" &&
+        pass "the failed screenshot is explained on standard error" ||
+        fail "no clear message: $(cat "$WORK/blocked.err")"
+    grep -q 'Screenshot saved' "$WORK/blocked.out" && fail "a screenshot was reported saved"
+else
+    fail "no window for the blocked run: $(cat "$WORK/blocked.err")"
+fi
+
+if [ "$FAILS" -gt 0 ]; then
+    echo "$FAILS check(s) failed"
+    exit 1
+fi
+echo "all desktop input checks passed"
