@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <set>
+#include <ostream>
 #include <sstream>
 
 #include "covert_run.h"
@@ -135,6 +136,12 @@ const FileCase kCases[] = {
          EXPECT_TRUE(s.fullscreen);
      }},
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const FileCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class SettingsFileCase : public testing::TestWithParam<FileCase> {};
 

@@ -2,6 +2,7 @@
 // rebound inputs, and in the handheld layout that reads buttons 0-17 as they are.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "shell/settings.h"
@@ -67,6 +68,12 @@ const PadCase kCases[] = {
      },
      0},
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const PadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class PadMapping : public testing::TestWithParam<PadCase> {};
 
