@@ -22,7 +22,9 @@ done
 
 # The viewer draws a strip of the whole level.
 "$view" "$data/level0.dat" "$tmp/strip.png" || bad "viewer failed"
-file "$tmp/strip.png" | grep -q "2000 x 120" || bad "viewer strip is not 2000 x 120"
+# Width and height from the PNG header (bytes 16-23, big-endian).
+size=$(od -An -tu1 -j16 -N8 "$tmp/strip.png" | awk '{print $3*256+$4 "x" $7*256+$8}')
+[ "$size" = "2000x120" ] || bad "viewer strip is $size, not 2000x120"
 
 # Bad sources: each a small level on a flat floor (top row 100) plus one fault.
 cp "$src/content/levels/common.inc" "$tmp/"

@@ -1,7 +1,7 @@
 // levelplay.cpp -- finds a button script that finishes a level, by playing the real engine.
 //
 // Usage: covert-levelplay --level N --data DIR --out SCRIPT [--max-frames F] [--step S]
-//                         [--horizon H] [--verbose]
+//                         [--horizon H] [--controller-only] [--verbose]
 //
 // The game runs in this process exactly as `covert --headless --warp N --data DIR` runs it,
 // with the buttons of each pass chosen here. Every S passes the search tries a handful of
@@ -11,6 +11,8 @@
 // points kept. The best pattern is played for real and the search moves on. Message
 // reading is passed by holding B, so a script does not depend on the length of the speech
 // clips. The result is a button script for `covert --input` that replays the same game.
+// --controller-only plays with the controller alone, no search: a rough measure of how
+// forgiving a level is to plain play.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -279,7 +281,7 @@ bool WriteScript(const std::string& path, int level, const std::string& note) {
 
 int main(int argc, char** argv) {
   int level = -1, maxFrames = 4000, step = 4, horizon = 60;
-  bool verbose = false;
+  bool verbose = false, controllerOnly = false;
   std::string data, out;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -297,6 +299,7 @@ int main(int argc, char** argv) {
     else if (a == "--step") step = std::atoi(next().c_str());
     else if (a == "--horizon") horizon = std::atoi(next().c_str());
     else if (a == "--verbose") verbose = true;
+    else if (a == "--controller-only") controllerOnly = true;
     else {
       std::fprintf(stderr, "covert-levelplay: unknown option %s\n", a.c_str());
       return 2;
@@ -304,7 +307,7 @@ int main(int argc, char** argv) {
   }
   if (level < 0 || level > 6 || data.empty() || out.empty()) {
     std::fprintf(stderr, "usage: covert-levelplay --level N --data DIR --out SCRIPT [--max-frames F] [--step S] "
-                         "[--horizon H] [--verbose]\n");
+                         "[--horizon H] [--controller-only] [--verbose]\n");
     return 2;
   }
   std::string warp = std::to_string(level);
@@ -324,7 +327,7 @@ int main(int argc, char** argv) {
   for (int i = 0; i < kEntities; ++i) StartHitPoints[i] = EntityTable[i].active ? EntityTable[i].hitPoints : 0;
 
   while (static_cast<int>(Masks.size()) < maxFrames && !Finished()) {
-    if (CurrentScene != 16 || GameplaySubState != 0) {
+    if (CurrentScene != 16 || GameplaySubState != 0 || controllerOnly) {
       Pass(Controller());
       continue;
     }
