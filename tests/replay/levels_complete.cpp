@@ -58,6 +58,8 @@ TEST_P(LevelComplete, ScriptFinishesTheLevelAlive)
     ASSERT_EQ(run.status, 0) << run.err;
 
     const int done = FirstPass(run.trace, "CurrentScene", 23);
+    // A script stops matching when the level or the rules of play change; then find new
+    // ones with tools/levels/make_scripts.sh <build dir>.
     ASSERT_GE(done, 0) << "level " << c.level << " was not completed in " << frames << " passes";
     for (int pass = 0; pass < done; ++pass) {
         const TraceLine& line = run.trace[pass];
