@@ -11,9 +11,29 @@ passed=0 failed=0
 ok() { passed=$((passed + 1)); echo "ok: $1"; }
 bad() { failed=$((failed + 1)); echo "FAILED: $1"; }
 
-# The built data files have the sizes the game reads: 25 pictures, 448 cells.
+# The built data files have the sizes the game reads: 25 pictures, 480 cells.
 [ "$(stat -c %s "$data/screens.dat")" = 480000 ] && ok "screens.dat size" || bad "screens.dat size"
-[ "$(stat -c %s "$data/sprites.dat")" = 114688 ] && ok "sprites.dat size" || bad "sprites.dat size"
+[ "$(stat -c %s "$data/sprites.dat")" = 122880 ] && ok "sprites.dat size" || bad "sprites.dat size"
+
+# The epilogue's citizens (cells 448-479) never lie down, not even in the
+# frames the game holds for a dying actor: every cell is a figure at least 13
+# rows tall standing on the bottom row over the body columns 6-9.
+if python3 - "$data/sprites.dat" <<'PY'
+import sys
+d = open(sys.argv[1], "rb").read()
+bad = []
+for n in range(448, 480):
+    o = (n % 8) * 16 + (n // 8) * 2048
+    ink = [(c, r) for r in range(16) for c in range(16) if d[o + r * 128 + c] != d[o]]
+    rows = [r for c, r in ink]
+    if not ink or max(rows) != 15 or max(rows) - min(rows) + 1 < 13 \
+            or not any(r == 15 and 6 <= c <= 9 for c, r in ink):
+        bad.append(n)
+if bad:
+    print("not standing:", bad)
+sys.exit(1 if bad else 0)
+PY
+then ok "citizens stand"; else bad "citizens stand"; fi
 
 # Writes an 8-bit palette PNG of W x H pixels, all colour FILL except pixel
 # (X, Y) in colour C; optionally the top-left of a cell of 16 pixels.
@@ -38,7 +58,8 @@ PY
 cases=(
   "wrong size|screens/screen03.png|159 120 1 0 0 1|screen03.png: is 159x120 pixels; it must be 160x120"
   "colour above 15|screens/screen07.png|160 120 1 5 7 20|screen07.png: pixel (5, 7) has colour 20; only colours 0-15 may be used"
-  "key corner|sprites/actors.png|128 512 13 16 0 4|actors.png: pixel (16, 0), the top-left of cell 193, is colour 4 but the key colour of this sheet is 13"
+  "key corner|sprites/actors.png|128 576 13 16 0 4|actors.png: pixel (16, 0), the top-left of cell 193, is colour 4 but the key colour of this sheet is 13"
+  "actor sheet without the citizens|sprites/actors.png|128 512 13 0 0 13|actors.png: is 128x512 pixels; it must be 128x576"
   "empty icon|sprites/ui.png|128 128 13 127 127 13|ui.png: cell 0 (pixels 0-15, 0-15) is empty but the game draws it"
 )
 for case in "${cases[@]}"; do
@@ -68,12 +89,12 @@ if "$pack" "$src/content/art" "$work/out" && cmp -s "$work/out/screens.dat" "$da
 else bad "sources pack to the built files"; fi
 
 # The viewer turns both files back into sheets: 25 pictures five to a row,
-# and 448 cells eight to a row.
+# and 480 cells eight to a row.
 view=$(dirname "$covert")/tools/art/covert-artview
 png_size() { python3 -c 'import struct,sys; d=open(sys.argv[1],"rb").read(24); print(*struct.unpack(">II", d[16:24]))' "$1"; }
 if "$view" "$data/screens.dat" "$work/pictures.png" && [ "$(png_size "$work/pictures.png")" = "1648 1328" ]; then
   ok "picture sheet"; else bad "picture sheet ($(png_size "$work/pictures.png" 2>&1))"; fi
-if "$view" "$data/sprites.dat" "$work/sprites.png" && [ "$(png_size "$work/sprites.png")" = "566 4710" ]; then
+if "$view" "$data/sprites.dat" "$work/sprites.png" && [ "$(png_size "$work/sprites.png")" = "566 5046" ]; then
   ok "sprite sheet"; else bad "sprite sheet ($(png_size "$work/sprites.png" 2>&1))"; fi
 
 echo "$passed passed, $failed failed"

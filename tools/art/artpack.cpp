@@ -4,8 +4,8 @@
 //   covert-artpack SOURCE_DIR OUTPUT_DIR
 //
 // SOURCE_DIR holds screens/screenNN.png (NN = 00..24, 160x120 each),
-// sprites/ui.png (cells 0-63, 128x128), sprites/actors.png (cells 192-447,
-// 128x512) and font.txt (cells 64-191). Any fault is reported as
+// sprites/ui.png (cells 0-63, 128x128), sprites/actors.png (cells 192-479,
+// 128x576: actor frames 0-287) and font.txt (cells 64-191). Any fault is reported as
 // "file: pixel (x, y) ..." or "file:line: ..." and the exit status is 1.
 #include <cstdio>
 #include <cstring>
@@ -25,7 +25,8 @@ constexpr int kCell = 16;                 // cell edge in pixels
 constexpr int kCellsPerRow = 8;
 constexpr int kFontFirstCell = 64;
 constexpr int kActorFirstCell = 192;
-constexpr int kCellCount = 448;           // cells 0-447 are written
+constexpr int kCellCount = 480;           // cells 0-479 are written
+constexpr int kActorRows = (kCellCount - kActorFirstCell) / kCellsPerRow;
 constexpr uint8_t kFontKey = 0;
 constexpr uint8_t kFontInk = 15;
 
@@ -176,7 +177,7 @@ int main(int argc, char** argv) {
     std::vector<int> actorCells;
     for (int c = kActorFirstCell; c < kCellCount; ++c) actorCells.push_back(c);
     const std::string actorsPath = source + "/sprites/actors.png";
-    PlaceSheetPart(actorsPath, Load(actorsPath, kSheetWidth, 32 * kCell), kActorFirstCell,
+    PlaceSheetPart(actorsPath, Load(actorsPath, kSheetWidth, kActorRows * kCell), kActorFirstCell,
                    actorCells, &sheet);
     // The font area starts at the key colour; glyph ink is painted over it.
     std::memset(sheet.data() + static_cast<size_t>(kFontFirstCell / kCellsPerRow) * kCell * kSheetWidth,

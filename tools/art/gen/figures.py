@@ -85,9 +85,13 @@ def standing_rig(look, pose):
         _seg(cv, s, e, colour)
         _seg(cv, e, h, colour)
         cv.put(math.floor(h[0]), math.floor(h[1]), look.get("glove", skin))
-        item = look.get("item") if side == 1 else look.get("item2")
+        # a pose may hand an item over or put it away (None) for one frame
+        if side == 1:
+            item = pose["item"] if "item" in pose else look.get("item")
+        else:
+            item = pose["item2"] if "item2" in pose else look.get("item2")
         if item:
-            draw_item(cv, item, h, fa, look)
+            draw_item(cv, item, h, fa, dict(look, **pose.get("item_look", {})))
 
     def draw_leg(side, colour, shoe):
         hip, knee, ankle = ankles[side]
@@ -151,7 +155,9 @@ def standing_rig(look, pose):
         cv.put(hx0 + 1, headTop + 1, look["patch"])
     if pose.get("mouth"):
         cv.put(hx0 + 2, headTop + headLen - 1, BLACK)
-    draw_hat(cv, look, hx0, headTop)
+    if pose.get("smile"):
+        cv.put(hx0 + 2, headTop + headLen - 1, look.get("smilec", RED))
+    draw_hat(cv, look, hx0, headTop - pose.get("hat_lift", 0))
     draw_arm(1, sleeve)
     out = Canvas(16, 16, None)
     for y in range(16):
@@ -202,6 +208,20 @@ def draw_hat(cv, look, hx0, top):
             cv.put(hx0 + x, top - 1, c)
         cv.put(hx0 + 1, top - 2, c)
         cv.put(hx0 + 2, top - 2, c)
+    elif hat == "fedora":
+        # crown with a dark band, brim sticking out both sides
+        for x in range(0, 3):
+            cv.put(hx0 + x, top - 1, c)
+        for x in range(-1, 4):
+            cv.put(hx0 + x, top, c2 if 0 <= x <= 2 else c)
+    elif hat == "peak":
+        # a peaked cap with a badge, the peak forward
+        for x in range(0, 3):
+            cv.put(hx0 + x, top - 1, c)
+        cv.put(hx0 + 2, top - 1, look.get("badge", YELLOW))
+        for x in range(0, 3):
+            cv.put(hx0 + x, top, c)
+        cv.put(hx0 + 3, top, c2)
     elif hat == "bald":
         cv.put(hx0 + 1, top, look["skin"])
         cv.put(hx0 + 2, top, look["skin"])
@@ -238,6 +258,34 @@ def draw_item(cv, item, hand, angle, look):
         px, py = -d[1], d[0]
         for k in (-2, -1, 1, 2):
             cv.put(math.floor(end[0] + px * k + 0.5), math.floor(end[1] + py * k + 0.5), LGREY)
+    elif item == "paper":
+        # a folded newspaper hanging from the hand
+        for y in range(hy, hy + 3):
+            cv.put(hx, y, WHITE)
+            cv.put(hx + 1, y, LGREY)
+        cv.put(hx, hy, look.get("glove", look["skin"]))
+    elif item == "paper_roll":
+        # a rolled newspaper carried under the arm, pointing back and down
+        for k in range(4):
+            cv.put(hx - 1 + k, hy - 3 + k, WHITE if k % 3 else LGREY)
+    elif item == "paper_open":
+        # an open newspaper held up in front: columns of grey print on white
+        for y in range(hy - 2, hy + 2):
+            for x in range(hx, hx + 3):
+                cv.put(x, y, LGREY if (y - hy) % 2 == 0 and x > hx else WHITE)
+        cv.put(hx, hy - 2, LGREY)
+    elif item == "balloon":
+        # a balloon on a string; balloon_dx / balloon_dy let it drift
+        bx = hx - 3 + look.get("balloon_dx", 0)
+        by = hy - 9 + look.get("balloon_dy", 0)
+        # a black string takes no outline, so it stays one pixel thin
+        _seg(cv, (hx + 0.5, hy - 0.5), (bx + 1.5, by + 4.5), BLACK)
+        c = look.get("balloonc", LRED)
+        for y, (a, b) in zip(range(by, by + 4), [(1, 2), (0, 3), (0, 3), (1, 2)]):
+            for x in range(a, b + 1):
+                cv.put(bx + x, y, c)
+        cv.put(bx + 1, by + 1, WHITE)
+        cv.put(bx + 2, by + 4, SHADE.get(c, c))
     elif item == "cutlass":
         d = _pt(0, 0, 1, angle)
         cv.put(hx, hy, YELLOW)

@@ -3,6 +3,7 @@ from canvas import Canvas, outline
 from canvas import (BLACK, BLUE, GREEN, CYAN, RED, MAGENTA, BROWN, LGREY, DGREY, LBLUE,
                     LGREEN, LCYAN, LRED, LMAGENTA, YELLOW, WHITE)
 import figures
+import citizens
 
 KEY = LMAGENTA  # no sprite uses light magenta: it is the transparent key
 
@@ -65,10 +66,14 @@ def dead_set(look):
 
 
 def actor_sheet():
-    sheet = Canvas(128, 512, KEY)
-    for s in range(16):
+    sheet = Canvas(128, 576, KEY)
+    for s in range(18):
         if s == 1:
             layers = figures.crawl_frames(AGENT)
+        elif s == 16:
+            layers = citizens.citizen_frames()
+        elif s == 17:
+            layers = citizens.keeper_frames()
         elif s in (13, 14):
             layers = dead_set(LOOKS[s])
         else:
