@@ -32,11 +32,11 @@ part="$out.part.wav"
 trap 'rm -f "$raw" "$part"' EXIT
 espeak-ng -v "$voice" -s "$speed" -p "$pitch" -g "$gap" -w "$raw" -- "$text"
 
-# Radio messages sound as if over a field radio: the telephone band only, a little
-# compression so quiet syllables carry. Intelligibility first, so no distortion.
+# Radio messages get a light field-radio colour: the lowest and highest bands
+# rolled off. Intelligibility comes first, so no narrow telephone band, no distortion.
 case "$radio" in
-  on) colour="highpass 320 highpass 320 lowpass 3300 lowpass 3300 compand 0.01,0.2 -60,-60,-30,-18,0,-8 0 -90 0.05" ;;
-  off) colour="highpass 80" ;;
+  on) colour="highpass 170 lowpass 6500" ;;
+  off) colour="highpass 60" ;;
   *) echo "speak.sh: @radio must be on or off" >&2; exit 1 ;;
 esac
 
