@@ -311,6 +311,19 @@ class Generator {
       const Material& m = FindMaterial(w[5], true);
       if (m.code != kDestructible) Fail("material '" + w[5] + "' is not a destructible (code 12) material");
       FillRect("fg", Int(w[1]), Int(w[2]), Int(w[3]), Int(w[4]), m);
+    } else if (cmd == "cache") {
+      // A room just tall enough to stand in, shut on the left by a destructible door and
+      // on the right by a wall; its roof is a single jump up from the floor.
+      Need(w, 6);
+      int x = Int(w[1]), width = Int(w[2]), floor = Int(w[3]);
+      const Material& wall = FindMaterial(w[4], true);
+      const Material& door = FindMaterial(w[5], true);
+      if (door.code != kDestructible) Fail("a cache's door material must be destructible (code 12)");
+      if (width < 20) Fail("a cache is at least 20 columns wide");
+      int roof = floor - kBodyHeight - 4;
+      FillRect("fg", x, roof, width, 4, wall);
+      FillRect("fg", x, roof + 4, 6, kBodyHeight, door);
+      FillRect("fg", x + width - 6, roof + 4, 6, kBodyHeight, wall);
     } else if (cmd == "stairs") {
       Need(w, 7);
       Stairs(Int(w[1]), Int(w[2]), Int(w[3]), Int(w[4]), w[5], FindMaterial(w[6], true));
@@ -370,7 +383,7 @@ class Generator {
   static size_t XArgument(const std::string& cmd) {
     if (cmd == "rect" || cmd == "hills" || cmd == "hang" || cmd == "skyline" || cmd == "stars" || cmd == "stamp")
       return 2;
-    if (cmd == "ground" || cmd == "ledge" || cmd == "tunnel" || cmd == "breakable" || cmd == "stairs" ||
+    if (cmd == "ground" || cmd == "ledge" || cmd == "tunnel" || cmd == "breakable" || cmd == "stairs" || cmd == "cache" ||
         cmd == "clear" || cmd == "agent" || cmd == "enemy" || cmd == "special" || cmd == "ammo" ||
         cmd == "rapid" || cmd == "message")
       return 1;
