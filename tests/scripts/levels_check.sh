@@ -48,7 +48,7 @@ enemy 50 99"
 check enemy_floating  "level 3: enemy at column 60, row 50: has no ground under it" "enemy 60 50"
 check enemy_squeezed  "level 3: special enemy at column 80, row 99: does not fit" "rect fg 70 0 20 90 brick
 special 80 99"
-check outside_columns "level 3: ammo pickup at column 5, row -1: outside the playable columns 9-1989" "ammo 5"
+check outside_columns "level 3: ammo pickup at column 5: outside the playable columns 9-1989" "ammo 5"
 check pickup_too_high "level 3: ammo pickup at column 90, row 60: cannot be reached" "ammo 90 60"
 check too_many_enemies "level 3: 64 enemies, at most 63 fit" "repeat 64 20 enemy 100"
 check too_many_pickups "level 3: 33 pickups, at most 32 fit" "repeat 33 20 ammo 100"

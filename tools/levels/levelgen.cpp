@@ -231,12 +231,13 @@ class Generator {
   uint8_t MaterialColour(const Material& m, int x, int y, int top) const {
     int fromTop = y - top;
     char c;
+    auto wrap = [](int v, size_t n) { return static_cast<size_t>(((v % static_cast<int>(n)) + static_cast<int>(n)) % static_cast<int>(n)); };
     if (fromTop >= 0 && fromTop < static_cast<int>(m.top.size())) {
       const std::string& row = m.top[fromTop];
-      c = row[x % row.size()];
+      c = row[wrap(x, row.size())];
     } else {
-      const std::string& row = m.rows[y % m.rows.size()];
-      c = row[x % row.size()];
+      const std::string& row = m.rows[wrap(y, m.rows.size())];
+      c = row[wrap(x, row.size())];
     }
     return c == '.' ? kSkip : static_cast<uint8_t>(HexDigit(c));
   }
@@ -489,8 +490,8 @@ class Generator {
   }
 
   std::string At(const Marker& m) const {
-    return m.where + ": " + LevelName() + ": " + KindName(m.kind) + " at column " + std::to_string(m.column) +
-           ", row " + std::to_string(m.row);
+    std::string row = m.row >= 0 ? ", row " + std::to_string(m.row) : "";
+    return m.where + ": " + LevelName() + ": " + KindName(m.kind) + " at column " + std::to_string(m.column) + row;
   }
 
   [[noreturn]] void MarkerFail(const Marker& m, const std::string& what) const { throw SourceError{At(m) + ": " + what}; }
