@@ -72,11 +72,19 @@ bool IsBossLevel()
     return LevelNumber < sizeof BossEndsLevel && BossEndsLevel[LevelNumber] == 1;
 }
 
+// Frames are bytes (sprites 192-447), except for the epilogue's citizens, types 16 and
+// 17, whose frames run on to 256-287 (sprites 448-479) so they get figures of their own
+// instead of wrapping onto the agent's.
+int32_t FrameMask(const Entity& e)
+{
+    return e.type >= 16 ? 511 : 255;
+}
+
 // Picks the frame offset and runs the hurt, strike and dying countdowns.
 int32_t AdvanceCountdowns(int i)
 {
     Entity& e = EntityTable[i];
-    const int32_t base = e.spriteBase & 255;
+    const int32_t base = e.spriteBase & FrameMask(e);
     if (e.hitPoints <= 0) {
         if (e.hitPoints > kCorpseHitPoints)
             --e.hitPoints;
@@ -132,7 +140,7 @@ void UpdatePhysics()
             UpdateEnemyBehaviour(i);
 
         const int32_t frame = AdvanceCountdowns(i);
-        e.frame = frame & 255;
+        e.frame = frame & FrameMask(e);
         e.x = e.fixedX / kOne;
         e.y = e.fixedY / kOne + 1;
     }
