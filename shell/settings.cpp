@@ -36,7 +36,7 @@ const ButtonDoc kButtonDocs[kHandheldButtons] = {
     {kSelect, "SELECT"},
     {kA, "A: jump, choose in menus"},
     {kB, "B: choose in menus"},
-    {kX, "X: fire"},
+    {kX, "X: fire (a close-range strike when unarmed)"},
     {kY, "Y"},
     {kL, "L"},
     {kR, "R"},
