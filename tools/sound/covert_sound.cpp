@@ -75,6 +75,8 @@ int Music(const std::string& source, const std::string& out, const std::string& 
   if (rate != kSampleRate || decoded.size() != loop.samples.size())
     return Fail(out + ": decodes to " + std::to_string(decoded.size()) + " samples at " + std::to_string(rate) + " Hz");
   if (d.peak >= kPeakLimit) return Fail(out + ": decoded peak " + std::to_string(d.peak) + " would clip");
+  std::printf("%s: %.3f s loop, join error %.2g of peak, decoded peak %.3f\n", source.c_str(), s.seconds,
+              loop.continuationError, d.peak);
   return 0;
 }
 
