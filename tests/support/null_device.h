@@ -32,3 +32,28 @@ public:
     void CloseAudio() override {}
     void Quit() override {}
 };
+
+#include <cstdlib>
+#include <vector>
+
+// Plays nothing; remembers the effect number of every channel-0 start. Effect n's
+// sample handle is n; any other sample gets a handle that is not recorded.
+class EffectRecorder : public NullDevice {
+public:
+    std::vector<int> effects;
+
+    int LoadSample(const std::string& path) override
+    {
+        const std::size_t slash = path.find_last_of('/');
+        const std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
+        if (name.size() > 1 && name[0] == 's')
+            return std::atoi(name.c_str() + 1);
+        return 1000;
+    }
+    bool PlayChannel(int, int sample) override
+    {
+        if (sample < 1000)
+            effects.push_back(sample);
+        return true;
+    }
+};

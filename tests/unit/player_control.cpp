@@ -15,52 +15,9 @@
 #include "shell/device.h"
 #include "shell/shell_state.h"
 
+#include "null_device.h"
+
 namespace {
-
-// A device that plays nothing and remembers which effect each channel-0 start was.
-class EffectRecorder : public Device {
-public:
-    std::vector<int> effects;
-
-    int Init() override { return 0; }
-    std::string ErrorText() override { return ""; }
-    int OpenAudio(int, uint16_t, int, int) override { return 0; }
-    void ShowCursor(int) override {}
-    bool SetVideoMode(int, int, int) override { return true; }
-    int NumJoysticks() override { return 0; }
-    bool OpenJoystick() override { return false; }
-    void JoystickUpdate() override {}
-    bool Button(int) override { return false; }
-    bool QuitRequested() override { return false; }
-    void Present(const uint16_t*) override {}
-    uint32_t Ticks() override { return 0; }
-    void Delay(uint32_t) override {}
-    int LoadSample(const std::string& path) override
-    {
-        const std::size_t slash = path.find_last_of('/');
-        const std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
-        if (name.size() > 1 && name[0] == 's')
-            return std::atoi(name.c_str() + 1);
-        return 1000;
-    }
-    void FreeSample(int) override {}
-    void SetPanning(int, int, int) override {}
-    bool PlayChannel(int, int sample) override
-    {
-        if (sample < 1000)
-            effects.push_back(sample);
-        return true;
-    }
-    bool Playing(int) override { return false; }
-    void ChannelVolume(int, int) override {}
-    int LoadMusic(const std::string&) override { return -1; }
-    void PlayMusic(int) override {}
-    void PauseMusic() override {}
-    void FreeMusic(int) override {}
-    void MusicVolume(int) override {}
-    void CloseAudio() override {}
-    void Quit() override {}
-};
 
 constexpr int32_t kOne = 65536;
 constexpr int kFloorRow = 100;
