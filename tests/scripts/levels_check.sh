@@ -26,6 +26,51 @@ done
 size=$(od -An -tu1 -j16 -N8 "$tmp/strip.png" | awk '{print $3*256+$4 "x" $7*256+$8}')
 [ "$size" = "2000x120" ] || bad "viewer strip is $size, not 2000x120"
 
+# The viewer composes as the game does, in the real palette: map colour where the code is
+# above 10, else the near layer, else (near colour 10) the far layer.
+cp "$src/content/levels/common.inc" "$tmp/"
+cat > "$tmp/compose.txt" <<'SRC'
+include common.inc
+level 0
+bands far 0:1
+rect near 0 0 800 60 c
+material red 15
+  c
+end
+ground 0 2000 100 red
+rect fg 100 40 10 10 red
+agent 20
+SRC
+"$gen" "$tmp/compose.txt" "$tmp/compose.dat" || bad "compose fixture refused"
+"$view" "$tmp/compose.dat" "$tmp/compose.png" --no-markers || bad "viewer failed on the fixture"
+python3 - "$tmp/compose.png" <<'PY' || bad "viewer colours are not the composed palette colours"
+import sys, zlib, struct
+data = open(sys.argv[1], 'rb').read()
+w, h = struct.unpack('>II', data[16:24])
+idat, i = b'', 8
+while i < len(data):
+    n, kind = struct.unpack('>I4s', data[i:i + 8])
+    if kind == b'IDAT':
+        idat += data[i + 8:i + 8 + n]
+    i += 12 + n
+raw, rows, prev = zlib.decompress(idat), [], bytearray(w * 3)
+for y in range(h):
+    f, line = raw[y * (w * 3 + 1)], bytearray(raw[y * (w * 3 + 1) + 1:(y + 1) * (w * 3 + 1)])
+    for x in range(len(line)):
+        a = line[x - 3] if x >= 3 else 0
+        b, c = prev[x], (prev[x - 3] if x >= 3 else 0)
+        p = a + b - c
+        pred = [0, a, b, (a + b) // 2, a if abs(p - a) <= abs(p - b) and abs(p - a) <= abs(p - c) else (b if abs(p - b) <= abs(p - c) else c)][f]
+        line[x] = (line[x] + pred) & 255
+    rows.append(line)
+    prev = line
+px = lambda x, y: bytes(rows[y][x * 3:x * 3 + 3]).hex()
+want = {(105, 45): 'ff5555', (300, 30): 'ff5555', (300, 80): '0000aa', (300, 110): 'ff5555'}
+# (300, 30): near colour c; (300, 80): near see-through, far band 1; (105, 45): map; floor.
+bad = [(k, px(*k), v) for k, v in want.items() if px(*k) != v]
+sys.exit(1 if bad else 0)
+PY
+
 # Bad sources: each a small level on a flat floor (top row 100) plus one fault.
 cp "$src/content/levels/common.inc" "$tmp/"
 base='include common.inc
