@@ -189,12 +189,11 @@ uint32_t PatternMask(int pattern, int k) {
   return 0;
 }
 
-struct Outcome {
-  double score;
-};
-
 int StartHitPoints[kEntities];
 
+// How good the present state is: a finish beats everything (sooner is better), a death
+// loses everything; otherwise distance to the right, damage dealt (the special enemy's
+// above all where its death ends the level), rounds in hand, and hit points kept.
 double Score(int framesUsed) {
   if (Completed()) return 1e9 - framesUsed;
   const Entity& p = EntityTable[0];
@@ -214,8 +213,9 @@ double Score(int framesUsed) {
 
 bool Finished() { return Completed() || Failed() || EntityTable[0].hitPoints <= 0; }
 
-// Plays `pattern` for `step` passes and the controller for `horizon` more, in a child
-// process, and returns its score.
+// Tries every pattern from the present state: each in a forked child that plays the
+// pattern for `step` passes and the controller for `horizon` more, then sends back its
+// score. The children run side by side; the parent's game is untouched.
 std::vector<double> TryPatterns(int step, int horizon) {
   std::vector<double> scores(kPatterns, -2e9);
   std::vector<int> pipes(kPatterns, -1);
@@ -342,7 +342,6 @@ int main(int argc, char** argv) {
     }
     for (int k = 0; k < step && !Finished(); ++k) Pass(PatternMask(best, k));
   }
-  // A few quiet passes after the finish, so a replay sees the level-complete scene.
   bool done = Completed();
   const Entity& p = EntityTable[0];
   std::string note = done ? "level complete after " + std::to_string(Masks.size()) + " passes with " +
