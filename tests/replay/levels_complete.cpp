@@ -3,6 +3,7 @@
 // every message point of the level on the way.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
