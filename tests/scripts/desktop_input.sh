@@ -88,18 +88,24 @@ EOF
 # Starts the game windowed (arguments as given, output in $WORK/<name>.out/.err) and
 # waits for its window: sets GAME (pid) and WIN (window id).
 launch() {
-    local name=$1 i
+    local name=$1 i try
     shift
-    "$BIN" --data "$DATA_ROOT" "$@" >"$WORK/$name.out" 2>"$WORK/$name.err" &
-    GAME=$!
-    WIN=""
-    for i in $(seq 200); do
-        WIN=$(xdotool search --name '^Covert$' 2>/dev/null | head -1)
-        [ -n "$WIN" ] && break
-        kill -0 "$GAME" 2>/dev/null || break
-        sleep 0.05
+    for try in 1 2; do
+        "$BIN" --data "$DATA_ROOT" "$@" >"$WORK/$name.out" 2>"$WORK/$name.err" &
+        GAME=$!
+        WIN=""
+        for i in $(seq 200); do
+            WIN=$(xdotool search --name '^Covert$' 2>/dev/null | head -1)
+            [ -n "$WIN" ] && return 0
+            kill -0 "$GAME" 2>/dev/null || break
+            sleep 0.05
+        done
+        # A busy machine's X server can refuse a connection once; try again then.
+        wait "$GAME" 2>/dev/null
+        GAME=""
+        grep -q "open X11 display" "$WORK/$name.err" || return 1
     done
-    [ -n "$WIN" ]
+    return 1
 }
 
 # Closes the window and waits for the game to end; its exit status in STATUS.
