@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -69,6 +70,10 @@ class Sdl final : public Device {
 public:
     int Init() override
     {
+#ifndef COVERT_HANDHELD
+        // A new window opens in the middle of the screen unless the player says otherwise.
+        setenv("SDL_VIDEO_CENTERED", "1", 0);
+#endif
         const int status = SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK);
         if (status < 0)
             return status;
@@ -149,8 +154,11 @@ public:
                 if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (event.key.keysym.mod & KMOD_ALT)) {
                     // Alt+Enter is the shell's, not a START press.
                     fullscreen_ = !fullscreen_;
-                    if (!OpenWindow())
+                    if (!OpenWindow()) {
+                        // Nothing left to show the game in: end it as a closed window would.
+                        std::fprintf(stderr, "covert: cannot open the window again: %s\n", SDL_GetError());
                         quit_ = true;
+                    }
                 } else if (key == SDLK_F12) {
                     screenshotPending_ = true;
                 } else {
