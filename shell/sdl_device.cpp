@@ -26,6 +26,13 @@
 #include "shell/settings.h"
 #include "shell/shell_state.h"
 
+#if defined(COVERT_WINDOW_ICON) && !defined(COVERT_HANDHELD)
+// RGBA rows of the window icon, generated from the installed icon's picture.
+extern const int WindowIconWidth;
+extern const int WindowIconHeight;
+extern const uint8_t WindowIconPixels[];
+#endif
+
 namespace {
 
 static_assert(SDL_HAT_UP == kHatBitUp && SDL_HAT_RIGHT == kHatBitRight && SDL_HAT_DOWN == kHatBitDown &&
@@ -33,6 +40,34 @@ static_assert(SDL_HAT_UP == kHatBitUp && SDL_HAT_RIGHT == kHatBitRight && SDL_HA
               "hat bits as SDL numbers them");
 
 #ifndef COVERT_HANDHELD
+
+#ifdef COVERT_WINDOW_ICON
+// Must come before the first video mode is set.
+void SetWindowIcon()
+{
+    const int w = WindowIconWidth, h = WindowIconHeight;
+    SDL_Surface* icon = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 32, 0x000000FF, 0x0000FF00, 0x00FF0000, 0);
+    if (!icon)
+        return;
+    // One bit a pixel, left to right from the top bit: which pixels the icon covers.
+    std::vector<Uint8> mask(static_cast<size_t>((w + 7) / 8) * h, 0);
+    SDL_LockSurface(icon);
+    for (int y = 0; y < h; ++y) {
+        Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(icon->pixels) + y * icon->pitch);
+        for (int x = 0; x < w; ++x) {
+            const uint8_t* p = WindowIconPixels + 4 * (y * w + x);
+            row[x] = SDL_MapRGB(icon->format, p[0], p[1], p[2]);
+            if (p[3] >= 128)
+                mask[static_cast<size_t>(y * ((w + 7) / 8) + x / 8)] |= static_cast<Uint8>(0x80 >> (x % 8));
+        }
+    }
+    SDL_UnlockSurface(icon);
+    SDL_WM_SetIcon(icon, mask.data());
+    SDL_FreeSurface(icon);
+}
+#else
+void SetWindowIcon() {}
+#endif
 
 // Lower-case SDL key name to key; also "comma", since ',' separates names in a list.
 SDLKey KeyByName(const std::string& name)
@@ -110,6 +145,7 @@ public:
         return true;
 #else
         SDL_WM_SetCaption("Covert", "covert");
+        SetWindowIcon();
         scale_ = RunOptions.scale > 0 ? RunOptions.scale : settings_.scale > 0 ? settings_.scale : DefaultScale();
         fullscreen_ = RunOptions.fullscreen || settings_.fullscreen;
         return OpenWindow();
