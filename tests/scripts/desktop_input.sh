@@ -20,7 +20,10 @@ XPIDS=()
 GAME=""
 cleanup() {
     [ -n "$GAME" ] && kill "$GAME" 2>/dev/null
-    for p in "${XPIDS[@]}"; do kill "$p" 2>/dev/null; done
+    for p in "${XPIDS[@]}"; do
+        kill "$p" 2>/dev/null
+        wait "$p" 2>/dev/null
+    done
     rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -32,7 +35,8 @@ fail() { echo "FAIL: $*"; FAILS=$((FAILS + 1)); }
 pass() { echo "ok: $*"; }
 
 # Starts a virtual X server with one screen of the given geometry on a free display
-# (from :57 up); prints the display name.
+# (from :57 up) and exports DISPLAY for it. Not to be run in a subshell: the server's
+# pid must reach XPIDS here, for the cleanup.
 start_x() {
     local n pid i
     for n in $(seq 57 140); do
@@ -46,9 +50,11 @@ start_x() {
         done
         if kill -0 "$pid" 2>/dev/null && [ -e "/tmp/.X11-unix/X$n" ]; then
             XPIDS+=("$pid")
-            echo ":$n"
+            export DISPLAY=":$n"
             return 0
         fi
+        kill "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
     done
     return 1
 }
@@ -146,8 +152,7 @@ for l in open(sys.argv[1]):
     print(d["FrameCounter"], d["CurrentScene"], d["MenuSelection"], d["DirectionCode"], d["ButtonCounters"][8])' "$1"
 }
 
-D=$(start_x 1280x1024x24) || { echo "skipped: no free X display"; exit 0; }
-export DISPLAY=$D
+start_x 1280x1024x24 || { echo "skipped: no free X display"; exit 0; }
 
 # --- Default keys: Enter (START) opens the menu, Right moves the selection; F12 twice ---
 SHOTS=$XDG_DATA_HOME/covert/screenshots

@@ -21,7 +21,10 @@ XPIDS=()
 GAME=""
 cleanup() {
     [ -n "$GAME" ] && kill "$GAME" 2>/dev/null
-    for p in "${XPIDS[@]}"; do kill "$p" 2>/dev/null; done
+    for p in "${XPIDS[@]}"; do
+        kill "$p" 2>/dev/null
+        wait "$p" 2>/dev/null
+    done
     rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -33,7 +36,8 @@ fail() { echo "FAIL: $*"; FAILS=$((FAILS + 1)); }
 pass() { echo "ok: $*"; }
 
 # Starts a virtual X server with one screen of the given geometry on a free display
-# (from :57 up); prints the display name.
+# (from :57 up) and exports DISPLAY for it. Not to be run in a subshell: the server's
+# pid must reach XPIDS here, for the cleanup.
 start_x() {
     local n pid i
     for n in $(seq 57 140); do
@@ -47,9 +51,11 @@ start_x() {
         done
         if kill -0 "$pid" 2>/dev/null && [ -e "/tmp/.X11-unix/X$n" ]; then
             XPIDS+=("$pid")
-            echo ":$n"
+            export DISPLAY=":$n"
             return 0
         fi
+        kill "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
     done
     return 1
 }
@@ -159,8 +165,7 @@ shows_a_frame() {
 }
 
 # --- A 1920x1080 screen, 24-bit colour ---
-D1=$(start_x 1920x1080x24) || { echo "skipped: no free X display"; exit 0; }
-export DISPLAY=$D1
+start_x 1920x1080x24 || { echo "skipped: no free X display"; exit 0; }
 
 if launch default --frames 250 --trace "$WORK/default.trace"; then
     size=$(size_of "$WIN")
@@ -252,8 +257,9 @@ else
 fi
 
 # --- A 1366x768 screen, 16-bit colour: scale 2, the 16-bit blit ---
-D2=$(start_x 1366x768x16) || { echo "skipped: no second free X display"; exit "$((FAILS > 0))"; }
-export DISPLAY=$D2
+# The first server is done with.
+kill "${XPIDS[0]}" 2>/dev/null
+start_x 1366x768x16 || { echo "skipped: no second free X display"; exit "$((FAILS > 0))"; }
 if launch small --frames 250; then
     size=$(size_of "$WIN")
     [ "$size" = "640x480" ] && pass "default window on 1366x768 is $size" ||
