@@ -4,7 +4,7 @@ set -e
 PACKAGES="build-essential cmake pkg-config
   libsdl1.2-dev libsdl-mixer1.2-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  espeak-ng sox vorbis-tools
+  espeak-ng sox libvorbis-dev
   xvfb xdotool x11-utils imagemagick python3"
 missing=""
 for p in $PACKAGES; do
