@@ -43,12 +43,14 @@ start_x() {
         [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
         Xvfb ":$n" -screen 0 "$1" -nolisten tcp -noreset >"$WORK/xvfb$n.log" 2>&1 &
         pid=$!
+        # Ours once its lock names our pid (another test may be racing for the same number).
         for i in $(seq 100); do
-            [ -e "/tmp/.X11-unix/X$n" ] && break
+            [ -e "/tmp/.X11-unix/X$n" ] && [ "$(tr -d ' \n' <"/tmp/.X$n-lock" 2>/dev/null)" = "$pid" ] && break
             kill -0 "$pid" 2>/dev/null || break
             sleep 0.05
         done
-        if kill -0 "$pid" 2>/dev/null && [ -e "/tmp/.X11-unix/X$n" ]; then
+        if kill -0 "$pid" 2>/dev/null && [ -e "/tmp/.X11-unix/X$n" ] &&
+            [ "$(tr -d ' \n' <"/tmp/.X$n-lock" 2>/dev/null)" = "$pid" ]; then
             XPIDS+=("$pid")
             export DISPLAY=":$n"
             return 0
