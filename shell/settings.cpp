@@ -437,7 +437,8 @@ Settings ParseSettings(const std::string& text, const KeyNameCheck& isKeyName,
     const Settings d = DefaultSettings();
     // Line on which each setting was last given, to name repeats.
     std::vector<std::pair<std::string, int>> seen;
-    size_t start = 0;
+    // Editors on some systems begin the file with a UTF-8 byte order mark.
+    size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     int number = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);

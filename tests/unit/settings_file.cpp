@@ -67,6 +67,7 @@ const FileCase kCases[] = {
     {"empty", "", {}, [](const Settings& s) { ExpectSameSettings(s, Defaults); }},
     {"comments_blank_crlf", "# comment\r\n; also a comment\r\n\r\n   \t\r\nscale = 2\r\n", {},
      [](const Settings& s) { EXPECT_EQ(s.scale, 2); }},
+    {"byte_order_mark", "\xEF\xBB\xBFscale = 2\n", {}, [](const Settings& s) { EXPECT_EQ(s.scale, 2); }},
     {"window", "scale = 3\nfullscreen = yes\n", {},
      [](const Settings& s) {
          EXPECT_EQ(s.scale, 3);
