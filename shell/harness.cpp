@@ -54,6 +54,8 @@ const char kUsage[] =
     "A side-scrolling secret agent action game.\n"
     "\n"
     "With no options the game runs in a window, played with the keyboard or a gamepad.\n"
+    "Settings: $XDG_CONFIG_HOME/covert/settings.ini (see covert(6)). F12 saves a\n"
+    "screenshot, Alt+Enter switches fullscreen.\n"
     "\n"
     "  --headless            no window, no audio device, no waiting between passes\n"
     "  --frames N            end after N main-loop passes (exit status 0)\n"
@@ -66,6 +68,7 @@ const char kUsage[] =
     "  --data DIR            the directory that holds data/\n"
     "  --scale N             window scale factor (1-8; default: largest that fits)\n"
     "  --fullscreen          start in fullscreen\n"
+    "  --windowed            start in a window, whatever the settings file says\n"
     "  --help                show this help and exit\n"
     "  --version             show the version and exit\n"
     "\n"
@@ -300,6 +303,10 @@ int ParseOptions(int argc, char** argv, bool& exitNow)
             RunOptions.traceWorld = true;
         } else if (arg == "--fullscreen") {
             RunOptions.fullscreen = true;
+            RunOptions.windowed = false;
+        } else if (arg == "--windowed") {
+            RunOptions.windowed = true;
+            RunOptions.fullscreen = false;
         } else if (arg == "--frames" || arg == "--warp" || arg == "--scale") {
             if (!value(v))
                 return OptionError("option '" + arg + "' needs a value");
@@ -396,6 +403,11 @@ void ResolveDataRoot(const char* argv0)
         dir = dir.substr(0, dir.rfind('/'));
         if (IsDirectory(dir + "/data")) {
             DataRoot = dir;
+            return;
+        }
+        // Installed under another prefix than the one configured: bin/../share/covert.
+        if (IsDirectory(dir + "/../share/covert/data")) {
+            DataRoot = dir + "/../share/covert";
             return;
         }
     }

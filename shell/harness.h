@@ -23,6 +23,7 @@ struct Options {
     std::string dataDir;      // holds data/; empty: found at start
     int scale = 0;            // window scale; 0: largest that fits
     bool fullscreen = false;
+    bool windowed = false;    // overrides fullscreen in the settings file
 };
 extern Options RunOptions;
 

@@ -147,7 +147,7 @@ public:
         SDL_WM_SetCaption("Covert", "covert");
         SetWindowIcon();
         scale_ = RunOptions.scale > 0 ? RunOptions.scale : settings_.scale > 0 ? settings_.scale : DefaultScale();
-        fullscreen_ = RunOptions.fullscreen || settings_.fullscreen;
+        fullscreen_ = RunOptions.fullscreen || (settings_.fullscreen && !RunOptions.windowed);
         return OpenWindow();
 #endif
     }
