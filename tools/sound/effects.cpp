@@ -96,8 +96,8 @@ bool ParseEffect(const std::string& path, EffectSource& effect, std::string& err
       layer.linearSweep = line.words[1] == "linear";
       continue;
     }
-    auto spec = kLayerKeys.find(key);
-    if (spec == kLayerKeys.end()) return fail("unknown key '" + key + "'");
+    auto range = kLayerKeys.find(key);
+    if (range == kLayerKeys.end()) return fail("unknown key '" + key + "'");
     std::vector<double> values;
     for (size_t i = 1; i < line.words.size(); ++i) {
       double v;
@@ -105,9 +105,9 @@ bool ParseEffect(const std::string& path, EffectSource& effect, std::string& err
       values.push_back(v);
     }
     int n = static_cast<int>(values.size());
-    if (n < spec->second.first || n > spec->second.second)
-      return fail("'" + key + "' takes " + std::to_string(spec->second.first) + " to " +
-                  std::to_string(spec->second.second) + " numbers");
+    if (n < range->second.first || n > range->second.second)
+      return fail("'" + key + "' takes " + std::to_string(range->second.first) + " to " +
+                  std::to_string(range->second.second) + " numbers");
     ApplyKey(layer, key, values);
   }
   if (effect.layers.empty()) {
