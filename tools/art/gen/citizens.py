@@ -5,7 +5,7 @@ They meet the agent with 0 hit points, so the game shows offsets 12, 13 and
 and raise a hand, 15 is the pose they keep. Offsets 0-3 breathe, 4-7 stroll,
 8-11 greet (tip the hat / wave). Nobody here ever falls down.
 """
-from canvas import BLACK, GREEN, BROWN, LGREY, DGREY, LGREEN, LRED, YELLOW, WHITE
+from canvas import BLACK, BLUE, BROWN, LGREY, DGREY, LRED, YELLOW, WHITE
 import figures
 
 # 16: a grey citizen in suit and hat with his newspaper
@@ -13,10 +13,13 @@ CITIZEN = dict(skin=BROWN, hair=DGREY, shirt=LGREY, sleeve=LGREY, pants=DGREY, s
                collar=WHITE, tie=DGREY, hat="fedora", hatc=DGREY, hatc2=DGREY, eye=BLACK,
                smilec=LRED, item="paper_open")
 
-# 17: the park keeper in his green uniform, a red balloon in his back hand
-KEEPER = dict(skin=BROWN, hair=BLACK, shirt=GREEN, sleeve=GREEN, pants=DGREY, shoes=BLACK,
-              collar=WHITE, hat="peak", hatc=LGREEN, hatc2=GREEN, badge=YELLOW, eye=BLACK,
-              smilec=LRED, chest=YELLOW, chest_px=[(3, 2)], belt=BLACK, item2="balloon",
+# 17: the park keeper. The park behind him is all green (hedge, grass, hills),
+# so he wears a white jacket with dark-blue trousers and cap: red and blue
+# carry the contrast, and green, the slowest colour on the screen, does not.
+# The balloon is light red ringed in black.
+KEEPER = dict(skin=BROWN, hair=BLACK, shirt=WHITE, sleeve=WHITE, pants=BLUE, shoes=BLACK,
+              collar=BLUE, hat="peak", hatc=BLUE, hatc2=BLUE, badge=YELLOW, eye=BLACK,
+              smilec=LRED, chest=BLUE, chest_px=[(3, 2)], item2="balloon",
               balloonc=LRED)
 
 STAND_LEGS = ((-3, -3), (3, 3))
