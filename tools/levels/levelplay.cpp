@@ -2,6 +2,7 @@
 //
 // Usage: covert-levelplay --level N --data DIR --out SCRIPT [--max-frames F] [--step S]
 //                         [--horizon H] [--controller-only] [--verbose]
+//        covert-levelplay --whole-game --data DIR --out SCRIPT [...]
 //
 // The game runs in this process exactly as `covert --headless --warp N --data DIR` runs it,
 // with the buttons of each pass chosen here. Every S passes the search tries a handful of
@@ -262,7 +263,11 @@ std::string MaskNames(uint32_t mask) {
 bool WriteScript(const std::string& path, int level, const std::string& note) {
   FILE* f = std::fopen(path.c_str(), "w");
   if (!f) return false;
-  std::fprintf(f, "# Finishes level %d from `covert --headless --warp %d`.\n", level, level);
+  if (level < 0)
+    std::fprintf(f, "# Plays the whole game from power-on: Tutorial, New Game, levels 1-6, the ending,\n"
+                    "# the credits and the closing picture, until the program ends.\n");
+  else
+    std::fprintf(f, "# Finishes level %d from `covert --headless --warp %d`.\n", level, level);
   std::fprintf(f, "# Found by covert-levelplay (tools/levels); %s\n", note.c_str());
   size_t i = 0;
   while (i < Masks.size()) {
@@ -277,11 +282,68 @@ bool WriteScript(const std::string& path, int level, const std::string& note) {
   return std::fclose(f) == 0;
 }
 
+// The front end played as a person would: START to the menu, Tutorial first and New Game
+// after it, and a fresh press on every picture as soon as it takes one.
+bool TutorialDone = false;
+uint32_t FrontEnd() {
+  switch (CurrentScene) {
+    case 0: case 1: case 2: case 3: case 4:
+      return Tap(kBit(kStart));
+    case 8: {
+      if (TransitionCountdown != 0) return 0;
+      const int wanted = TutorialDone ? 0 : 3;
+      if (MenuSelection != wanted) return Tap(kRightB);
+      return Tap(kJumpB);
+    }
+    case 9: case 12:
+      return 0;  // these move on by themselves within a second
+    case 23:
+      TutorialDone = true;
+      [[fallthrough]];
+    default:
+      // Pictures that wait for a press take one after their first 64 frames.
+      return SceneTimer > 64 ? Tap(kJumpB) : 0;
+  }
+}
+
+// The whole game from power-on: the front end by FrontEnd, every level by the search.
+// Returns true when the program ended without the agent ever dying.
+bool PlayWholeGame(int maxFrames, int step, int horizon, bool verbose) {
+  int seenLevel = -1;
+  bool died = false;
+  while (RunningFlag && static_cast<int>(Masks.size()) < maxFrames) {
+    if (LoadedLevel != seenLevel && LoadedLevel != 128) {
+      seenLevel = LoadedLevel;
+      for (int i = 0; i < kEntities; ++i) StartHitPoints[i] = EntityTable[i].active ? EntityTable[i].hitPoints : 0;
+    }
+    if (CurrentScene == 5) died = true;
+    if (CurrentScene != 16) {
+      Pass(FrontEnd());
+      continue;
+    }
+    if (GameplaySubState != 0 || EntityTable[0].hitPoints <= 0 || LoadedLevel != LevelNumber) {
+      Pass(Controller());
+      continue;
+    }
+    std::vector<double> scores = TryPatterns(step, horizon);
+    int best = 0;
+    for (int c = 1; c < kPatterns; ++c)
+      if (scores[c] > scores[best]) best = c;
+    if (verbose) {
+      const Entity& p = EntityTable[0];
+      std::fprintf(stderr, "pass %zu level %d x %d hp %d: pattern %d score %.0f\n", Masks.size(), LevelNumber, p.x,
+                   p.hitPoints, best, scores[best]);
+    }
+    for (int k = 0; k < step && CurrentScene == 16; ++k) Pass(PatternMask(best, k));
+  }
+  return !RunningFlag && !died;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int level = -1, maxFrames = 4000, step = 4, horizon = 60;
-  bool verbose = false, controllerOnly = false;
+  bool verbose = false, controllerOnly = false, wholeGame = false;
   std::string data, out;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -300,15 +362,35 @@ int main(int argc, char** argv) {
     else if (a == "--horizon") horizon = std::atoi(next().c_str());
     else if (a == "--verbose") verbose = true;
     else if (a == "--controller-only") controllerOnly = true;
+    else if (a == "--whole-game") wholeGame = true;
     else {
       std::fprintf(stderr, "covert-levelplay: unknown option %s\n", a.c_str());
       return 2;
     }
   }
-  if (level < 0 || level > 6 || data.empty() || out.empty()) {
-    std::fprintf(stderr, "usage: covert-levelplay --level N --data DIR --out SCRIPT [--max-frames F] [--step S] "
-                         "[--horizon H] [--controller-only] [--verbose]\n");
+  if ((wholeGame ? level != -1 : (level < 0 || level > 6)) || data.empty() || out.empty()) {
+    std::fprintf(stderr, "usage: covert-levelplay (--level N | --whole-game) --data DIR --out SCRIPT "
+                         "[--max-frames F] [--step S] [--horizon H] [--controller-only] [--verbose]\n");
     return 2;
+  }
+  if (wholeGame) {
+    const char* args[] = {argv[0], "--headless", "--data", data.c_str()};
+    bool exitNow = false;
+    if (ParseOptions(4, const_cast<char**>(args), exitNow) != 0) return 2;
+    ResolveDataRoot(argv[0]);
+    static SearchDevice device(HeadlessDevice());
+    SetDevice(&device);
+    StartUp();
+    LoadAssets();
+    const bool done = PlayWholeGame(maxFrames < 40000 ? 40000 : maxFrames, step, horizon, verbose);
+    const std::string note = done ? "the program ends after " + std::to_string(Masks.size()) + " passes"
+                                  : "NOT complete: stopped at pass " + std::to_string(Masks.size());
+    if (!WriteScript(out, -1, note)) {
+      std::fprintf(stderr, "covert-levelplay: cannot write %s\n", out.c_str());
+      return 1;
+    }
+    std::fprintf(stderr, "covert-levelplay: whole game: %s\n", note.c_str());
+    std::_Exit(done ? 0 : 1);
   }
   std::string warp = std::to_string(level);
   const char* args[] = {argv[0], "--headless", "--warp", warp.c_str(), "--data", data.c_str()};
