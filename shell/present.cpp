@@ -68,9 +68,11 @@ __attribute__((target("avx2"))) void ConvertFrameAvx2()
     alignas(32) uint8_t table[6][32];
     for (int ch = 0; ch < 3; ++ch)
         for (int k = 0; k < 32; ++k) {
-            // Red is stored already reduced to its five output bits.
-            table[2 * ch][k] = static_cast<uint8_t>(Palette[k & 15][ch] >> (ch == 0 ? 3 : 0));
-            table[2 * ch + 1][k] = static_cast<uint8_t>(Palette[16 + (k & 15)][ch] >> (ch == 0 ? 3 : 0));
+            // Red is stored as its five output bits at the top of the byte, ready to be the
+            // high byte of an output pixel.
+            table[2 * ch][k] = static_cast<uint8_t>(ch == 0 ? Palette[k & 15][0] & 0xF8 : Palette[k & 15][ch]);
+            table[2 * ch + 1][k] =
+                static_cast<uint8_t>(ch == 0 ? Palette[16 + (k & 15)][0] & 0xF8 : Palette[16 + (k & 15)][ch]);
         }
     const __m256i low4 = _mm256_set1_epi8(0x0F);
     const __m256i high4 = _mm256_set1_epi8(static_cast<char>(0xF0));
@@ -104,7 +106,8 @@ __attribute__((target("avx2"))) void ConvertFrameAvx2()
         // all compete for one port): E holds the even pixels, O the odd ones.
         const __m256i bE = _mm256_and_si256(b, byteMask), bO = _mm256_srli_epi16(b, 8);
         const __m256i gE = _mm256_and_si256(g, byteMask), gO = _mm256_srli_epi16(g, 8);
-        const __m256i rE = _mm256_and_si256(r, byteMask), rO = _mm256_srli_epi16(r, 8);
+        // Red's byte moved to (even) or kept in (odd) the high byte is already in place.
+        const __m256i rE = _mm256_slli_epi16(r, 8), rO = _mm256_andnot_si256(byteMask, r);
         const __m256i aE = _mm256_and_si256(blue, byteMask), aO = _mm256_srli_epi16(blue, 8);
         const __m256i cE = _mm256_and_si256(green, byteMask), cO = _mm256_srli_epi16(green, 8);
         const __m256i sE = _mm256_add_epi16(aE, _mm256_add_epi16(bE, _mm256_add_epi16(bE, bE)));
@@ -118,10 +121,10 @@ __attribute__((target("avx2"))) void ConvertFrameAvx2()
                                                      _mm256_andnot_si256(byteMask, _mm256_slli_epi16(tO, 6))));
         // Green's six bits: (t >> 4) << 5 is (t << 1) with its low five bits cleared.
         const __m256i oE = _mm256_or_si256(
-            _mm256_slli_epi16(rE, 11),
+            rE,
             _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(tE, 1), greenMask), _mm256_srli_epi16(sE, 5)));
         const __m256i oO = _mm256_or_si256(
-            _mm256_slli_epi16(rO, 11),
+            rO,
             _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(tO, 1), greenMask), _mm256_srli_epi16(sO, 5)));
         // Interleave back to pixel order: per 128-bit lane, lo = pixels 0-7 | 16-23 and
         // hi = 8-15 | 24-31.
