@@ -3,6 +3,10 @@
 
 #include <cstring>
 
+#include "game/world.h"
+#include "gfx/random.h"
+#include "scenes/scenes.h"
+
 uint8_t RunningFlag = 1;
 uint32_t FrameCounter = 0;
 
@@ -46,4 +50,13 @@ void ResetShellState()
     Volume = 100;
     VolumeBarCountdown = 0;
     CurrentMusic = 128;
+}
+
+void ResetProgramState()
+{
+    ResetShellState();
+    ResetCanvasState();
+    ResetRandomState();
+    ResetSceneState();
+    ResetWorldState();
 }

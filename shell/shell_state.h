@@ -36,3 +36,5 @@ extern uint8_t VolumeBarCountdown;
 extern uint8_t CurrentMusic;       // last id given to StartMusic; 128 paused or none
 
 void ResetShellState();
+// Every subsystem's globals back to their start-up values (for in-process tests).
+void ResetProgramState();

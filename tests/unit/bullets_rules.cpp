@@ -24,11 +24,7 @@ protected:
 
     void SetUp() override
     {
-        ResetShellState();
-        ResetCanvasState();
-        ResetRandomState();
-        ResetSceneState();
-        ResetWorldState();
+        ResetProgramState();
         SetDevice(&sound);
         LoadEffects();
         sound.effects.clear();

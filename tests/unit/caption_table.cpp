@@ -137,10 +137,7 @@ class CaptionTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetShellState();
-        ResetCanvasState();
-        ResetRandomState();
-        ResetSceneState();
+        ResetProgramState();
         BuildReadableFont();
     }
 };

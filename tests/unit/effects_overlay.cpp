@@ -33,9 +33,7 @@ class ScreenEffectsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetShellState();
-        ResetCanvasState();
-        ResetRandomState();
+        ResetProgramState();
     }
     // A cursor whose frame has no glitch.
     void QuietFrame(int from = 0)

@@ -38,11 +38,7 @@ class EnemyStep : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetShellState();
-        ResetCanvasState();
-        ResetRandomState();
-        ResetSceneState();
-        ResetWorldState();
+        ResetProgramState();
         Solid(0, kFloorRow, kMapWidth - 1, kMapHeight - 1, 15);
         Place(0, 1500, 5);
         Entity& e = Place(kEnemy, 1000, 2);

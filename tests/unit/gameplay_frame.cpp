@@ -40,11 +40,7 @@ class GameplayFrame : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetShellState();
-        ResetCanvasState();
-        ResetRandomState();
-        ResetSceneState();
-        ResetWorldState();
+        ResetProgramState();
         dir = NewFixtureDataDir();
         ASSERT_FALSE(dir.empty());
         DataRoot = dir;

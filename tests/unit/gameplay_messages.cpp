@@ -17,11 +17,7 @@ class MessageReading : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetShellState();
-        ResetCanvasState();
-        ResetRandomState();
-        ResetSceneState();
-        ResetWorldState();
+        ResetProgramState();
         // Picture n is filled with colour n, so the canvas tells which one was drawn.
         for (int n = 0; n < 32; ++n)
             std::memset(&ImageBank[n * kImageBytes], n, kImageBytes);

@@ -37,11 +37,7 @@ class Pickups : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetShellState();
-        ResetCanvasState();
-        ResetRandomState();
-        ResetSceneState();
-        ResetWorldState();
+        ResetProgramState();
         EntityTable[0].active = 1;
         EntityTable[0].hitPoints = 5;
         CameraX = 1000;

@@ -35,11 +35,7 @@ class LevelLoader : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetShellState();
-        ResetCanvasState();
-        ResetRandomState();
-        ResetSceneState();
-        ResetWorldState();
+        ResetProgramState();
         dir = NewFixtureDataDir();
         ASSERT_FALSE(dir.empty());
         DataRoot = dir;

@@ -87,10 +87,7 @@ class MainMenu : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetShellState();
-        ResetCanvasState();
-        ResetRandomState();
-        ResetSceneState();
+        ResetProgramState();
         BuildSheet();
     }
     // One menu frame over the menu picture.

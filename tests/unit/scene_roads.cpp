@@ -35,11 +35,7 @@ protected:
     MusicRecorder music;
     void SetUp() override
     {
-        ResetShellState();
-        ResetCanvasState();
-        ResetRandomState();
-        ResetSceneState();
-        ResetWorldState();
+        ResetProgramState();
         SetDevice(&music);
         for (int i = 0; i < kImageBytes; ++i)
             ImageBank[8 * kImageBytes + i] = 8;   // the level-complete picture

@@ -85,11 +85,7 @@ class FrontScreens : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetShellState();
-        ResetCanvasState();
-        ResetRandomState();
-        ResetSceneState();
-        ResetWorldState();
+        ResetProgramState();
         BuildPictures();
         BuildReadableFont();
     }
