@@ -135,15 +135,102 @@ __attribute__((target("avx2"))) void ConvertFrameAvx2()
     }
 }
 
+// The AVX2 conversion widened to 64 pixels a step, where the CPU has AVX-512BW.
+__attribute__((target("avx512bw"))) void ConvertFrameAvx512()
+{
+    alignas(64) uint8_t table[6][64];
+    for (int ch = 0; ch < 3; ++ch)
+        for (int k = 0; k < 64; ++k) {
+            table[2 * ch][k] = static_cast<uint8_t>(ch == 0 ? Palette[k & 15][0] & 0xF8 : Palette[k & 15][ch]);
+            table[2 * ch + 1][k] =
+                static_cast<uint8_t>(ch == 0 ? Palette[16 + (k & 15)][0] & 0xF8 : Palette[16 + (k & 15)][ch]);
+        }
+    const __m512i low4 = _mm512_set1_epi8(0x0F);
+    const __m512i high4 = _mm512_set1_epi8(static_cast<char>(0xF0));
+    const __m512i bank1 = _mm512_set1_epi8(0x10);
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i flag = _mm512_set1_epi8(static_cast<char>(0x80));
+    const __m512i byteMask = _mm512_set1_epi16(0x00FF);
+    const __m512i highByte = _mm512_set1_epi16(static_cast<short>(0xFF00));
+    const __m512i greenMask = _mm512_set1_epi16(0x07E0);
+    const __m512i rLo = _mm512_load_si512(table[0]), rHi = _mm512_load_si512(table[1]);
+    const __m512i gLo = _mm512_load_si512(table[2]), gHi = _mm512_load_si512(table[3]);
+    const __m512i bLo = _mm512_load_si512(table[4]), bHi = _mm512_load_si512(table[5]);
+    // 128-bit chunks of lo/hi back to pixel order.
+    const __m512i firstHalf = _mm512_setr_epi64(0, 1, 8, 9, 2, 3, 10, 11);
+    const __m512i secondHalf = _mm512_setr_epi64(4, 5, 12, 13, 6, 7, 14, 15);
+    for (int i = 0; i < kCanvasBytes; i += 64) {
+        const __m512i p = _mm512_loadu_si512(FrameBuffer + i);
+        const __m512i k = _mm512_and_si512(p, low4);
+        const __m512i top = _mm512_and_si512(p, high4);
+        const __m512i idxLo = _mm512_mask_mov_epi8(flag, _mm512_cmpeq_epi8_mask(top, zero), k);
+        const __m512i idxHi = _mm512_mask_mov_epi8(flag, _mm512_cmpeq_epi8_mask(top, bank1), k);
+        const __m512i r = _mm512_or_si512(_mm512_shuffle_epi8(rLo, idxLo), _mm512_shuffle_epi8(rHi, idxHi));
+        const __m512i g = _mm512_or_si512(_mm512_shuffle_epi8(gLo, idxLo), _mm512_shuffle_epi8(gHi, idxHi));
+        const __m512i b = _mm512_or_si512(_mm512_shuffle_epi8(bLo, idxLo), _mm512_shuffle_epi8(bHi, idxHi));
+        const __m512i blue = _mm512_loadu_si512(PersistenceBlue + i);
+        const __m512i green = _mm512_loadu_si512(PersistenceGreen + i);
+        const __m512i bE = _mm512_and_si512(b, byteMask), bO = _mm512_srli_epi16(b, 8);
+        const __m512i gE = _mm512_and_si512(g, byteMask), gO = _mm512_srli_epi16(g, 8);
+        const __m512i rE = _mm512_slli_epi16(r, 8), rO = _mm512_and_si512(r, highByte);
+        const __m512i aE = _mm512_and_si512(blue, byteMask), aO = _mm512_srli_epi16(blue, 8);
+        const __m512i cE = _mm512_and_si512(green, byteMask), cO = _mm512_srli_epi16(green, 8);
+        const __m512i sE = _mm512_add_epi16(aE, _mm512_add_epi16(bE, _mm512_add_epi16(bE, bE)));
+        const __m512i sO = _mm512_add_epi16(aO, _mm512_add_epi16(bO, _mm512_add_epi16(bO, bO)));
+        const __m512i tE = _mm512_add_epi16(gE, _mm512_add_epi16(cE, _mm512_add_epi16(cE, cE)));
+        const __m512i tO = _mm512_add_epi16(gO, _mm512_add_epi16(cO, _mm512_add_epi16(cO, cO)));
+        _mm512_storeu_si512(PersistenceBlue + i, _mm512_or_si512(_mm512_srli_epi16(sE, 2),
+                                                                 _mm512_and_si512(_mm512_slli_epi16(sO, 6), highByte)));
+        _mm512_storeu_si512(PersistenceGreen + i, _mm512_or_si512(_mm512_srli_epi16(tE, 2),
+                                                                  _mm512_and_si512(_mm512_slli_epi16(tO, 6), highByte)));
+        const __m512i oE = _mm512_or_si512(
+            rE, _mm512_or_si512(_mm512_and_si512(_mm512_slli_epi16(tE, 1), greenMask), _mm512_srli_epi16(sE, 5)));
+        const __m512i oO = _mm512_or_si512(
+            rO, _mm512_or_si512(_mm512_and_si512(_mm512_slli_epi16(tO, 1), greenMask), _mm512_srli_epi16(sO, 5)));
+        const __m512i lo = _mm512_unpacklo_epi16(oE, oO);
+        const __m512i hi = _mm512_unpackhi_epi16(oE, oO);
+        _mm512_storeu_si512(OutputBuffer + i, _mm512_permutex2var_epi64(lo, firstHalf, hi));
+        _mm512_storeu_si512(OutputBuffer + i + 32, _mm512_permutex2var_epi64(lo, secondHalf, hi));
+    }
+}
+
 const bool HaveAvx2 = __builtin_cpu_supports("avx2");
+const bool HaveAvx512 = __builtin_cpu_supports("avx512bw");
 
 
 }  // namespace
 #endif
 
+bool ConvertFrameWith(ConversionPath path)
+{
+    switch (path) {
+    case ConversionPath::kPortable:
+        ConvertFrameScalar();
+        return true;
+#ifdef COVERT_HAVE_AVX2_PATH
+    case ConversionPath::kAvx2:
+        if (!HaveAvx2)
+            return false;
+        ConvertFrameAvx2();
+        return true;
+    case ConversionPath::kAvx512:
+        if (!HaveAvx512)
+            return false;
+        ConvertFrameAvx512();
+        return true;
+#endif
+    default:
+        return false;
+    }
+}
+
 void ConvertFrame()
 {
 #ifdef COVERT_HAVE_AVX2_PATH
+    if (HaveAvx512) {
+        ConvertFrameAvx512();
+        return;
+    }
     if (HaveAvx2) {
         ConvertFrameAvx2();
         return;

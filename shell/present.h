@@ -6,4 +6,7 @@ void BuildPalette();
 void ConvertFrame();
 // The portable form of the conversion (the one the handheld runs).
 void ConvertFrameScalar();
+// One particular form of the conversion; false (and nothing done) where the CPU lacks it.
+enum class ConversionPath { kPortable, kAvx2, kAvx512 };
+bool ConvertFrameWith(ConversionPath path);
 void PresentFrame();

@@ -91,11 +91,15 @@ TEST_F(Persistence, IndicesFrom32ShowBlack)
     }
 }
 
-TEST_F(Persistence, FastPathMatchesThePortableOne)
+TEST_F(Persistence, FastPathsMatchThePortableOne)
 {
-    // Every index value, changing from frame to frame, through both conversions.
+    // Every index value, changing from frame to frame, through the portable conversion
+    // and each fast one this CPU has.
     static uint8_t blue[kCanvasBytes], green[kCanvasBytes];
     static uint16_t out[kCanvasBytes];
+    for (ConversionPath path : {ConversionPath::kAvx2, ConversionPath::kAvx512}) {
+    std::memset(PersistenceBlue, 0, sizeof PersistenceBlue);
+    std::memset(PersistenceGreen, 0, sizeof PersistenceGreen);
     for (int frame = 0; frame < 12; ++frame) {
         for (int i = 0; i < kCanvasBytes; ++i)
             FrameBuffer[i] = static_cast<uint8_t>((i * 37 + frame * 101 + (i >> 9) * frame) & 255);
@@ -105,10 +109,12 @@ TEST_F(Persistence, FastPathMatchesThePortableOne)
         std::memcpy(out, OutputBuffer, sizeof out);
         std::swap_ranges(blue, blue + kCanvasBytes, PersistenceBlue);
         std::swap_ranges(green, green + kCanvasBytes, PersistenceGreen);
-        ConvertFrame();
-        ASSERT_EQ(std::memcmp(out, OutputBuffer, sizeof out), 0) << "frame " << frame;
-        ASSERT_EQ(std::memcmp(blue, PersistenceBlue, sizeof blue), 0) << "frame " << frame;
-        ASSERT_EQ(std::memcmp(green, PersistenceGreen, sizeof green), 0) << "frame " << frame;
+        if (!ConvertFrameWith(path))
+            break;   // not on this CPU
+        ASSERT_EQ(std::memcmp(out, OutputBuffer, sizeof out), 0) << static_cast<int>(path) << " frame " << frame;
+        ASSERT_EQ(std::memcmp(blue, PersistenceBlue, sizeof blue), 0) << static_cast<int>(path) << " frame " << frame;
+        ASSERT_EQ(std::memcmp(green, PersistenceGreen, sizeof green), 0) << static_cast<int>(path) << " frame " << frame;
+    }
     }
 }
 
