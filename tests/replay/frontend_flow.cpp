@@ -11,28 +11,6 @@
 
 namespace {
 
-// Scene entries seen in a trace: the pass in which each scene was entered.
-struct Entry {
-    long long pass;
-    long long scene;
-    bool operator==(const Entry& o) const { return pass == o.pass && scene == o.scene; }
-};
-
-std::ostream& operator<<(std::ostream& os, const Entry& e)
-{
-    return os << "{pass " << e.pass << ", scene " << e.scene << "}";
-}
-
-// A scene's timer is 1 only after the pass that entered it (pass 0 shows scene 0 unentered).
-std::vector<Entry> Entries(const RunResult& r)
-{
-    std::vector<Entry> out;
-    for (size_t p = 1; p < r.trace.size(); ++p)
-        if (r.trace[p].Int("SceneTimer") == 1)
-            out.push_back({r.trace[p].Int("FrameCounter"), r.trace[p].Int("CurrentScene")});
-    return out;
-}
-
 // Audio calls of one kind ("music", "effect", "speech") with the pass that made them.
 std::vector<std::pair<long long, long long>> Events(const RunResult& r, const std::string& kind)
 {
@@ -91,11 +69,11 @@ long long ChooseItem(int item, std::string& script, long long firstPoll = kMenuE
 TEST(FrontendFlow, AttractSequenceTimingsWithoutInput)
 {
     const RunResult r = RunFrames(2800, "");
-    const std::vector<Entry> expected = {
+    const std::vector<SceneEntered> expected = {
         {26, 0}, {52, 1}, {203, 2}, {304, 3}, {555, 4}, {956, 8},
         {1856, 1}, {2007, 2}, {2108, 3}, {2359, 4}, {2760, 8},
     };
-    EXPECT_EQ(Entries(r), expected);
+    EXPECT_EQ(SceneEntries(r), expected);
     EXPECT_EQ(DrawnFrames(r, 0, 0, 52), 27 + 26);
     EXPECT_EQ(r.trace[26].Int("NextScene"), 1);   // the second entry of scene 0 loads its next
     EXPECT_EQ(r.trace[25].Int("NextScene"), 0);
@@ -120,12 +98,12 @@ TEST(FrontendFlow, FreshPressSkipsSplashesButAHeldButtonDoesNot)
     // count either.
     const std::string script = "0-120 A\n" + Poll(60, "B") + Poll(61, "B");
     const RunResult r = RunFrames(200, script);
-    const std::vector<Entry> entries = Entries(r);
+    const std::vector<SceneEntered> entries = SceneEntries(r);
     ASSERT_GE(entries.size(), 2u);
-    EXPECT_EQ(entries[0], (Entry{1, 0}));      // counter 1 in pass 1
-    EXPECT_EQ(entries[1], (Entry{27, 1}));     // the second scene 0 runs its full 26 frames
+    EXPECT_EQ(entries[0], (SceneEntered{1, 0}));      // counter 1 in pass 1
+    EXPECT_EQ(entries[1], (SceneEntered{27, 1}));     // the second scene 0 runs its full 26 frames
     ASSERT_GE(entries.size(), 3u);
-    EXPECT_EQ(entries[2], (Entry{178, 2}));    // and scene 1 its full 151
+    EXPECT_EQ(entries[2], (SceneEntered{178, 2}));    // and scene 1 its full 151
 }
 
 TEST(FrontendFlow, QuitGameLeadsThroughTheCreditsToTheEnd)
@@ -137,9 +115,9 @@ TEST(FrontendFlow, QuitGameLeadsThroughTheCreditsToTheEnd)
     script += Poll(1200, "A");   // closing picture left: the program ends
     RunResult r = RunCovert({"--frames", "5000"}, script);
     ASSERT_EQ(r.status, 0) << r.err;
-    const std::vector<Entry> expected = {
+    const std::vector<SceneEntered> expected = {
         {26, 0}, {52, 1}, {203, 2}, {304, 3}, {555, 4}, {956, 8}, {995, 14}, {1101, 15}};
-    EXPECT_EQ(Entries(r), expected);
+    EXPECT_EQ(SceneEntries(r), expected);
     ASSERT_EQ(r.trace.size(), 1202u);   // the pass that ends is still completed and traced
     EXPECT_EQ(r.trace.back().Int("RunningFlag"), 0);
     EXPECT_EQ(r.trace.back().Int("CurrentScene"), 15);
@@ -181,10 +159,10 @@ TEST_P(MenuItemRoad, ChoiceEntersItsSceneAndReturns)
     const RunResult r = RunFrames(entered + 500, script);
     EXPECT_EQ(r.trace[choice].Int("NextScene"), k.scene);
     EXPECT_EQ(r.trace[choice].Int("LevelNumber"), k.level);
-    std::vector<Entry> entries = Entries(r);
+    std::vector<SceneEntered> entries = SceneEntries(r);
     std::vector<long long> after;
     bool seen = false;
-    for (const Entry& e : entries) {
+    for (const SceneEntered& e : entries) {
         if (e.pass == entered && e.scene == k.scene)
             seen = true;
         else if (seen)
@@ -320,12 +298,12 @@ TEST(FrontendFlow, IdleCountSurvivesVisitsStartAndOtherButtons)
     // re-entry frame counts no input; the fallback keeps the selection.
     std::string script = Poll(1000, "RIGHT") + Poll(1100, "X") + Poll(1200, "START");
     const RunResult r = RunFrames(2900, script);
-    std::vector<Entry> entries = Entries(r);
-    std::vector<Entry> menuOn;
-    for (const Entry& e : entries)
+    std::vector<SceneEntered> entries = SceneEntries(r);
+    std::vector<SceneEntered> menuOn;
+    for (const SceneEntered& e : entries)
         if (e.pass > kMenuEntered)
             menuOn.push_back(e);
-    const std::vector<Entry> expected = {{1202, 8}, {1901, 1}, {2052, 2}, {2153, 3}, {2404, 4}, {2805, 8}};
+    const std::vector<SceneEntered> expected = {{1202, 8}, {1901, 1}, {2052, 2}, {2153, 3}, {2404, 4}, {2805, 8}};
     EXPECT_EQ(menuOn, expected);
     EXPECT_EQ(r.trace[1202].Int("MenuIdleCounter"), 201);
     EXPECT_EQ(r.trace[2805].Int("MenuSelection"), 1);
@@ -358,7 +336,7 @@ TEST(FrontendFlow, StartLeadsToTheMenuFromAnywhere)
         const char* name;
         std::string script;
         long long startSeen;          // the pass whose logic sees START
-        std::vector<Entry> entries;   // scene entries from startSeen on
+        std::vector<SceneEntered> entries;   // scene entries from startSeen on
         Calls music;                  // music calls from startSeen on
     };
     std::string quit;
@@ -376,8 +354,8 @@ TEST(FrontendFlow, StartLeadsToTheMenuFromAnywhere)
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         const RunResult r = RunFrames(k.startSeen + 100, k.script);
-        std::vector<Entry> from;
-        for (const Entry& e : Entries(r))
+        std::vector<SceneEntered> from;
+        for (const SceneEntered& e : SceneEntries(r))
             if (e.pass >= k.startSeen)
                 from.push_back(e);
         EXPECT_EQ(from, k.entries);

@@ -13,29 +13,9 @@
 
 namespace {
 
-struct Entry {
-    long long pass;
-    long long scene;
-    bool operator==(const Entry& o) const { return pass == o.pass && scene == o.scene; }
-};
-
-std::ostream& operator<<(std::ostream& os, const Entry& e)
-{
-    return os << "{pass " << e.pass << ", scene " << e.scene << "}";
-}
-
-std::vector<Entry> Entries(const RunResult& r)
-{
-    std::vector<Entry> out;
-    for (size_t p = 1; p < r.trace.size(); ++p)
-        if (r.trace[p].Int("SceneTimer") == 1)
-            out.push_back({r.trace[p].Int("FrameCounter"), r.trace[p].Int("CurrentScene")});
-    return out;
-}
-
 long long FirstEntry(const RunResult& r, long long scene)
 {
-    for (const Entry& e : Entries(r))
+    for (const SceneEntered& e : SceneEntries(r))
         if (e.scene == scene)
             return e.pass;
     return -1;
@@ -106,11 +86,11 @@ TEST(FrontendRoads, WonMissionLeadsThroughTheNextLevelsPicture)
     const std::string script = walk + Poll(won + 69, "A") + Poll(won + 70 + 69, "A");
     const RunResult r = RunCovert({"--warp", "1", "--frames", std::to_string(won + 200), "--data", data}, script);
     ASSERT_EQ(r.status, 0) << r.err;
-    std::vector<Entry> after;
-    for (const Entry& e : Entries(r))
+    std::vector<SceneEntered> after;
+    for (const SceneEntered& e : SceneEntries(r))
         if (e.pass >= won)
             after.push_back(e);
-    const std::vector<Entry> expected = {{won, 23}, {won + 70, 17}, {won + 140, 16}};
+    const std::vector<SceneEntered> expected = {{won, 23}, {won + 70, 17}, {won + 140, 16}};
     EXPECT_EQ(after, expected);
     EXPECT_EQ(r.trace[won + 70].Int("LevelNumber"), 2);
     EXPECT_EQ(r.trace[won + 141].Int("LoadedLevel"), 2);   // the next level is loaded in play
@@ -130,11 +110,11 @@ TEST(FrontendRoads, WonLastLevelGoesThroughTheEndingAndCreditsToTheEnd)
     const std::string script = walk + Poll(ending + 69, "A") + Poll(ending + 139, "A") + Poll(ending + 209, "A");
     const RunResult r = RunCovert({"--warp", "6", "--frames", std::to_string(ending + 1000), "--data", data}, script);
     ASSERT_EQ(r.status, 0) << r.err;
-    std::vector<Entry> after;
-    for (const Entry& e : Entries(r))
+    std::vector<SceneEntered> after;
+    for (const SceneEntered& e : SceneEntries(r))
         if (e.pass >= won)
             after.push_back(e);
-    const std::vector<Entry> expected = {{won, 23}, {ending, 22}, {ending + 70, 14}, {ending + 140, 15}};
+    const std::vector<SceneEntered> expected = {{won, 23}, {ending, 22}, {ending + 70, 14}, {ending + 140, 15}};
     EXPECT_EQ(after, expected);
     EXPECT_EQ(r.trace[ending].Int("LevelNumber"), 7);
     ASSERT_EQ(static_cast<long long>(r.trace.size()), ending + 211);
@@ -159,11 +139,11 @@ TEST(FrontendRoads, DeathPicturesLeadBackIntoTheSameLevel)
     const std::string script = Poll(replay + 69, "A");
     const RunResult r = RunCovert({"--warp", "3", "--frames", std::to_string(replay + 80), "--data", data}, script);
     ASSERT_EQ(r.status, 0) << r.err;
-    std::vector<Entry> after;
-    for (const Entry& e : Entries(r))
+    std::vector<SceneEntered> after;
+    for (const SceneEntered& e : SceneEntries(r))
         if (e.pass >= died)
             after.push_back(e);
-    const std::vector<Entry> expected = {{died, 5}, {died + 51, 6}, {replay, 7}, {replay + 70, 16}};
+    const std::vector<SceneEntered> expected = {{died, 5}, {died + 51, 6}, {replay, 7}, {replay + 70, 16}};
     EXPECT_EQ(after, expected);
     EXPECT_EQ(r.trace[replay + 70].Int("LevelNumber"), 3);
     EXPECT_EQ(r.trace[replay + 71].Int("LoadedLevel"), 3);     // read again from its file

@@ -175,6 +175,20 @@ std::vector<std::string> JsonElements(const std::string& array)
     return out;
 }
 
+std::ostream& operator<<(std::ostream& os, const SceneEntered& e)
+{
+    return os << "{pass " << e.pass << ", scene " << e.scene << "}";
+}
+
+std::vector<SceneEntered> SceneEntries(const RunResult& r)
+{
+    std::vector<SceneEntered> out;
+    for (size_t p = 1; p < r.trace.size(); ++p)
+        if (r.trace[p].Int("SceneTimer") == 1)
+            out.push_back({r.trace[p].Int("FrameCounter"), r.trace[p].Int("CurrentScene")});
+    return out;
+}
+
 std::vector<long long> Column(const std::vector<TraceLine>& trace, const std::string& key)
 {
     std::vector<long long> out;

@@ -1,5 +1,6 @@
 // covert_run.h -- running the real game headless from tests and reading its trace.
 #pragma once
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,17 @@ RunResult RunCovertRaw(const std::vector<std::string>& args, const std::vector<s
 std::string TestTempDir();
 // A fresh directory D holding D/data/; with `withBuiltData` every built data file is linked in.
 std::string MakeDataDir(bool withBuiltData);
+
+// A scene entry seen in a trace: the pass in which the scene was entered.
+struct SceneEntered {
+    long long pass;
+    long long scene;
+    bool operator==(const SceneEntered& o) const { return pass == o.pass && scene == o.scene; }
+};
+std::ostream& operator<<(std::ostream& os, const SceneEntered& e);
+// Every scene entry of a run, in order. A scene's timer is 1 only after the pass that
+// entered it (pass 0 shows scene 0 without entering it).
+std::vector<SceneEntered> SceneEntries(const RunResult& r);
 
 // Values of one key across the trace, in pass order.
 std::vector<long long> Column(const std::vector<TraceLine>& trace, const std::string& key);
