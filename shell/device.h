@@ -47,6 +47,38 @@ public:
     virtual void Quit() = 0;
 };
 
+// A device that does nothing: no window, no sound, no buttons, a clock that stands still.
+// The headless device and test devices build on it.
+class NullDevice : public Device {
+public:
+    int Init() override { return 0; }
+    std::string ErrorText() override { return ""; }
+    int OpenAudio(int, uint16_t, int, int) override { return 0; }
+    void ShowCursor(int) override {}
+    bool SetVideoMode(int, int, int) override { return true; }
+    int NumJoysticks() override { return 0; }
+    bool OpenJoystick() override { return false; }
+    void JoystickUpdate() override {}
+    bool Button(int) override { return false; }
+    bool QuitRequested() override { return false; }
+    void Present(const uint16_t*) override {}
+    uint32_t Ticks() override { return 0; }
+    void Delay(uint32_t) override {}
+    int LoadSample(const std::string&) override { return -1; }
+    void FreeSample(int) override {}
+    void SetPanning(int, int, int) override {}
+    bool PlayChannel(int, int) override { return false; }
+    bool Playing(int) override { return false; }
+    void ChannelVolume(int, int) override {}
+    int LoadMusic(const std::string&) override { return -1; }
+    void PlayMusic(int) override {}
+    void PauseMusic() override {}
+    void FreeMusic(int) override {}
+    void MusicVolume(int) override {}
+    void CloseAudio() override {}
+    void Quit() override {}
+};
+
 Device* Dev();
 void SetDevice(Device* device);
 // A device that runs every pass at once, plays nothing and keeps time by frames.

@@ -59,20 +59,8 @@ bool IsOggFile(const std::string& path)
     return ok;
 }
 
-class Headless final : public Device {
+class Headless final : public NullDevice {
 public:
-    int Init() override { return 0; }
-    std::string ErrorText() override { return ""; }
-    int OpenAudio(int, uint16_t, int, int) override { return 0; }
-    void ShowCursor(int) override {}
-    bool SetVideoMode(int, int, int) override { return true; }
-
-    int NumJoysticks() override { return 0; }
-    bool OpenJoystick() override { return false; }
-    void JoystickUpdate() override {}
-    bool Button(int) override { return false; }
-    bool QuitRequested() override { return false; }
-
     void Present(const uint16_t*) override { ++presents_; }
     uint32_t Ticks() override { return clock_; }
     void Delay(uint32_t ms) override { clock_ += ms; }
@@ -85,8 +73,6 @@ public:
         samples_.push_back(passes);
         return static_cast<int>(samples_.size() - 1);
     }
-    void FreeSample(int) override {}
-    void SetPanning(int, int, int) override {}
     bool PlayChannel(int channel, int sample) override
     {
         if (channel != 0 || sample < 0 || sample >= static_cast<int>(samples_.size()))
@@ -100,14 +86,7 @@ public:
         // Called after the presentation of the pass: presents_ - startedAt_ passes so far.
         return channel == 0 && length_ > 0 && presents_ - startedAt_ <= length_;
     }
-    void ChannelVolume(int, int) override {}
     int LoadMusic(const std::string& path) override { return IsOggFile(path) ? 0 : -1; }
-    void PlayMusic(int) override {}
-    void PauseMusic() override {}
-    void FreeMusic(int) override {}
-    void MusicVolume(int) override {}
-    void CloseAudio() override {}
-    void Quit() override {}
 
 private:
     uint32_t clock_ = 0;
