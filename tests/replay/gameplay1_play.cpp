@@ -29,17 +29,6 @@ bool HasEvent(const TraceLine& line, const std::string& event)
     return std::find(events.begin(), events.end(), event) != events.end();
 }
 
-int CountEvent(const std::vector<TraceLine>& trace, size_t from, size_t to,
-               const std::string& event)
-{
-    int n = 0;
-    for (size_t i = from; i < to && i < trace.size(); ++i) {
-        const auto events = Events(trace[i]);
-        n += static_cast<int>(std::count(events.begin(), events.end(), event));
-    }
-    return n;
-}
-
 // A level whose far and near layers have vertical stripes, so any scroll changes the view.
 LevelBuilder StripedLevel(int agentColumn)
 {
@@ -236,7 +225,7 @@ TEST(GameplayReplay, MessagePointFreezesPlayFor34FramesWithAButtonHeld)
     EXPECT_EQ(t[trigger].Int("ResumeMusic"), 7);
     EXPECT_TRUE(HasEvent(t[trigger], "[\"music\",5]"));
     EXPECT_TRUE(HasEvent(t[trigger], "[\"speech\",6]"));
-    EXPECT_EQ(CountEvent(t, 0, trigger, "[\"music\",7]"), 1);   // once, when it came into view
+    EXPECT_EQ(CountEvent(t, "[\"music\",7]", 0, trigger), 1);   // once, when it came into view
 
     const long long frozenX = t[trigger].Agent("x");
     for (int i = trigger + 1; i <= trigger + 34; ++i) {
@@ -249,7 +238,7 @@ TEST(GameplayReplay, MessagePointFreezesPlayFor34FramesWithAButtonHeld)
     EXPECT_TRUE(HasEvent(t[trigger + 34], "[\"music\",7]"));
     EXPECT_EQ(t[trigger + 34].Int("MessageIndex"), 1);
     EXPECT_GT(t[trigger + 36].Agent("x"), frozenX);   // play goes on
-    EXPECT_EQ(CountEvent(t, trigger + 35, t.size(), "[\"music\",7]"), 0);
+    EXPECT_EQ(CountEvent(t, "[\"music\",7]", trigger + 35), 0);
 }
 
 TEST(GameplayReplay, UnplayableLevelReturnsToTheMenu)

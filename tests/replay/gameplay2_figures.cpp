@@ -18,26 +18,6 @@ std::vector<std::string> Events(const TraceLine& line)
     return JsonElements(line.Raw("events"));
 }
 
-// How often `event` (raw, like ["effect",7]) occurs in passes `from` onward.
-int CountEvent(const std::vector<TraceLine>& trace, const std::string& event, size_t from = 0)
-{
-    int n = 0;
-    for (size_t pass = from; pass < trace.size(); ++pass) {
-        const auto events = Events(trace[pass]);
-        n += static_cast<int>(std::count(events.begin(), events.end(), event));
-    }
-    return n;
-}
-
-// The trace-world record of entity `index`, or "" when it is not in use.
-std::string Entity(const TraceLine& line, int index)
-{
-    for (const std::string& e : JsonElements(line.Raw("entities")))
-        if (JsonField(e, "index") == index)
-            return e;
-    return "";
-}
-
 // Runs level `number` built from `level` with the button script, for `frames` passes.
 std::vector<TraceLine> Play(const LevelBuilder& level, const std::string& script, int frames,
                             int number = 0)
@@ -185,8 +165,8 @@ std::vector<SightSample> SightSamples(const std::vector<TraceLine>& trace, int e
 {
     std::vector<SightSample> out;
     for (size_t pass = 1; pass < trace.size(); ++pass) {
-        const std::string before = Entity(trace[pass - 1], enemy);
-        const std::string now = Entity(trace[pass], enemy);
+        const std::string before = TraceEntity(trace[pass - 1], enemy);
+        const std::string now = TraceEntity(trace[pass], enemy);
         if (before.empty() || now.empty() || JsonField(now, "hitPoints") <= 0)
             continue;
         const long long ex = JsonField(before, "x");
@@ -223,7 +203,7 @@ TEST(SightFigures, EnemyFacingAwayNeverSeesTheAgent)
         if (c.behind)
             EXPECT_GT(away, 40);
         else
-            EXPECT_EQ(JsonField(Entity(trace[0], 1), "alertTimer"), 99);   // seen at once
+            EXPECT_EQ(JsonField(TraceEntity(trace[0], 1), "alertTimer"), 99);   // seen at once
     }
 }
 
@@ -270,10 +250,10 @@ TEST(StrikeFigures, UnarmedStrikeReaches27PixelsBehind)
         EXPECT_EQ(trace[31].Agent("attackTimer"), 16);
         EXPECT_EQ(trace[46].Agent("attackTimer"), 1);
         EXPECT_EQ(trace[47].Agent("attackTimer"), 0);
-        const std::string enemy = Entity(trace[47], 1);
+        const std::string enemy = TraceEntity(trace[47], 1);
         EXPECT_EQ(trace[47].Agent("x") - JsonField(enemy, "x"), c.distance);
         EXPECT_EQ(trace[47].Agent("facing"), 0);   // the enemy is behind the agent
-        EXPECT_EQ(JsonField(Entity(trace[46], 1), "hitPoints"), 2);
+        EXPECT_EQ(JsonField(TraceEntity(trace[46], 1), "hitPoints"), 2);
         EXPECT_EQ(JsonField(enemy, "hitPoints"), c.hit ? 1 : 2) << c.distance;
         EXPECT_EQ(CountEvent(trace, "[\"effect\",4]"), c.hit ? 1 : 0);
     }

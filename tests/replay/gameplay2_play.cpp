@@ -27,26 +27,6 @@ int FirstEvent(const std::vector<TraceLine>& trace, const std::string& event, in
     return -1;
 }
 
-// How often `event` occurs in passes [from, to).
-int CountEvent(const std::vector<TraceLine>& trace, const std::string& event, int from = 0,
-               int to = 1 << 30)
-{
-    int n = 0;
-    for (int pass = from; pass < to && pass < static_cast<int>(trace.size()); ++pass) {
-        const auto events = Events(trace[pass]);
-        n += static_cast<int>(std::count(events.begin(), events.end(), event));
-    }
-    return n;
-}
-
-std::string Entity(const TraceLine& line, int index)
-{
-    for (const std::string& e : JsonElements(line.Raw("entities")))
-        if (JsonField(e, "index") == index)
-            return e;
-    return "";
-}
-
 std::vector<TraceLine> Play(const LevelBuilder& level, int number, const std::string& script,
                             int frames)
 {
@@ -117,7 +97,7 @@ TEST(CoursePlay, TheCourseIsPlayedFromStartToEnd)
     const int killed = FirstEvent(trace, "[\"effect\",5]");
     ASSERT_GT(killed, 110);
     EXPECT_EQ(CountEvent(trace, "[\"effect\",4]"), 1);
-    EXPECT_EQ(JsonField(Entity(trace[killed + 40], 1), "hitPoints"), -30);
+    EXPECT_EQ(JsonField(TraceEntity(trace[killed + 40], 1), "hitPoints"), -30);
     const int blown = FirstEvent(trace, "[\"effect\",7]");
     ASSERT_GT(blown, killed);
     EXPECT_EQ(CountEvent(trace, "[\"effect\",7]"), 1);
@@ -170,8 +150,8 @@ TEST(DeathRoad, DeathReplaysTheLevelFromItsFile)
     EXPECT_EQ(trace[reloaded].Agent("hitPoints"), 5);
     EXPECT_EQ(trace[reloaded].Agent("x"), trace[0].Agent("x"));
     EXPECT_EQ(trace[reloaded].Int("AmmoA"), 0);
-    const std::string enemy = Entity(trace[reloaded], 1);
-    EXPECT_EQ(JsonField(enemy, "x"), JsonField(Entity(trace[0], 1), "x"));
+    const std::string enemy = TraceEntity(trace[reloaded], 1);
+    EXPECT_EQ(JsonField(enemy, "x"), JsonField(TraceEntity(trace[0], 1), "x"));
     EXPECT_EQ(JsonField(enemy, "hitPoints"), 1);
     EXPECT_EQ(trace[reloaded].Raw("pickups"), trace[0].Raw("pickups"));
 

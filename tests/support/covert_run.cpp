@@ -189,6 +189,23 @@ std::vector<SceneEntered> SceneEntries(const RunResult& r)
     return out;
 }
 
+int CountEvent(const std::vector<TraceLine>& trace, const std::string& event, size_t from, size_t to)
+{
+    int n = 0;
+    for (size_t pass = from; pass < to && pass < trace.size(); ++pass)
+        for (const std::string& e : JsonElements(trace[pass].Raw("events")))
+            n += e == event;
+    return n;
+}
+
+std::string TraceEntity(const TraceLine& line, int index)
+{
+    for (const std::string& e : JsonElements(line.Raw("entities")))
+        if (JsonField(e, "index") == index)
+            return e;
+    return "";
+}
+
 std::vector<long long> Column(const std::vector<TraceLine>& trace, const std::string& key)
 {
     std::vector<long long> out;

@@ -1,5 +1,7 @@
 // covert_run.h -- running the real game headless from tests and reading its trace.
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -49,6 +51,11 @@ std::vector<SceneEntered> SceneEntries(const RunResult& r);
 std::vector<long long> Column(const std::vector<TraceLine>& trace, const std::string& key);
 // Index of the first line whose `key` equals `value`, or -1.
 int FirstPass(const std::vector<TraceLine>& trace, const std::string& key, long long value);
+// How often the audio call `event` (raw, like ["effect",7]) occurs in passes [from, to).
+int CountEvent(const std::vector<TraceLine>& trace, const std::string& event, size_t from = 0,
+               size_t to = SIZE_MAX);
+// The --trace-world record of entity `index` in a line, or "" when it is not in use.
+std::string TraceEntity(const TraceLine& line, int index);
 // Splits a JSON array of objects or arrays into its elements' raw text.
 std::vector<std::string> JsonElements(const std::string& array);
 // A number field of a raw JSON object.
