@@ -282,6 +282,38 @@ bool WriteScript(const std::string& path, int level, const std::string& note) {
   return std::fclose(f) == 0;
 }
 
+// Notes every actor's hit points as the freshly loaded level has them.
+void NoteStartHitPoints() {
+  for (int i = 0; i < kEntities; ++i) StartHitPoints[i] = EntityTable[i].active ? EntityTable[i].hitPoints : 0;
+}
+
+// Tries every pattern and plays the best one for `step` passes (fewer if the scene ends).
+void PlayBestPattern(int step, int horizon, bool verbose) {
+  std::vector<double> scores = TryPatterns(step, horizon);
+  int best = 0;
+  for (int c = 1; c < kPatterns; ++c)
+    if (scores[c] > scores[best]) best = c;
+  if (verbose) {
+    const Entity& p = EntityTable[0];
+    std::fprintf(stderr, "pass %zu level %d x %d y %d hp %d ammo %d/%d: pattern %d score %.0f\n", Masks.size(),
+                 LevelNumber, p.x, p.y, p.hitPoints, AmmoA, AmmoB, best, scores[best]);
+  }
+  for (int k = 0; k < step && CurrentScene == 16 && EntityTable[0].hitPoints > 0; ++k) Pass(PatternMask(best, k));
+}
+
+// Starts the game in this process as `covert` would with these arguments.
+bool StartGame(std::vector<const char*> args, const char* argv0) {
+  args.insert(args.begin(), argv0);
+  bool exitNow = false;
+  if (ParseOptions(static_cast<int>(args.size()), const_cast<char**>(args.data()), exitNow) != 0) return false;
+  ResolveDataRoot(argv0);
+  static SearchDevice device(HeadlessDevice());
+  SetDevice(&device);
+  StartUp();
+  LoadAssets();
+  return true;
+}
+
 // The front end played as a person would: START to the menu, Tutorial first and New Game
 // after it, and a fresh press on every picture as soon as it takes one.
 bool TutorialDone = false;
@@ -314,7 +346,7 @@ bool PlayWholeGame(int maxFrames, int step, int horizon, bool verbose) {
   while (RunningFlag && static_cast<int>(Masks.size()) < maxFrames) {
     if (LoadedLevel != seenLevel && LoadedLevel != 128) {
       seenLevel = LoadedLevel;
-      for (int i = 0; i < kEntities; ++i) StartHitPoints[i] = EntityTable[i].active ? EntityTable[i].hitPoints : 0;
+      NoteStartHitPoints();
     }
     if (CurrentScene == 5) died = true;
     if (CurrentScene != 16) {
@@ -325,16 +357,7 @@ bool PlayWholeGame(int maxFrames, int step, int horizon, bool verbose) {
       Pass(Controller());
       continue;
     }
-    std::vector<double> scores = TryPatterns(step, horizon);
-    int best = 0;
-    for (int c = 1; c < kPatterns; ++c)
-      if (scores[c] > scores[best]) best = c;
-    if (verbose) {
-      const Entity& p = EntityTable[0];
-      std::fprintf(stderr, "pass %zu level %d x %d hp %d: pattern %d score %.0f\n", Masks.size(), LevelNumber, p.x,
-                   p.hitPoints, best, scores[best]);
-    }
-    for (int k = 0; k < step && CurrentScene == 16; ++k) Pass(PatternMask(best, k));
+    PlayBestPattern(step, horizon, verbose);
   }
   return !RunningFlag && !died;
 }
@@ -374,14 +397,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (wholeGame) {
-    const char* args[] = {argv[0], "--headless", "--data", data.c_str()};
-    bool exitNow = false;
-    if (ParseOptions(4, const_cast<char**>(args), exitNow) != 0) return 2;
-    ResolveDataRoot(argv[0]);
-    static SearchDevice device(HeadlessDevice());
-    SetDevice(&device);
-    StartUp();
-    LoadAssets();
+    if (!StartGame({"--headless", "--data", data.c_str()}, argv[0])) return 2;
     const bool done = PlayWholeGame(maxFrames < 40000 ? 40000 : maxFrames, step, horizon, verbose);
     const std::string note = done ? "the program ends after " + std::to_string(Masks.size()) + " passes"
                                   : "NOT complete: stopped at pass " + std::to_string(Masks.size());
@@ -392,37 +408,21 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "covert-levelplay: whole game: %s\n", note.c_str());
     std::_Exit(done ? 0 : 1);
   }
-  std::string warp = std::to_string(level);
-  const char* args[] = {argv[0], "--headless", "--warp", warp.c_str(), "--data", data.c_str()};
-  bool exitNow = false;
-  if (ParseOptions(6, const_cast<char**>(args), exitNow) != 0) return 2;
-  ResolveDataRoot(argv[0]);
-  static SearchDevice device(HeadlessDevice());
-  SetDevice(&device);
-  StartUp();
-  LoadAssets();
+  const std::string warp = std::to_string(level);
+  if (!StartGame({"--headless", "--warp", warp.c_str(), "--data", data.c_str()}, argv[0])) return 2;
   EnterScene(16);
   LevelNumber = static_cast<uint8_t>(level);
 
   // The first pass loads the level; note every enemy's starting hit points then.
   Pass(0);
-  for (int i = 0; i < kEntities; ++i) StartHitPoints[i] = EntityTable[i].active ? EntityTable[i].hitPoints : 0;
+  NoteStartHitPoints();
 
   while (static_cast<int>(Masks.size()) < maxFrames && !Finished()) {
     if (CurrentScene != 16 || GameplaySubState != 0 || controllerOnly) {
       Pass(Controller());
       continue;
     }
-    std::vector<double> scores = TryPatterns(step, horizon);
-    int best = 0;
-    for (int c = 1; c < kPatterns; ++c)
-      if (scores[c] > scores[best]) best = c;
-    if (verbose) {
-      const Entity& p = EntityTable[0];
-      std::fprintf(stderr, "pass %zu x %d y %d hp %d ammo %d/%d: pattern %d score %.0f\n", Masks.size(), p.x, p.y,
-                   p.hitPoints, AmmoA, AmmoB, best, scores[best]);
-    }
-    for (int k = 0; k < step && !Finished(); ++k) Pass(PatternMask(best, k));
+    PlayBestPattern(step, horizon, verbose);
   }
   bool done = Completed();
   const Entity& p = EntityTable[0];
