@@ -10,13 +10,13 @@
 
 #include "game/game.h"
 #include "game/world.h"
-#include "gfx/canvas.h"
-#include "gfx/datafile.h"
-#include "gfx/random.h"
+#include "program/startup.h"
 #include "scenes/scenes.h"
-#include "shell/present.h"
-#include "shell/shell_state.h"
-#include "shell/startup.h"
+#include "services/canvas.h"
+#include "services/datafile.h"
+#include "services/present.h"
+#include "services/random.h"
+#include "services/state.h"
 
 namespace {
 
@@ -79,7 +79,7 @@ Bullet SavedBullets[kBullets];
 // view and `bullets` enemy bullets in flight; saved so every pass starts from it.
 void SetUpWorld(int enemies, int bullets)
 {
-    ResetShellState();
+    ResetServicesState();
     ResetCanvasState();
     ResetRandomState();
     ResetSceneState();

@@ -3,7 +3,7 @@
 
 #include "game/game.h"
 #include "game/world.h"
-#include "gfx/canvas.h"
+#include "services/canvas.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 
 #include <cstring>
 
-#include "gfx/canvas.h"
-#include "gfx/effects.h"
+#include "program/startup.h"
 #include "scenes/scenes.h"
-#include "shell/present.h"
-#include "shell/shell_state.h"
-#include "shell/startup.h"
+#include "services/canvas.h"
+#include "services/effects.h"
+#include "services/present.h"
+#include "services/state.h"
 
 namespace {
 

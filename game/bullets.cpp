@@ -5,9 +5,9 @@
 
 #include "game/game.h"
 #include "game/world.h"
-#include "gfx/canvas.h"
-#include "gfx/random.h"
-#include "shell/audio.h"
+#include "services/audio.h"
+#include "services/canvas.h"
+#include "services/random.h"
 
 namespace {
 

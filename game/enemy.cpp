@@ -5,8 +5,8 @@
 
 #include "game/game.h"
 #include "game/world.h"
-#include "gfx/random.h"
-#include "shell/shell_state.h"
+#include "services/random.h"
+#include "services/state.h"
 
 namespace {
 

@@ -2,10 +2,9 @@
 // parallax view of the level. UpdateGameplayScene is the handler of scene kind 10.
 #include "game/game.h"
 #include "game/world.h"
-#include "gfx/canvas.h"
-#include "scenes/scenes.h"
-#include "shell/audio.h"
-#include "shell/shell_state.h"
+#include "services/audio.h"
+#include "services/canvas.h"
+#include "services/state.h"
 
 namespace {
 

@@ -6,10 +6,9 @@
 
 #include "game/game.h"
 #include "game/world.h"
-#include "gfx/datafile.h"
-#include "scenes/scenes.h"
-#include "shell/audio.h"
-#include "shell/shell_state.h"
+#include "services/audio.h"
+#include "services/datafile.h"
+#include "services/state.h"
 
 namespace {
 

@@ -3,11 +3,10 @@
 // play frame while GameplaySubState is 2.
 #include "game/game.h"
 #include "game/world.h"
-#include "gfx/canvas.h"
-#include "gfx/text.h"
-#include "scenes/scenes.h"
-#include "shell/audio.h"
-#include "shell/shell_state.h"
+#include "services/audio.h"
+#include "services/canvas.h"
+#include "services/state.h"
+#include "services/text.h"
 
 namespace {
 

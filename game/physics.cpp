@@ -5,9 +5,8 @@
 
 #include "game/game.h"
 #include "game/world.h"
-#include "scenes/scenes.h"
-#include "shell/audio.h"
-#include "shell/shell_state.h"
+#include "services/audio.h"
+#include "services/state.h"
 
 namespace {
 

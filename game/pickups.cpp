@@ -2,8 +2,8 @@
 // Runs once per play frame, after physics and before bullets.
 #include "game/game.h"
 #include "game/world.h"
-#include "gfx/canvas.h"
-#include "shell/audio.h"
+#include "services/audio.h"
+#include "services/canvas.h"
 
 namespace {
 

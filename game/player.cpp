@@ -5,9 +5,9 @@
 
 #include "game/game.h"
 #include "game/world.h"
-#include "gfx/random.h"
-#include "shell/audio.h"
-#include "shell/shell_state.h"
+#include "services/audio.h"
+#include "services/random.h"
+#include "services/state.h"
 
 namespace {
 

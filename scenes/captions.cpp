@@ -3,7 +3,7 @@
 // content/text/captions.txt (a unit test compares them line by line).
 #include "scenes/scenes.h"
 
-#include "gfx/text.h"
+#include "services/text.h"
 
 // Captions 1-20, three blank-padded lines of 16 each; caption a, line k at 48(a-1)+16k.
 const char CaptionTable[20 * 48 + 1] =

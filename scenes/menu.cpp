@@ -3,11 +3,11 @@
 // sequence.
 #include "scenes/scenes.h"
 
-#include "gfx/canvas.h"
-#include "gfx/random.h"
-#include "gfx/text.h"
-#include "shell/audio.h"
-#include "shell/shell_state.h"
+#include "services/audio.h"
+#include "services/canvas.h"
+#include "services/random.h"
+#include "services/state.h"
+#include "services/text.h"
 
 namespace {
 

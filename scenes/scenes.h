@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "services/state.h"
+
 struct SceneEntry {
     uint8_t next;      // scene loaded into NextScene on entry; 128 ends the program
     uint8_t timeout;   // automatic-advance rule
@@ -14,10 +16,7 @@ extern const SceneEntry SceneTable[24];
 
 // Sequencer.
 extern uint8_t CurrentScene;
-extern uint8_t NextScene;
 extern uint32_t SceneTimer;          // frames since the scene was entered
-extern uint8_t TransitionCountdown;  // frames to the pending change; 0 none
-extern uint8_t LevelNumber;          // level the gameplay scene plays, 0-6
 
 // Main menu.
 extern uint8_t MenuSelection;
@@ -27,8 +26,6 @@ extern uint16_t MenuIdleCounter;
 extern uint8_t BriefingPage;
 
 // Captions.
-extern uint16_t CaptionId;
-extern uint16_t CaptionCountdown;
 extern const char CaptionTable[20 * 48 + 1];   // captions 1-20, 3 lines of 16
 
 void UpdateScene();

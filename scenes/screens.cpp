@@ -5,10 +5,10 @@
 #include "scenes/scenes.h"
 
 #include "game/world.h"
-#include "gfx/canvas.h"
-#include "gfx/text.h"
-#include "shell/audio.h"
-#include "shell/shell_state.h"
+#include "services/audio.h"
+#include "services/canvas.h"
+#include "services/state.h"
+#include "services/text.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include "scenes/scenes.h"
 
 #include "game/game.h"
-#include "gfx/canvas.h"
-#include "shell/audio.h"
-#include "shell/shell_state.h"
+#include "services/audio.h"
+#include "services/canvas.h"
+#include "services/state.h"
 
 namespace {
 

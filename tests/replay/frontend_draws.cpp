@@ -6,7 +6,7 @@
 #include <string>
 
 #include "covert_run.h"
-#include "gfx/random.h"
+#include "services/random.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-// null_device.h -- test devices over NullDevice (shell/device.h): derive and override only
+// null_device.h -- test devices over NullDevice (device/device.h): derive and override only
 // what the test watches or controls.
 #pragma once
 #include <cstdlib>
 #include <vector>
 
-#include "shell/device.h"
+#include "device/device.h"
 
 // Plays nothing; remembers the effect number of every channel-0 start. Effect n's
 // sample handle is n; any other sample gets a handle that is not recorded.

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "covert_run.h"
-#include "gfx/canvas.h"
-#include "gfx/datafile.h"
+#include "services/canvas.h"
+#include "services/datafile.h"
 
 namespace {
 

@@ -6,10 +6,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "gfx/canvas.h"
-#include "gfx/effects.h"
-#include "gfx/random.h"
-#include "shell/shell_state.h"
+#include "program/startup.h"
+#include "services/canvas.h"
+#include "services/effects.h"
+#include "services/random.h"
+#include "services/state.h"
 
 namespace {
 

@@ -4,11 +4,12 @@
 
 #include "game/game.h"
 #include "game/world.h"
-#include "gfx/canvas.h"
-#include "gfx/datafile.h"
-#include "gfx/random.h"
+#include "program/startup.h"
 #include "scenes/scenes.h"
-#include "shell/shell_state.h"
+#include "services/canvas.h"
+#include "services/datafile.h"
+#include "services/random.h"
+#include "services/state.h"
 #include "support/covert_run.h"
 #include "support/level_fixture.h"
 

@@ -5,10 +5,11 @@
 
 #include "game/game.h"
 #include "game/world.h"
-#include "gfx/canvas.h"
-#include "gfx/random.h"
+#include "program/startup.h"
 #include "scenes/scenes.h"
-#include "shell/shell_state.h"
+#include "services/canvas.h"
+#include "services/random.h"
+#include "services/state.h"
 
 namespace {
 

@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "shell/harness.h"
-#include "shell/input.h"
-#include "shell/shell_state.h"
+#include "device/device.h"
+#include "services/automation.h"
+#include "services/input.h"
+#include "services/state.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ void PollPasses(const std::string& script, int passes, const std::function<void(
 
 class Input : public ::testing::Test {
 protected:
-    void SetUp() override { ResetShellState(); }
+    void SetUp() override { ResetServicesState(); }
 };
 
 TEST_F(Input, CountersTellFreshPressFromHeld)
@@ -56,7 +57,7 @@ TEST_F(Input, DirectionRules)
         {"DOWNLEFT+DOWNRIGHT", 3},
     };
     for (const auto& c : cases) {
-        ResetShellState();
+        ResetServicesState();
         PollPasses(std::string("0 ") + c.buttons + "\n", 1);
         EXPECT_EQ(DirectionCode, c.code) << c.buttons;
     }

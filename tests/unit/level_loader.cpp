@@ -5,14 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "device/device.h"
 #include "game/game.h"
 #include "game/world.h"
-#include "gfx/canvas.h"
-#include "gfx/datafile.h"
-#include "gfx/random.h"
+#include "program/startup.h"
 #include "scenes/scenes.h"
-#include "shell/device.h"
-#include "shell/shell_state.h"
+#include "services/canvas.h"
+#include "services/datafile.h"
+#include "services/random.h"
+#include "services/state.h"
 #include "support/level_fixture.h"
 
 #include "null_device.h"

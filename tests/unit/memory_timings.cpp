@@ -6,7 +6,7 @@
 #include <string>
 
 #include "covert_run.h"
-#include "shell/startup.h"
+#include "program/startup.h"
 
 namespace {
 

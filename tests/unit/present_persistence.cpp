@@ -5,10 +5,10 @@
 #include <cstring>
 #include <vector>
 
-#include "gfx/canvas.h"
-#include "shell/device.h"
-#include "shell/present.h"
-#include "shell/shell_state.h"
+#include "device/device.h"
+#include "services/canvas.h"
+#include "services/present.h"
+#include "services/state.h"
 
 #include "null_device.h"
 
@@ -28,7 +28,7 @@ class Persistence : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetShellState();
+        ResetServicesState();
         ResetCanvasState();
         BuildPalette();
     }

@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "gfx/random.h"
+#include "services/random.h"
 
 TEST(RandomTable, EveryByteValueFourTimes)
 {

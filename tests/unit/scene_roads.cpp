@@ -6,12 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "device/device.h"
 #include "game/world.h"
-#include "gfx/canvas.h"
-#include "gfx/random.h"
+#include "program/startup.h"
 #include "scenes/scenes.h"
-#include "shell/device.h"
-#include "shell/shell_state.h"
+#include "services/canvas.h"
+#include "services/random.h"
+#include "services/state.h"
 
 #include "null_device.h"
 

@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "covert_run.h"
-#include "shell/settings.h"
+#include "device/settings.h"
 
 namespace {
 

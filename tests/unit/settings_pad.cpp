@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "shell/settings.h"
+#include "device/settings.h"
 
 namespace {
 

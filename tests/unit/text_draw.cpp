@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "gfx/canvas.h"
-#include "gfx/random.h"
-#include "gfx/text.h"
+#include "services/canvas.h"
+#include "services/random.h"
+#include "services/text.h"
 
 namespace {
 

@@ -23,15 +23,15 @@
 #include <string>
 #include <vector>
 
+#include "device/device.h"
 #include "game/world.h"
-#include "gfx/canvas.h"
+#include "program/harness.h"
+#include "program/startup.h"
 #include "scenes/scenes.h"
-#include "shell/device.h"
-#include "shell/harness.h"
-#include "shell/input.h"
-#include "shell/present.h"
-#include "shell/shell_state.h"
-#include "shell/startup.h"
+#include "services/canvas.h"
+#include "services/input.h"
+#include "services/present.h"
+#include "services/state.h"
 
 namespace {
 
@@ -84,7 +84,7 @@ class SearchDevice final : public Device {
 std::vector<uint32_t> Masks;  // the buttons of every pass so far
 uint32_t PreviousMask = 0;
 
-// One main-loop pass, as the shell runs it, with `mask` down at its poll.
+// One main-loop pass, as the main loop runs it, with `mask` down at its poll.
 void Pass(uint32_t mask) {
   CurrentMask = mask;
   Masks.push_back(mask);

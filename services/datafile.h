@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-// Directory that holds data/ (empty: the working directory). Set once by the shell.
+// Directory that holds data/ (empty: the working directory). Set once by the program.
 extern std::string DataRoot;
 
 // Opens `relativePath` (e.g. "data/level1.dat") below DataRoot; nullptr if it cannot.

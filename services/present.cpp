@@ -1,14 +1,14 @@
 // present.cpp -- palette, the RGB565 conversion with per-channel persistence, pacing.
-#include "shell/present.h"
+#include "services/present.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define COVERT_HAVE_AVX2_PATH 1
 #endif
 
-#include "shell/device.h"
-#include "shell/input.h"
-#include "shell/shell_state.h"
+#include "device/device.h"
+#include "services/input.h"
+#include "services/state.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // settings.cpp -- the desktop settings file: defaults, parsing, the default text, paths.
-#include "shell/settings.h"
+#include "device/settings.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,7 +1,6 @@
-// harness.cpp -- options, button scripts, recording, trace lines and screenshots.
-#include "shell/harness.h"
+// harness.cpp -- options, data root, trace lines and screenshots.
+#include "program/harness.h"
 
-#include <png.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,41 +12,20 @@
 #include <sstream>
 #include <sys/stat.h>
 
+#include "device/screenshot.h"
 #include "game/world.h"
-#include "gfx/datafile.h"
-#include "gfx/random.h"
 #include "scenes/scenes.h"
-#include "shell/input.h"
-#include "shell/shell_state.h"
+#include "services/automation.h"
+#include "services/datafile.h"
+#include "services/input.h"
+#include "services/random.h"
+#include "services/state.h"
 
 Options RunOptions;
 
 namespace {
 
-const char* const kButtonNames[kHandheldButtons] = {
-    "UP", "UPLEFT", "LEFT", "DOWNLEFT", "DOWN", "DOWNRIGHT", "RIGHT", "UPRIGHT",
-    "START", "SELECT", "L", "R", "A", "B", "X", "Y", "VOLUP", "VOLDOWN",
-};
-
-struct ScriptEntry {
-    uint32_t first;
-    uint32_t last;
-    uint32_t buttons;
-};
-std::vector<ScriptEntry> Script;
-bool HaveScript = false;
-
-// Recording: runs of identical polls.
-struct RecordRun {
-    uint32_t first;
-    uint32_t last;
-    uint32_t buttons;
-};
-std::vector<RecordRun> Recording;
-bool Recording_ = false;
-
 FILE* TraceFile = nullptr;
-std::vector<std::pair<const char*, int>> PassEvents;
 
 const char kUsage[] =
     "Usage: covert [OPTION]...\n"
@@ -75,52 +53,6 @@ const char kUsage[] =
     "Button script lines: PASS or FIRST-LAST, then buttons joined by '+' or spaces:\n"
     "  UP UPLEFT LEFT DOWNLEFT DOWN DOWNRIGHT RIGHT UPRIGHT START SELECT L R A B X Y\n"
     "  VOLUP VOLDOWN.  '#' starts a comment.\n";
-
-bool ParseUnsigned(const std::string& s, uint32_t& out)
-{
-    if (s.empty() || s.size() > 10)
-        return false;
-    uint64_t v = 0;
-    for (char c : s) {
-        if (c < '0' || c > '9')
-            return false;
-        v = v * 10 + static_cast<uint64_t>(c - '0');
-    }
-    if (v > UINT32_MAX)
-        return false;
-    out = static_cast<uint32_t>(v);
-    return true;
-}
-
-std::string Upper(std::string s)
-{
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
-
-int ButtonByName(const std::string& name)
-{
-    const std::string up = Upper(name);
-    for (int n = 0; n < kHandheldButtons; ++n)
-        if (up == kButtonNames[n])
-            return n;
-    return -1;
-}
-
-std::string ButtonList(uint32_t buttons)
-{
-    std::string out;
-    for (int n = 0; n < kHandheldButtons; ++n) {
-        if (buttons & (1u << n)) {
-            if (!out.empty())
-                out += '+';
-            out += kButtonNames[n];
-        }
-    }
-    return out;
-}
 
 int OptionError(const std::string& message)
 {
@@ -224,9 +156,10 @@ void WriteTraceLine()
     out += "],\"agent\":{";
     WriteEntity(out, EntityTable[0]);
     out += "},\"events\":[";
-    for (size_t i = 0; i < PassEvents.size(); ++i) {
-        std::snprintf(buf, sizeof buf, "%s[\"%s\",%d]", i ? "," : "", PassEvents[i].first,
-                      PassEvents[i].second);
+    const std::vector<TraceEventEntry>& events = PassEvents();
+    for (size_t i = 0; i < events.size(); ++i) {
+        std::snprintf(buf, sizeof buf, "%s[\"%s\",%d]", i ? "," : "", events[i].first,
+                      events[i].second);
         out += buf;
     }
     out += ']';
@@ -370,9 +303,9 @@ int ParseOptions(int argc, char** argv, bool& exitNow)
         if (!TraceFile)
             return OptionError("option '--trace': cannot write '" + RunOptions.tracePath +
                                "': " + std::strerror(errno));
+        CollectTraceEvents(true);
     }
-    Recording_ = !RunOptions.recordPath.empty();
-    if (Recording_) {
+    if (!RunOptions.recordPath.empty()) {
         // Fail now rather than after a long session.
         const std::string tmp = RunOptions.recordPath + ".part";
         FILE* f = std::fopen(tmp.c_str(), "w");
@@ -381,6 +314,7 @@ int ParseOptions(int argc, char** argv, bool& exitNow)
                                std::strerror(errno));
         std::fclose(f);
         std::remove(tmp.c_str());
+        StartRecording(RunOptions.recordPath);
     }
     return 0;
 }
@@ -415,114 +349,11 @@ void ResolveDataRoot(const char* argv0)
     DataRoot = COVERT_INSTALL_DATA_DIR;
 }
 
-bool ParseScript(const std::string& text, std::string& error)
-{
-    Script.clear();
-    std::istringstream lines(text);
-    std::string line;
-    int number = 0;
-    while (std::getline(lines, line)) {
-        ++number;
-        const size_t hash = line.find('#');
-        if (hash != std::string::npos)
-            line.erase(hash);
-        for (char& c : line)
-            if (c == '+' || c == '\t' || c == '\r')
-                c = ' ';
-        std::istringstream words(line);
-        std::string range;
-        if (!(words >> range))
-            continue;
-        ScriptEntry entry{0, 0, 0};
-        const size_t dash = range.find('-');
-        bool ok;
-        if (dash == std::string::npos) {
-            ok = ParseUnsigned(range, entry.first);
-            entry.last = entry.first;
-        } else {
-            ok = ParseUnsigned(range.substr(0, dash), entry.first) &&
-                 ParseUnsigned(range.substr(dash + 1), entry.last) && entry.first <= entry.last;
-        }
-        if (!ok) {
-            error = std::to_string(number) + ": bad pass or range '" + range + "'";
-            return false;
-        }
-        std::string name;
-        while (words >> name) {
-            const int b = ButtonByName(name);
-            if (b < 0) {
-                error = std::to_string(number) + ": unknown button '" + name + "'";
-                return false;
-            }
-            entry.buttons |= 1u << b;
-        }
-        Script.push_back(entry);
-    }
-    HaveScript = true;
-    return true;
-}
-
-bool ScriptActive()
-{
-    return HaveScript;
-}
-
-uint32_t ScriptButtons(uint32_t pass)
-{
-    uint32_t down = 0;
-    for (const ScriptEntry& e : Script)
-        if (pass >= e.first && pass <= e.last)
-            down |= e.buttons;
-    return down;
-}
-
-void RecordPoll(uint32_t pass, uint32_t buttons)
-{
-    if (!Recording_)
-        return;
-    if (!Recording.empty() && Recording.back().buttons == buttons && Recording.back().last + 1 == pass)
-        Recording.back().last = pass;
-    else
-        Recording.push_back({pass, pass, buttons});
-    // Keep the file on disk current, so a crash loses at most a few seconds.
-    if (pass % 250 == 249)
-        FlushRecording();
-}
-
-void FlushRecording()
-{
-    if (!Recording_)
-        return;
-    const std::string tmp = RunOptions.recordPath + ".part";
-    FILE* f = std::fopen(tmp.c_str(), "w");
-    if (!f)
-        return;
-    std::fprintf(f, "# covert button recording\n");
-    for (const RecordRun& r : Recording) {
-        if (!r.buttons)
-            continue;
-        if (r.first == r.last)
-            std::fprintf(f, "%u %s\n", r.first, ButtonList(r.buttons).c_str());
-        else
-            std::fprintf(f, "%u-%u %s\n", r.first, r.last, ButtonList(r.buttons).c_str());
-    }
-    const bool ok = std::fflush(f) == 0 && fsync(fileno(f)) == 0;
-    std::fclose(f);
-    if (ok)
-        std::rename(tmp.c_str(), RunOptions.recordPath.c_str());
-}
-
-void TraceEvent(const char* kind, int value)
-{
-    if (TraceFile)
-        PassEvents.emplace_back(kind, value);
-}
-
 void EndOfPass()
 {
     if (TraceFile) {
         WriteTraceLine();
-        PassEvents.clear();
+        ClearPassEvents();
     }
     for (const Screenshot& s : RunOptions.screenshots)
         if (s.pass == FrameCounter && !WriteScreenshot(s.path))
@@ -531,8 +362,7 @@ void EndOfPass()
 
 void CloseHarness()
 {
-    FlushRecording();
-    Recording_ = false;
+    StopRecording();
     if (TraceFile) {
         std::fflush(TraceFile);
         if (TraceFile != stdout)
@@ -543,33 +373,5 @@ void CloseHarness()
 
 bool WriteScreenshot(const std::string& path)
 {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(f);
-        return false;
-    }
-    png_init_io(png, f);
-    png_set_IHDR(png, info, kCanvasWidth, kCanvasHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    static png_byte row[kCanvasWidth * 3];
-    for (int y = 0; y < kCanvasHeight; ++y) {
-        for (int x = 0; x < kCanvasWidth; ++x) {
-            const uint16_t p = OutputBuffer[y * kCanvasWidth + x];
-            const unsigned r = p >> 11, g = (p >> 5) & 63, b = p & 31;
-            row[3 * x] = static_cast<png_byte>(r << 3 | r >> 2);
-            row[3 * x + 1] = static_cast<png_byte>(g << 2 | g >> 4);
-            row[3 * x + 2] = static_cast<png_byte>(b << 3 | b >> 2);
-        }
-        png_write_row(png, row);
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    const bool ok = std::fclose(f) == 0;
-    return ok;
+    return WriteRgb565Png(path, OutputBuffer, kCanvasWidth, kCanvasHeight);
 }

@@ -1,6 +1,6 @@
 // settings.h -- the desktop settings file: window scale, fullscreen, keyboard and gamepad
-// bindings. Plain text, one `name = value` a line; read only by the windowed desktop
-// program, never by headless runs or the handheld build. No SDL in here: key names are
+// bindings. Plain text, one `name = value` a line; read only by the SDL device of the
+// windowed desktop program, never by headless runs or the handheld build. No SDL in here: key names are
 // checked through a callback, so the parser runs (and is tested) without a display.
 #pragma once
 #include <cstdint>
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/input.h"
+#include "device/device.h"
 
 // How the buttons of joystick 0 become handheld buttons.
 enum class PadLayout {

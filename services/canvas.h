@@ -1,5 +1,5 @@
 // canvas.h -- the FrameBuffer, the picture and sprite stores, and the six blitters.
-// Called by every drawing subsystem; LoadAssets is called once by the shell at start-up.
+// Called by every drawing subsystem; LoadAssets is called once by the program at start-up.
 #pragma once
 #include <cstdint>
 

@@ -1,5 +1,5 @@
 // datafile.cpp -- data root and data file opening.
-#include "gfx/datafile.h"
+#include "services/datafile.h"
 
 std::string DataRoot;
 

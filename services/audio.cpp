@@ -1,15 +1,14 @@
 // audio.cpp -- effects, speech and music by number, over the active device.
 // Effects and speech share channel 0; a sample or track is released only once the
 // mixer no longer plays it.
-#include "shell/audio.h"
+#include "services/audio.h"
 
 #include <cstdio>
 
-#include "gfx/datafile.h"
-#include "scenes/scenes.h"
-#include "shell/device.h"
-#include "shell/harness.h"
-#include "shell/shell_state.h"
+#include "device/device.h"
+#include "services/automation.h"
+#include "services/datafile.h"
+#include "services/state.h"
 
 namespace {
 

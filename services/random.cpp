@@ -1,6 +1,6 @@
 // random.cpp -- the random table (each byte value exactly four times, in a fixed
 // shuffled order worked out at compile time) and its cursor.
-#include "gfx/random.h"
+#include "services/random.h"
 
 #include <array>
 

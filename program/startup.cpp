@@ -1,6 +1,6 @@
 // startup.cpp -- start-up in its fixed order, the main loop, the frame tick and the
 // exit handler. Fatal start-up failures exit with status 1 through the exit handler.
-#include "shell/startup.h"
+#include "program/startup.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -9,13 +9,15 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "gfx/effects.h"
+#include "device/device.h"
+#include "game/world.h"
+#include "program/harness.h"
 #include "scenes/scenes.h"
-#include "shell/audio.h"
-#include "shell/device.h"
-#include "shell/harness.h"
-#include "shell/present.h"
-#include "shell/shell_state.h"
+#include "services/audio.h"
+#include "services/effects.h"
+#include "services/present.h"
+#include "services/random.h"
+#include "services/state.h"
 
 namespace {
 constexpr uint16_t kAudioU16LSB = 0x0010;
@@ -51,6 +53,15 @@ void ApplyMemoryTimings()
     // Faster SDRAM timings of the handheld's memory controller; silently skipped elsewhere.
     ApplyMemoryTimingsAt("/dev/mem", static_cast<off_t>(0xC0000000u));
 #endif
+}
+
+void ResetProgramState()
+{
+    ResetServicesState();
+    ResetCanvasState();
+    ResetRandomState();
+    ResetSceneState();
+    ResetWorldState();
 }
 
 void StartUp()

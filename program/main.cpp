@@ -1,13 +1,11 @@
 // main.cpp -- entry point: options (desktop only), device choice, start-up, main loop.
 #include <cstdlib>
 
-#include "gfx/canvas.h"
+#include "device/device.h"
+#include "program/harness.h"
+#include "program/startup.h"
 #include "scenes/scenes.h"
-#include "shell/device.h"
-#include "shell/harness.h"
-#include "shell/startup.h"
-
-Device* SdlDevice();
+#include "services/canvas.h"
 
 int main(int argc, char** argv)
 {
@@ -23,7 +21,11 @@ int main(int argc, char** argv)
     (void)argc;
     (void)argv;
 #endif
-    SetDevice(RunOptions.headless ? HeadlessDevice() : SdlDevice());
+    WindowRequest window;
+    window.scale = RunOptions.scale;
+    window.fullscreen = RunOptions.fullscreen;
+    window.windowed = RunOptions.windowed;
+    SetDevice(RunOptions.headless ? HeadlessDevice() : SdlDevice(window));
     StartUp();
     LoadAssets();
     if (RunOptions.warp >= 0) {

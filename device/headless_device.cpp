@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "shell/device.h"
+#include "device/device.h"
 
 namespace {
 

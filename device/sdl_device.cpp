@@ -20,11 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "shell/device.h"
-#include "shell/harness.h"
-#include "shell/input.h"
-#include "shell/settings.h"
-#include "shell/shell_state.h"
+#include "device/device.h"
+#include "device/screenshot.h"
+#include "device/settings.h"
 
 #if defined(COVERT_WINDOW_ICON) && !defined(COVERT_HANDHELD)
 // RGBA rows of the window icon, generated from the installed icon's picture.
@@ -103,6 +101,8 @@ int NextScreenshotNumber(const std::string& dir)
 
 class Sdl final : public Device {
 public:
+    explicit Sdl(const WindowRequest& request) : request_(request) {}
+
     int Init() override
     {
 #ifndef COVERT_HANDHELD
@@ -146,8 +146,8 @@ public:
 #else
         SDL_WM_SetCaption("Covert", "covert");
         SetWindowIcon();
-        scale_ = RunOptions.scale > 0 ? RunOptions.scale : settings_.scale > 0 ? settings_.scale : DefaultScale();
-        fullscreen_ = RunOptions.fullscreen || (settings_.fullscreen && !RunOptions.windowed);
+        scale_ = request_.scale > 0 ? request_.scale : settings_.scale > 0 ? settings_.scale : DefaultScale();
+        fullscreen_ = request_.fullscreen || (settings_.fullscreen && !request_.windowed);
         return OpenWindow();
 #endif
     }
@@ -252,9 +252,11 @@ public:
 #ifndef COVERT_HANDHELD
         if (screenshotPending_) {
             screenshotPending_ = false;
-            SaveScreenshot();
+            SaveScreenshot(pixels);
         }
 #endif
+        // One presentation a main-loop pass: the count so far is the pass number.
+        ++presents_;
     }
     uint32_t Ticks() override { return SDL_GetTicks(); }
     void Delay(uint32_t ms) override { SDL_Delay(ms); }
@@ -473,7 +475,7 @@ private:
         return PadButtons(settings_, pad_);
     }
 
-    void SaveScreenshot()
+    void SaveScreenshot(const uint16_t* pixels)
     {
         const std::string dir = ScreenshotDir();
         std::string error;
@@ -500,12 +502,12 @@ private:
                 return;
             }
             close(fd);
-            if (!WriteScreenshot(path)) {
+            if (!WriteRgb565Png(path, pixels, width_, height_)) {
                 unlink(path.c_str());
                 std::fprintf(stderr, "covert: cannot save a screenshot: writing '%s' failed\n", path.c_str());
                 return;
             }
-            std::printf("Screenshot saved: %s (frame %u)\n", path.c_str(), FrameCounter);
+            std::printf("Screenshot saved: %s (frame %u)\n", path.c_str(), presents_);
             std::fflush(stdout);
             return;
         }
@@ -567,6 +569,8 @@ private:
         int button;
     };
 
+    WindowRequest request_;
+    uint32_t presents_ = 0;
     SDL_Surface* screen_ = nullptr;
     SDL_Joystick* joystick_ = nullptr;
     uint32_t down_ = 0;   // bit n: handheld button n at the last poll
@@ -592,8 +596,8 @@ private:
 
 }  // namespace
 
-Device* SdlDevice()
+Device* SdlDevice(const WindowRequest& request)
 {
-    static Sdl device;
+    static Sdl device(request);
     return &device;
 }

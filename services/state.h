@@ -1,9 +1,10 @@
-// shell_state.h -- the platform shell's global state: loop, presentation, input, audio.
-// Owned by shell/; read by every subsystem (FrameCounter, ButtonCounters, ChannelBusy ...).
+// state.h -- the program's shared state: loop, presentation, input, audio, scene requests.
+// Written by the services and the program; read by every floor above (FrameCounter,
+// ButtonCounters, ChannelBusy ...).
 #pragma once
 #include <cstdint>
 
-#include "gfx/canvas.h"
+#include "services/canvas.h"
 
 // Main loop.
 extern uint8_t RunningFlag;        // loop runs while non-zero
@@ -35,6 +36,17 @@ extern uint8_t VolumeBarCountdown;
 // Audio.
 extern uint8_t CurrentMusic;       // last id given to StartMusic; 128 paused or none
 
-void ResetShellState();
-// Every subsystem's globals back to their start-up values (for in-process tests).
-void ResetProgramState();
+// Scene requests: how every floor asks the sequencer for a scene change (target and
+// frame count), which level the gameplay scene plays, and the caption a speech clip
+// starts. Owned by the sequencer and the captions; stored here because the frame tick,
+// the audio operations and gameplay write them too.
+extern uint8_t NextScene;
+extern uint8_t TransitionCountdown;  // frames to the pending change; 0 none
+extern uint8_t LevelNumber;          // level the gameplay scene plays, 0-6
+extern uint16_t CaptionId;
+extern uint16_t CaptionCountdown;
+
+// The services' globals back to their start-up values; the scene requests apart, reset
+// with the rest of the scene flow.
+void ResetServicesState();
+void ResetSceneRequests();

@@ -1,10 +1,10 @@
 // input.cpp -- PollInput: raw buttons, direction, volume keys, counters.
-#include "shell/input.h"
+#include "services/input.h"
 
-#include "shell/audio.h"
-#include "shell/device.h"
-#include "shell/harness.h"
-#include "shell/shell_state.h"
+#include "device/device.h"
+#include "services/audio.h"
+#include "services/automation.h"
+#include "services/state.h"
 
 namespace {
 

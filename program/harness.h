@@ -1,5 +1,6 @@
-// harness.h -- the desktop automation interface: options, button scripts, recording,
-// trace lines and screenshots. The handheld build takes no options and never records.
+// harness.h -- the desktop automation interface: options, data root, trace lines and
+// screenshots; button scripts and the recording are services/automation.h. The handheld
+// build takes no options and never records.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -33,19 +34,7 @@ int ParseOptions(int argc, char** argv, bool& exitNow);
 // Chooses DataRoot: --data, the working directory, beside the binary, or installed.
 void ResolveDataRoot(const char* argv0);
 
-// Button scripts: F or F-G (inclusive pass numbers) and button names.
-bool ScriptActive();
-uint32_t ScriptButtons(uint32_t pass);
-// Parses script text; on error returns false with "line N: message" in `error`.
-bool ParseScript(const std::string& text, std::string& error);
-
-// Recording: called at every poll with the 18-bit button mask.
-void RecordPoll(uint32_t pass, uint32_t buttons);
-// Writes the recording so far under its name, atomically.
-void FlushRecording();
-
-// Trace: audio calls of the pass, and the line written after each presentation.
-void TraceEvent(const char* kind, int value);
+// The trace line and screenshots of the pass, after each presentation.
 void EndOfPass();
 void CloseHarness();
 

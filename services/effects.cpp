@@ -1,13 +1,13 @@
 // effects.cpp -- ApplyScreenEffects, the last drawing step of every frame: the volume
 // indicator, the rare magnification glitch, the derived odd scanlines and two flicker
 // lines. Addresses the FrameBuffer in canvas lines 0-239; all byte arithmetic wraps.
-#include "gfx/effects.h"
+#include "services/effects.h"
 
 #include <cstdint>
 
-#include "gfx/canvas.h"
-#include "gfx/random.h"
-#include "shell/shell_state.h"
+#include "services/canvas.h"
+#include "services/random.h"
+#include "services/state.h"
 
 namespace {
 

@@ -1,11 +1,7 @@
-// shell_state.cpp -- storage of the shell's globals and their start-up values.
-#include "shell/shell_state.h"
+// state.cpp -- storage of the shared globals and their start-up values.
+#include "services/state.h"
 
 #include <cstring>
-
-#include "game/world.h"
-#include "gfx/random.h"
-#include "scenes/scenes.h"
 
 uint8_t RunningFlag = 1;
 uint32_t FrameCounter = 0;
@@ -30,7 +26,13 @@ uint8_t VolumeBarCountdown = 0;
 
 uint8_t CurrentMusic = 128;
 
-void ResetShellState()
+uint8_t NextScene = 0;
+uint8_t TransitionCountdown = 0;
+uint8_t LevelNumber = 0;
+uint16_t CaptionId = 0;
+uint16_t CaptionCountdown = 0;
+
+void ResetServicesState()
 {
     RunningFlag = 1;
     FrameCounter = 0;
@@ -52,11 +54,11 @@ void ResetShellState()
     CurrentMusic = 128;
 }
 
-void ResetProgramState()
+void ResetSceneRequests()
 {
-    ResetShellState();
-    ResetCanvasState();
-    ResetRandomState();
-    ResetSceneState();
-    ResetWorldState();
+    NextScene = 0;
+    TransitionCountdown = 0;
+    LevelNumber = 0;
+    CaptionId = 0;
+    CaptionCountdown = 0;
 }

@@ -1,9 +1,9 @@
 // text.cpp -- DrawText: one 16-character line as glyph silhouettes, with the random
 // jump of the whole line and the one-frame corruption of single characters.
-#include "gfx/text.h"
+#include "services/text.h"
 
-#include "gfx/canvas.h"
-#include "gfx/random.h"
+#include "services/canvas.h"
+#include "services/random.h"
 
 namespace {
 

@@ -1,8 +1,14 @@
-// device.h -- the narrow platform interface the shell drives: video, buttons, time, audio.
-// Two implementations: the SDL one (window or handheld) and the headless one.
+// device.h -- the narrow platform interface the program drives: video, buttons, time,
+// audio. Two implementations: the SDL one (window or handheld) and the headless one.
 #pragma once
 #include <cstdint>
 #include <string>
+
+// The 18 handheld buttons as joystick button numbers.
+enum HandheldButton : int {
+    kUp, kUpLeft, kLeft, kDownLeft, kDown, kDownRight, kRight, kUpRight,
+    kStart, kSelect, kL, kR, kA, kB, kX, kY, kVolUp, kVolDown, kHandheldButtons
+};
 
 class Device {
 public:
@@ -83,3 +89,12 @@ Device* Dev();
 void SetDevice(Device* device);
 // A device that runs every pass at once, plays nothing and keeps time by frames.
 Device* HeadlessDevice();
+
+// What the command line asks of the window (desktop builds; the handheld ignores it).
+struct WindowRequest {
+    int scale = 0;             // 1-8; 0: the settings file's, else the largest that fits
+    bool fullscreen = false;
+    bool windowed = false;     // overrides fullscreen in the settings file
+};
+// The SDL 1.2 device: a window on the desktop, the screen on the handheld.
+Device* SdlDevice(const WindowRequest& request);

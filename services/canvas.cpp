@@ -1,12 +1,12 @@
 // canvas.cpp -- asset loading and the six blitters. Coordinates: x in canvas columns,
 // y in logical rows (canvas line 2y); every blitter writes even lines only.
-#include "gfx/canvas.h"
+#include "services/canvas.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
-#include "gfx/datafile.h"
+#include "services/datafile.h"
 
 alignas(64) uint8_t FrameBuffer[kCanvasBytes];
 uint8_t ImageBank[kStoreBytes];

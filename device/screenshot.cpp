@@ -1,0 +1,41 @@
+// screenshot.cpp -- RGB565 pictures written as 8-bit RGB PNG files.
+#include "device/screenshot.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <vector>
+
+bool WriteRgb565Png(const std::string& path, const uint16_t* pixels, int width, int height)
+{
+    // Allocated before setjmp: a libpng error jumps back over no constructor.
+    std::vector<png_byte> row(static_cast<size_t>(width) * 3);
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(f);
+        return false;
+    }
+    png_init_io(png, f);
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const uint16_t p = pixels[y * width + x];
+            const unsigned r = p >> 11, g = (p >> 5) & 63, b = p & 31;
+            row[3 * x] = static_cast<png_byte>(r << 3 | r >> 2);
+            row[3 * x + 1] = static_cast<png_byte>(g << 2 | g >> 4);
+            row[3 * x + 2] = static_cast<png_byte>(b << 3 | b >> 2);
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    const bool ok = std::fclose(f) == 0;
+    return ok;
+}

@@ -1,0 +1,5 @@
+// input.h -- button polling: counters, direction, volume keys.
+#pragma once
+#include <cstdint>
+
+void PollInput();
