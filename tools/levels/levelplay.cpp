@@ -13,7 +13,9 @@
 // reading is passed by holding B, so a script does not depend on the length of the speech
 // clips. The result is a button script for `covert --input` that replays the same game.
 // --controller-only plays with the controller alone, no search: a rough measure of how
-// forgiving a level is to plain play.
+// forgiving a level is to plain play. --max-frames: 4000 passes for a level, 40000 for
+// the whole game. SCRIPT is written only when the search succeeds (exit status 0); a
+// failed search leaves it as it was (exit status 1).
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,77 +25,26 @@
 #include <string>
 #include <vector>
 
-#include "device/device.h"
+#include "engine_driver.h"
 #include "game/world.h"
-#include "program/harness.h"
-#include "program/startup.h"
 #include "scenes/scenes.h"
-#include "services/canvas.h"
-#include "services/input.h"
-#include "services/present.h"
 #include "services/state.h"
 
 namespace {
 
-constexpr uint32_t kBit(int button) { return 1u << button; }
-constexpr uint32_t kRightB = kBit(kRight), kLeftB = kBit(kLeft), kUpB = kBit(kUp), kDownB = kBit(kDown);
-constexpr uint32_t kJumpB = kBit(kA), kFireB = kBit(kX), kSkipB = kBit(kB);
-constexpr int kPixel = 65536;
+using driver::kDownB;
+using driver::kFireB;
+using driver::kJumpB;
+using driver::kLeftB;
+using driver::kPixel;
+using driver::kRightB;
+using driver::kSkipB;
+using driver::kUpB;
+using driver::Pass;
+using driver::Tap;
 
-const char* const kButtonNames[kHandheldButtons] = {"UP",    "UPLEFT", "LEFT", "DOWNLEFT", "DOWN",  "DOWNRIGHT",
-                                                     "RIGHT", "UPRIGHT", "START", "SELECT", "L",     "R",
-                                                     "A",     "B",      "X",    "Y",        "VOLUP", "VOLDOWN"};
-
-uint32_t CurrentMask = 0;
-
-// The headless device, except that the buttons are the ones this search presses.
-class SearchDevice final : public Device {
- public:
-  explicit SearchDevice(Device* inner) : inner_(inner) {}
-  int Init() override { return inner_->Init(); }
-  std::string ErrorText() override { return inner_->ErrorText(); }
-  int OpenAudio(int f, uint16_t fmt, int c, int s) override { return inner_->OpenAudio(f, fmt, c, s); }
-  void ShowCursor(int t) override { inner_->ShowCursor(t); }
-  bool SetVideoMode(int w, int h, int b) override { return inner_->SetVideoMode(w, h, b); }
-  int NumJoysticks() override { return 0; }
-  bool OpenJoystick() override { return false; }
-  void JoystickUpdate() override {}
-  bool Button(int n) override { return (CurrentMask >> n) & 1u; }
-  bool QuitRequested() override { return false; }
-  void Present(const uint16_t* p) override { inner_->Present(p); }
-  uint32_t Ticks() override { return inner_->Ticks(); }
-  void Delay(uint32_t ms) override { inner_->Delay(ms); }
-  int LoadSample(const std::string& path) override { return inner_->LoadSample(path); }
-  void FreeSample(int s) override { inner_->FreeSample(s); }
-  void SetPanning(int c, int l, int r) override { inner_->SetPanning(c, l, r); }
-  bool PlayChannel(int c, int s) override { return inner_->PlayChannel(c, s); }
-  bool Playing(int c) override { return inner_->Playing(c); }
-  void ChannelVolume(int c, int v) override { inner_->ChannelVolume(c, v); }
-  int LoadMusic(const std::string& path) override { return inner_->LoadMusic(path); }
-  void PlayMusic(int m) override { inner_->PlayMusic(m); }
-  void PauseMusic() override { inner_->PauseMusic(); }
-  void FreeMusic(int m) override { inner_->FreeMusic(m); }
-  void MusicVolume(int v) override { inner_->MusicVolume(v); }
-  void CloseAudio() override { inner_->CloseAudio(); }
-  void Quit() override { inner_->Quit(); }
-
- private:
-  Device* inner_;
-};
-
-std::vector<uint32_t> Masks;  // the buttons of every pass so far
-uint32_t PreviousMask = 0;
-
-// One main-loop pass, as the main loop runs it, with `mask` down at its poll.
-void Pass(uint32_t mask) {
-  CurrentMask = mask;
-  Masks.push_back(mask);
-  PreviousMask = mask;
-  FrameTick();
-  PresentFrame();
-  EndOfPass();
-  ++FrameCounter;
-}
+uint32_t PreviousMask() { return driver::PreviousMask(); }
+size_t PassCount() { return driver::Masks().size(); }
 
 bool Completed() { return CurrentScene == 23 && EntityTable[0].hitPoints > 0; }
 bool Failed() { return CurrentScene != 16 && CurrentScene != 23; }
@@ -108,15 +59,12 @@ bool FreeWithHeight(int32_t fx, int32_t fy, int height) {
   return free;
 }
 
-// A press that needs a fresh edge: down only if it was up in the previous pass.
-uint32_t Tap(uint32_t button) { return (PreviousMask & button) ? 0 : button; }
-
 // The controller that plays on after each tried pattern: walk right, shoot what stands in
 // the way, jump walls and gaps, crawl where the ceiling is low.
 uint32_t Controller() {
   if (CurrentScene != 16) return 0;
   if (GameplaySubState == 2) return kSkipB;
-  if (GameplaySubState == 1) return PreviousMask & (kRightB | kLeftB);
+  if (GameplaySubState == 1) return PreviousMask() & (kRightB | kLeftB);
   const Entity& p = EntityTable[0];
   if (p.hitPoints <= 0) return 0;
 
@@ -250,36 +198,13 @@ std::vector<double> TryPatterns(int step, int horizon) {
   return scores;
 }
 
-std::string MaskNames(uint32_t mask) {
-  std::string out;
-  for (int b = 0; b < kHandheldButtons; ++b) {
-    if (!((mask >> b) & 1u)) continue;
-    if (!out.empty()) out += "+";
-    out += kButtonNames[b];
-  }
-  return out;
-}
-
-bool WriteScript(const std::string& path, int level, const std::string& note) {
-  FILE* f = std::fopen(path.c_str(), "w");
-  if (!f) return false;
-  if (level < 0)
-    std::fprintf(f, "# Plays the whole game from power-on: Tutorial, New Game, levels 1-6, the ending,\n"
-                    "# the credits and the closing picture, until the program ends.\n");
-  else
-    std::fprintf(f, "# Finishes level %d from `covert --headless --warp %d`.\n", level, level);
-  std::fprintf(f, "# Found by covert-levelplay (tools/levels); %s\n", note.c_str());
-  size_t i = 0;
-  while (i < Masks.size()) {
-    size_t j = i;
-    while (j + 1 < Masks.size() && Masks[j + 1] == Masks[i]) ++j;
-    if (Masks[i] != 0) {
-      if (i == j) std::fprintf(f, "%zu %s\n", i, MaskNames(Masks[i]).c_str());
-      else std::fprintf(f, "%zu-%zu %s\n", i, j, MaskNames(Masks[i]).c_str());
-    }
-    i = j + 1;
-  }
-  return std::fclose(f) == 0;
+// The comment lines a script starts with.
+std::string ScriptHeader(int level, const std::string& note) {
+  std::string header = level < 0 ? "# Plays the whole game from power-on: Tutorial, New Game, levels 1-6, the ending,\n"
+                                   "# the credits and the closing picture, until the program ends.\n"
+                                 : "# Finishes level " + std::to_string(level) + " from `covert --headless --warp " +
+                                       std::to_string(level) + "`.\n";
+  return header + "# Found by covert-levelplay (tools/levels); " + note + "\n";
 }
 
 // Notes every actor's hit points as the freshly loaded level has them.
@@ -295,23 +220,10 @@ void PlayBestPattern(int step, int horizon, bool verbose) {
     if (scores[c] > scores[best]) best = c;
   if (verbose) {
     const Entity& p = EntityTable[0];
-    std::fprintf(stderr, "pass %zu level %d x %d y %d hp %d ammo %d/%d: pattern %d score %.0f\n", Masks.size(),
+    std::fprintf(stderr, "pass %zu level %d x %d y %d hp %d ammo %d/%d: pattern %d score %.0f\n", PassCount(),
                  LevelNumber, p.x, p.y, p.hitPoints, AmmoA, AmmoB, best, scores[best]);
   }
   for (int k = 0; k < step && CurrentScene == 16 && EntityTable[0].hitPoints > 0; ++k) Pass(PatternMask(best, k));
-}
-
-// Starts the game in this process as `covert` would with these arguments.
-bool StartGame(std::vector<const char*> args, const char* argv0) {
-  args.insert(args.begin(), argv0);
-  bool exitNow = false;
-  if (ParseOptions(static_cast<int>(args.size()), const_cast<char**>(args.data()), exitNow) != 0) return false;
-  ResolveDataRoot(argv0);
-  static SearchDevice device(HeadlessDevice());
-  SetDevice(&device);
-  StartUp();
-  LoadAssets();
-  return true;
 }
 
 // The front end played as a person would: START to the menu, Tutorial first and New Game
@@ -320,7 +232,7 @@ bool TutorialDone = false;
 uint32_t FrontEnd() {
   switch (CurrentScene) {
     case 0: case 1: case 2: case 3: case 4:
-      return Tap(kBit(kStart));
+      return Tap(driver::kStartB);
     case 8: {
       if (TransitionCountdown != 0) return 0;
       const int wanted = TutorialDone ? 0 : 3;
@@ -343,7 +255,7 @@ uint32_t FrontEnd() {
 bool PlayWholeGame(int maxFrames, int step, int horizon, bool verbose) {
   int seenLevel = -1;
   bool died = false;
-  while (RunningFlag && static_cast<int>(Masks.size()) < maxFrames) {
+  while (RunningFlag && static_cast<int>(PassCount()) < maxFrames) {
     if (LoadedLevel != seenLevel && LoadedLevel != 128) {
       seenLevel = LoadedLevel;
       NoteStartHitPoints();
@@ -362,10 +274,26 @@ bool PlayWholeGame(int maxFrames, int step, int horizon, bool verbose) {
   return !RunningFlag && !died;
 }
 
+// Writes the script only when the search succeeded, so a failed search never replaces a
+// working script; returns the exit status.
+int Conclude(const std::string& out, int level, bool done, const std::string& note) {
+  const std::string what = level < 0 ? "whole game" : "level " + std::to_string(level);
+  if (!done) {
+    std::fprintf(stderr, "covert-levelplay: %s: %s; %s left as it was\n", what.c_str(), note.c_str(), out.c_str());
+    return 1;
+  }
+  if (!driver::WriteScript(out, ScriptHeader(level, note))) {
+    std::fprintf(stderr, "covert-levelplay: cannot write %s\n", out.c_str());
+    return 1;
+  }
+  std::fprintf(stderr, "covert-levelplay: %s: %s\n", what.c_str(), note.c_str());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  int level = -1, maxFrames = 4000, step = 4, horizon = 60;
+  int level = -1, maxFrames = -1, step = 4, horizon = 60;
   bool verbose = false, controllerOnly = false, wholeGame = false;
   std::string data, out;
   for (int i = 1; i < argc; ++i) {
@@ -397,19 +325,14 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (wholeGame) {
-    if (!StartGame({"--headless", "--data", data.c_str()}, argv[0])) return 2;
-    const bool done = PlayWholeGame(maxFrames < 40000 ? 40000 : maxFrames, step, horizon, verbose);
-    const std::string note = done ? "the program ends after " + std::to_string(Masks.size()) + " passes"
-                                  : "NOT complete: stopped at pass " + std::to_string(Masks.size());
-    if (!WriteScript(out, -1, note)) {
-      std::fprintf(stderr, "covert-levelplay: cannot write %s\n", out.c_str());
-      return 1;
-    }
-    std::fprintf(stderr, "covert-levelplay: whole game: %s\n", note.c_str());
-    std::_Exit(done ? 0 : 1);
+    if (!driver::StartGame({"--headless", "--data", data.c_str()}, argv[0])) return 2;
+    const bool done = PlayWholeGame(maxFrames < 0 ? 40000 : maxFrames, step, horizon, verbose);
+    const std::string note = done ? "the program ends after " + std::to_string(PassCount()) + " passes"
+                                  : "NOT complete: stopped at pass " + std::to_string(PassCount());
+    std::_Exit(Conclude(out, -1, done, note));
   }
   const std::string warp = std::to_string(level);
-  if (!StartGame({"--headless", "--warp", warp.c_str(), "--data", data.c_str()}, argv[0])) return 2;
+  if (!driver::StartGame({"--headless", "--warp", warp.c_str(), "--data", data.c_str()}, argv[0])) return 2;
   EnterScene(16);
   LevelNumber = static_cast<uint8_t>(level);
 
@@ -417,7 +340,8 @@ int main(int argc, char** argv) {
   Pass(0);
   NoteStartHitPoints();
 
-  while (static_cast<int>(Masks.size()) < maxFrames && !Finished()) {
+  if (maxFrames < 0) maxFrames = 4000;
+  while (static_cast<int>(PassCount()) < maxFrames && !Finished()) {
     if (CurrentScene != 16 || GameplaySubState != 0 || controllerOnly) {
       Pass(Controller());
       continue;
@@ -426,13 +350,8 @@ int main(int argc, char** argv) {
   }
   bool done = Completed();
   const Entity& p = EntityTable[0];
-  std::string note = done ? "level complete after " + std::to_string(Masks.size()) + " passes with " +
+  std::string note = done ? "level complete after " + std::to_string(PassCount()) + " passes with " +
                                 std::to_string(p.hitPoints) + " hit points left"
-                          : "NOT complete: stopped at pass " + std::to_string(Masks.size());
-  if (!WriteScript(out, level, note)) {
-    std::fprintf(stderr, "covert-levelplay: cannot write %s\n", out.c_str());
-    return 1;
-  }
-  std::fprintf(stderr, "covert-levelplay: level %d: %s\n", level, note.c_str());
-  std::_Exit(done ? 0 : 1);
+                          : "NOT complete: stopped at pass " + std::to_string(PassCount());
+  std::_Exit(Conclude(out, level, done, note));
 }
