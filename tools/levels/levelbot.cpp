@@ -1,0 +1,801 @@
+// levelbot.cpp -- a human-like player for judging levels: plays each level from
+// `--warp N` over the real engine and reports how the game treats a person.
+//
+// Usage: covert-levelbot --data DIR [--level N ...] [--script-out DIR] [--shots DIR]
+//                        [--shot-every F] [--verbose]
+//
+// The player sees what a person sees and reacts as late: every decision is made from the
+// state as it was 6 passes (240 ms) earlier, and of that state only the part in view: the
+// map's 160 columns on screen (remembered once seen), the actors, bullets and pickups on
+// screen, the HUD, the pictures and the sound of speech. Of itself it knows what a
+// player knows: the buttons it has pressed, so it carries its own seen position forward
+// through those presses with the movement rules on the map it remembers. It never reads
+// the level ahead of the view, the enemies' timers or the random table.
+//
+// It plays as a newcomer would: walks right, jumps what looks jumpable (trying its own
+// jump in its head first), crawls under low ceilings, collects what it passes, shoots
+// what comes into its sights and breakable walls in its way, strikes at close range when
+// it has no rounds, jumps over bullets it sees coming and steps back from a strike it
+// sees starting. Message prompts get a press; the speech is listened to until it ends.
+// It has three lives per level.
+//
+// Reported per level (all counted from the real game state, pass by pass): completed,
+// deaths, hits taken, enemy alerts (an enemy that was idle or patrolling notices the
+// agent), play passes, passes with the caption over the agent's rows (in all, and during
+// a fight: an alerted enemy or an enemy bullet on screen), the share of play passes with
+// music 7, and sound effects cut off before 80 ms (the next sound on the one channel
+// started sooner, while the effect's clip still had more to play).
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine_driver.h"
+#include "game/world.h"
+#include "program/harness.h"
+#include "scenes/scenes.h"
+#include "services/automation.h"
+#include "services/datafile.h"
+#include "services/state.h"
+
+namespace {
+
+using driver::kDownB;
+using driver::kFireB;
+using driver::kJumpB;
+using driver::kLeftB;
+using driver::kPixel;
+using driver::kRightB;
+using driver::kUpB;
+
+constexpr int kReactionPasses = 6;  // 240 ms
+constexpr int kViewColumns = 160;
+constexpr int kLives = 3;
+constexpr int kPassLimit = 12000;  // per level, all lives together (8 minutes of play)
+
+// ---- What the player sees ----
+
+struct SeenActor {
+  int index, type, x, y, velX, facing, offset;  // offset: frame within its set of 16
+  bool alive;
+};
+
+struct SeenBullet {
+  int x, y, direction;
+  bool enemy;
+};
+
+struct SeenPickup {
+  int x, y, kind;
+};
+
+struct View {
+  int scene = 0, subState = 0, phase = 0;
+  int promptAge = 0;  // passes the message screen has shown this phase
+  bool speaking = false;  // speech can be heard
+  Entity agent{};
+  int stance = 0, jumpCount = 2, ammoA = 0, ammoB = 0, cameraX = 0;
+  int firstColumn = 0;
+  std::array<uint8_t, kViewColumns * kMapHeight> codes{};
+  std::vector<SeenActor> enemies;
+  std::vector<SeenBullet> bullets;
+  std::vector<SeenPickup> pickups;
+};
+
+bool OnScreen(int x, int cameraX) { return x - cameraX > -30 && x - cameraX <= 349; }
+
+View Look() {
+  View v;
+  v.scene = CurrentScene;
+  v.subState = GameplaySubState;
+  v.phase = MessagePhase;
+  v.promptAge = MessageCounter;
+  v.speaking = ChannelBusy != 0;
+  v.agent = EntityTable[0];
+  v.stance = PlayerStance;
+  v.jumpCount = JumpCount;
+  v.ammoA = AmmoA;
+  v.ammoB = AmmoB;
+  v.cameraX = CameraX;
+  v.firstColumn = CameraX / 2;
+  if (CurrentScene != 16 || GameplaySubState != 0) return v;
+  for (int r = 0; r < kMapHeight; ++r)
+    std::memcpy(&v.codes[r * kViewColumns], &TileCodeMap[r * kMapWidth + v.firstColumn], kViewColumns);
+  for (int i = 1; i < kEntities; ++i) {
+    const Entity& e = EntityTable[i];
+    if (!e.active || !OnScreen(e.x, CameraX)) continue;
+    v.enemies.push_back({i, e.type, e.x, e.y, e.velX, e.facing, (e.frame - (e.spriteBase & 255)) & 15,
+                         e.hitPoints > 0});
+  }
+  for (const Bullet& b : BulletTable)
+    if (b.age != 0 && OnScreen(b.x, CameraX)) v.bullets.push_back({b.x, b.y, b.direction, b.owner != 0});
+  for (const Pickup& p : PickupTable)
+    if (p.kind != 0 && p.collectTimer == 0 && OnScreen(p.x, CameraX)) v.pickups.push_back({p.x, p.y, p.kind});
+  return v;
+}
+
+// ---- What the player remembers of the map, and its feel for its own movement ----
+
+bool Verbose = false;
+constexpr uint8_t kUnknown = 255;
+std::vector<uint8_t> Known(kMapCells, kUnknown);
+
+void Remember(const View& v) {
+  if (v.scene != 16 || v.subState != 0) return;
+  for (int r = 0; r < kMapHeight; ++r)
+    std::memcpy(&Known[r * kMapWidth + v.firstColumn], &v.codes[r * kViewColumns], kViewColumns);
+}
+
+bool KnownSolid(int column, int row) {
+  uint8_t c = Known[row * kMapWidth + column];
+  return c == 12 || c == 13 || c == 15;
+}
+
+// The body probe on the remembered map; what was never seen counts as open.
+bool Free(int32_t fx, int32_t fy, int height) {
+  int c = (fx >> 16) / 2, r = fy >> 16;
+  if (c < 9 || c > 1989 || r < 17 || r > 119) return false;
+  for (int row = r - height; row < r; ++row)
+    for (int col = c - 2; col <= c + 1; ++col)
+      if (KnownSolid(col, row)) return false;
+  return true;
+}
+
+// The agent as the player imagines it: position, speed, jumps used, stance.
+struct Body {
+  int32_t fx, fy, vx, vy;
+  int height, jumpCount, attack;
+  bool crawling, armed;
+  uint32_t previous;  // buttons of the pass before
+};
+
+Body BodyOf(const View& v, uint32_t previousMask) {
+  return {v.agent.fixedX, v.agent.fixedY, v.agent.velX, v.agent.velY, v.agent.bodyHeight, v.jumpCount,
+          v.agent.attackTimer, v.stance == 1, v.ammoA + v.ammoB > 0, previousMask};
+}
+
+// One pass of the movement rules for the agent alone: physics, then the buttons.
+void Step(Body& b, uint32_t mask) {
+  if (Free(b.fx, b.fy + kPixel, b.height)) b.vy += 30000;
+  if (Free(b.fx + b.vx, b.fy, b.height)) {
+    b.fx += b.vx;
+  } else if (std::abs(b.vx) > 10000) {
+    int32_t s = b.vx > 0 ? kPixel : -kPixel;
+    if (Free(b.fx + s, b.fy - kPixel, b.height)) {
+      b.fx += s;
+      b.fy -= kPixel;
+    } else {
+      b.vx /= 2;
+    }
+  }
+  if (Free(b.fx, b.fy + b.vy, b.height)) b.fy += b.vy;
+  else b.vy = -b.vy / 8;
+  b.vy = b.vy * 5 / 6;
+  b.vx /= 2;
+  if (b.attack > 0) --b.attack;
+
+  const bool fire = mask & kFireB;
+  if (b.attack == 0 && !fire) {
+    if (mask & kRightB) b.vx += 160000;
+    if (mask & kLeftB) b.vx -= 160000;
+    if ((mask & kUpB) && b.crawling && Free(b.fx, b.fy - 6 * kPixel, 8)) {
+      b.crawling = false;
+      b.height = 14;
+    }
+    if ((mask & kDownB) && !b.crawling) {
+      b.crawling = true;
+      b.height = 8;
+    }
+    if (Free(b.fx, b.fy + kPixel, b.height)) {
+      if (b.jumpCount == 0) b.jumpCount = 2;
+    } else {
+      b.jumpCount = 0;
+    }
+    if (!b.crawling && (mask & kJumpB) && !(b.previous & kJumpB) && b.jumpCount <= 1) {
+      ++b.jumpCount;
+      b.vx *= 2;
+      b.vy -= 600000;
+    }
+  } else if (fire && !(b.previous & kFireB) && !b.crawling && !b.armed && b.attack == 0) {
+    b.attack = 16;  // unarmed strike; a shot costs nothing here
+  }
+  b.previous = mask;
+}
+
+bool OnGround(const Body& b) { return !Free(b.fx, b.fy + kPixel, b.height); }
+
+// A plan: the buttons of the next passes, tried in the head before they are played.
+using Plan = std::vector<uint32_t>;
+
+// Holds `direction` for `passes`, pressing jump at pass `jump` and again at `second`
+// (-1: never).
+Plan JumpPlan(uint32_t direction, int passes, int jump, int second) {
+  Plan p(passes, direction);
+  if (jump >= 0 && jump < passes) p[jump] |= kJumpB;
+  if (second >= 0 && second < passes) p[second] |= kJumpB;
+  return p;
+}
+
+struct Outcome {
+  int32_t x;  // canvas pixels where the body ends up
+  int drop;   // rows lower than the start (negative: higher)
+};
+
+Outcome TryPlan(Body b, const Plan& p) {
+  const int32_t y0 = b.fy;
+  for (uint32_t mask : p) Step(b, mask);
+  return {b.fx / kPixel, (b.fy - y0) / kPixel};
+}
+
+// ---- The measures, from the real game state ----
+
+struct Stats {
+  int level = 0;
+  bool completed = false;
+  int deaths = 0, hits = 0, alerts = 0, passes = 0, playPasses = 0;
+  int captionOverAgent = 0, captionInFight = 0, music7 = 0;
+  int effects = 0, effectsCut = 0, effectsUnheard = 0;
+  int hitPointsLeft = 0, shotsFired = 0, kills = 0;
+  int lastX = 0;
+};
+
+std::map<std::string, int> ClipMilliseconds;
+
+// Length of a WAVE file's sample data in milliseconds; 0 when there is none.
+int ClipLength(const std::string& name) {
+  auto it = ClipMilliseconds.find(name);
+  if (it != ClipMilliseconds.end()) return it->second;
+  int ms = 0;
+  if (FILE* f = std::fopen(DataPath(name.c_str()).c_str(), "rb")) {
+    unsigned char head[12], chunk[8], fmt[16];
+    uint32_t rate = 0, align = 0;
+    if (std::fread(head, 1, 12, f) == 12 && !std::memcmp(head, "RIFF", 4)) {
+      while (std::fread(chunk, 1, 8, f) == 8) {
+        uint32_t size = chunk[4] | chunk[5] << 8 | chunk[6] << 16 | uint32_t(chunk[7]) << 24;
+        if (!std::memcmp(chunk, "fmt ", 4) && size >= 16 && std::fread(fmt, 1, 16, f) == 16) {
+          rate = fmt[4] | fmt[5] << 8 | fmt[6] << 16 | uint32_t(fmt[7]) << 24;
+          align = fmt[12] | fmt[13] << 8;
+          std::fseek(f, long(size - 16 + (size & 1)), SEEK_CUR);
+        } else if (!std::memcmp(chunk, "data", 4)) {
+          if (rate && align) ms = int(uint64_t(size / align) * 1000 / rate);
+          break;
+        } else {
+          std::fseek(f, long(size + (size & 1)), SEEK_CUR);
+        }
+      }
+    }
+    std::fclose(f);
+  }
+  ClipMilliseconds[name] = ms;
+  return ms;
+}
+
+class Meter {
+ public:
+  explicit Meter(Stats& s) : s_(s) {}
+
+  // After every pass: the real state and the audio calls the pass made.
+  void Observe() {
+    const Entity& a = EntityTable[0];
+    ++s_.passes;
+    if (LoadedLevel != loaded_) {
+      loaded_ = LoadedLevel;
+      for (int i = 0; i < kEntities; ++i) hp_[i] = EntityTable[i].hitPoints, alert_[i] = 0;
+    }
+    const bool play = CurrentScene == 16 && GameplaySubState == 0;
+    if (play) {
+      ++s_.playPasses;
+      if (CurrentMusic == 7) ++s_.music7;
+      bool fight = false;
+      for (int i = 1; i < kEntities; ++i) {
+        const Entity& e = EntityTable[i];
+        if (!e.active) continue;
+        if (e.hitPoints > 0 && e.alertTimer >= 99 && alert_[i] <= 50) ++s_.alerts;
+        alert_[i] = e.hitPoints > 0 ? e.alertTimer : 0;
+        if (e.hitPoints > 0 && e.alertTimer > 50 && OnScreen(e.x, CameraX)) fight = true;
+        if (hp_[i] > 0 && e.hitPoints <= 0) ++s_.kills;
+        hp_[i] = e.hitPoints;
+      }
+      for (const Bullet& b : BulletTable)
+        if (b.age != 0 && b.owner != 0 && OnScreen(b.x, CameraX)) fight = true;
+      if (CaptionCountdown != 0 && CaptionRowsOverAgent()) {
+        ++s_.captionOverAgent;
+        if (fight) ++s_.captionInFight;
+      }
+    }
+    if (CurrentScene == 16 && hp_[0] > 0 && a.hitPoints < hp_[0]) {
+      ++s_.hits;
+      if (a.hitPoints <= 0) ++s_.deaths;
+    }
+    hp_[0] = a.hitPoints;
+    s_.lastX = a.x;
+    for (const TraceEventEntry& e : PassEvents()) {
+      const std::string kind = e.first;
+      if (kind != "effect" && kind != "speech") continue;
+      // The sound started last on the channel is stopped by this one.
+      if (sounding_ && sounding_->isEffect) {
+        int heard = (s_.passes - sounding_->pass) * 40;
+        if (heard < 80 && heard < sounding_->length) {
+          ++s_.effectsCut;
+          if (heard == 0) ++s_.effectsUnheard;
+        }
+      }
+      const std::string name = (kind == "effect" ? "data/s" : "data/e") + std::to_string(e.second) + ".wav";
+      sound_ = {kind == "effect", s_.passes, ClipLength(name)};
+      sounding_ = &sound_;
+      if (kind == "effect") {
+        ++s_.effects;
+        if (e.second == 6 && PlayerStance >= 2) ++s_.shotsFired;
+      }
+    }
+    ClearPassEvents();
+  }
+
+ private:
+  struct Sound {
+    bool isEffect;
+    int pass, length;
+  };
+
+  // The caption's three lines (16 rows each, from row CaptionCountdown / 12 + 16 as it
+  // is drawn this pass) against the agent's sprite rows.
+  static bool CaptionRowsOverAgent() {
+    // The caption was drawn with the countdown before this pass's decrease.
+    const int top = (CaptionCountdown + 1) / 12 + 16;
+    const int agentTop = EntityTable[0].y - 16;
+    return top < agentTop + 16 && agentTop < top + 48;
+  }
+
+  Stats& s_;
+  int loaded_ = -1;
+  int hp_[kEntities] = {};
+  int alert_[kEntities] = {};
+  Sound sound_{};
+  Sound* sounding_ = nullptr;
+};
+
+// ---- The player ----
+
+class Player {
+ public:
+  uint32_t Decide(int pass, const std::vector<View>& seen, const std::vector<uint32_t>& masks) {
+    why_ = "";
+    whyText_[0] = 0;
+    return Choose(pass, seen, masks) & ~kHold;
+  }
+
+ private:
+  // Set on a choice that has been made even when it presses nothing this pass.
+  static constexpr uint32_t kHold = 1u << 31;
+
+  uint32_t Choose(int pass, const std::vector<View>& seen, const std::vector<uint32_t>& masks) {
+    const int at = std::max(0, pass - 1 - kReactionPasses);
+    const View& v = seen[at];
+    Remember(v);
+    prev_ = masks.empty() ? 0 : masks.back();
+    if (v.scene != 16) {
+      stuckSince_ = pass;
+      return PressNow(pass, 12);
+    }
+    if (v.subState == 2) {
+      stuckSince_ = pass;
+      // A prompt is read, then closed with one press; the speech is heard out.
+      if (v.phase == 1) return 0;
+      const int prompt = v.phase * 100000 + at - v.promptAge;
+      if (prompt != prompt_) prompt_ = prompt, promptPress_ = pass + 8;
+      return pass == promptPress_ || pass == promptPress_ + 1 ? driver::kSkipB : 0;
+    }
+    if (v.subState != 0 || v.agent.hitPoints <= 0) stuckSince_ = pass;  // time away from play
+    if (v.subState == 1 || v.agent.hitPoints <= 0) return prev_ & (kLeftB | kRightB);
+
+    // Carry the seen agent forward through the presses made since.
+    Body now = BodyOf(v, at > 0 && at - 1 < int(masks.size()) ? masks[at - 1] : 0);
+    for (int k = at; k < pass && k < int(masks.size()); ++k) Step(now, masks[k]);
+    now_ = now;
+    view_ = &v;
+    const View* before = at >= 1 ? &seen[at - 1] : &v;
+
+    if (planStep_ < plan_.size()) return Why("plan", plan_[planStep_++]);  // a plan under way plays out
+    if (Progressed(v)) stuckSince_ = pass;
+
+    if (uint32_t m = Dodge(v)) return Why("dodge", m);
+    if (uint32_t m = Fight(v, *before)) return Why("fight", m);
+    if (uint32_t m = Collect(v, pass)) return Why("collect", m);
+    return Walk(pass);
+  }
+
+  uint32_t PressNow(int pass, int every) { return pass % every == 0 ? kJumpB : 0; }
+
+  bool Progressed(const View& v) {
+    if (v.agent.x > best_ + 8) {
+      best_ = v.agent.x;
+      return true;
+    }
+    return false;
+  }
+
+  bool Armed(const View& v) const { return v.ammoA + v.ammoB > 0 && v.stance != 1; }
+
+  uint32_t Face(int dx) const {
+    int want = dx >= 0 ? 0 : 1;
+    if (view_->agent.facing == want) return 0;
+    return want ? kLeftB : kRightB;
+  }
+
+  uint32_t Shoot(const View& v) const { return kHold | (v.stance == 3 ? kFireB : driver::Tap(kFireB)); }
+
+  // A bullet seen coming at the agent's height: jump it while there is time.
+  uint32_t Dodge(const View& v) {
+    if (!OnGround(now_) || now_.crawling) return 0;
+    for (const SeenBullet& b : v.bullets) {
+      if (!b.enemy) continue;
+      int sign = b.direction ? -1 : 1;
+      int ahead = (v.agent.x - b.x) * sign - 8 * kReactionPasses;
+      if (std::abs(b.y - (v.agent.y - 5)) <= 8 && ahead > 16 && ahead < 110)
+        return kHold | (prev_ & (kLeftB | kRightB)) | driver::Tap(kJumpB);
+    }
+    return 0;
+  }
+
+  // The nearest live enemy at about the agent's height, and what to do about it.
+  uint32_t Fight(const View& v, const View& before) {
+    const SeenActor* target = nullptr;
+    for (const SeenActor& e : v.enemies) {
+      if (!e.alive || ignored_[e.index]) continue;
+      int dx = e.x - v.agent.x, dy = e.y - v.agent.y;
+      if (dy < -20 || dy > 14 || std::abs(dx) > 170) continue;
+      if (!target || std::abs(dx) < std::abs(target->x - v.agent.x)) target = &e;
+    }
+    if (!target) return 0;
+    const SeenActor& e = *target;
+    int dx = e.x - v.agent.x, dy = e.y - v.agent.y;
+    int distance = std::abs(dx);
+    int approach = 0;  // pixels a pass it comes closer
+    for (const SeenActor& old : before.enemies) {
+      if (old.index != e.index) continue;
+      approach = std::abs(old.x - before.agent.x) - distance;
+      // Hurt flashes seen on one enemy: one that shrugs off a dozen hits is left alone.
+      if (e.offset == 12 && old.offset != 12 && ++hurtSeen_[e.index] > 12) ignored_[e.index] = true;
+    }
+    const bool striking = e.offset >= 8 && e.offset <= 11 && !ShootsByType[e.type];
+    if (Verbose) std::snprintf(whyText_, sizeof whyText_, "target %d type %d dx %d dy %d offset %d", e.index, e.type, dx, dy, e.offset);
+    if (striking && distance <= 34 && now_.attack == 0) return dx > 0 ? kLeftB : kRightB;
+
+    if (Armed(v)) {
+      if (dy >= -10 && dy <= 3 && distance >= 10 && distance <= 160) {
+        if (uint32_t turn = Face(dx)) return turn;
+        return Shoot(v);
+      }
+      // Too close for a shot (it starts past a body this near): step back from a fighter.
+      if (distance < 10 && !ShootsByType[e.type] && SpeedsByType[e.type].chaseSpeed > 0)
+        return dx >= 0 ? kLeftB : kRightB;
+      return 0;
+    }
+    if (v.stance == 1) return 0;
+    if (std::abs(dy) > 13) return 0;
+    // Unarmed: strike so that the blow lands while it is in reach.
+    const int nowDistance = distance - std::max(0, approach) * kReactionPasses;
+    if (now_.attack == 0 && nowDistance <= 27 + 16 * std::max(0, approach) && nowDistance >= 12)
+      return kHold | driver::Tap(kFireB);
+    if (now_.attack == 0 && distance <= 27) return kHold | driver::Tap(kFireB);
+    if (SpeedsByType[e.type].chaseSpeed < 0) return 0;  // runs away: not worth chasing
+    if (distance > 28) return dx > 0 ? kRightB : kLeftB;
+    return 0;
+  }
+
+  // Rounds in sight that a short walk or a jump reaches; one not reached in four seconds
+  // is given up.
+  uint32_t Collect(const View& v, int pass) {
+    for (const SeenPickup& p : v.pickups) {
+      int dx = p.x - v.agent.x, dy = p.y - v.agent.y;
+      const int key = p.x * 128 + p.y;
+      if (given_up_.count(key)) continue;
+      if (!chasing_.count(key)) chasing_[key] = pass;
+      if (pass - chasing_[key] > 100) {
+        given_up_.insert(key);
+        continue;
+      }
+      if (std::abs(dx) > 150 || dy < -45 || dy > 13) continue;
+      if (dx < 0 && Armed(v)) continue;  // behind and already armed: leave it
+      if (dy >= -13) {
+        if (dx < -10) return kLeftB;
+        continue;  // ahead on the way: walking collects it
+      }
+      // Above: jump for it from below.
+      if (std::abs(dx) <= 12 && OnGround(now_)) return Start(JumpPlan(0, 20, 0, -1));
+      if (std::abs(dx) <= 60) return dx > 0 ? kRightB : kLeftB;
+    }
+    return 0;
+  }
+
+  uint32_t Start(const Plan& p) {
+    plan_ = p;
+    planStep_ = 1;
+    return kHold | (p.empty() ? 0 : p[0]);
+  }
+
+  // The best of a walk, a jump now and a double jump, tried in the head; 0 when walking on
+  // does as well.
+  uint32_t ChooseJump(uint32_t direction, int passes, int minimumGain) {
+    const int sign = direction == kLeftB ? -1 : 1;
+    const int x0 = now_.fx / kPixel;
+    Plan best;
+    int bestScore = 0;
+    for (int second = -1; second <= 14; ++second) {
+      if (second == 0 || second == 1) continue;
+      Plan p = JumpPlan(direction, passes, 0, second);
+      Outcome o = TryPlan(now_, p);
+      int score = sign * (o.x - x0) - 3 * std::max(0, o.drop - 4) - (second > 0 ? 2 : 0);
+      if (score > bestScore) bestScore = score, best = p;
+    }
+    Outcome walk = TryPlan(now_, Plan(passes, direction));
+    int walkScore = sign * (walk.x - x0) - 3 * std::max(0, walk.drop - 4);
+    if (best.empty() || bestScore < minimumGain || bestScore <= walkScore) return 0;
+    if (Verbose) std::fprintf(stderr, "jump from x %d: gain %d (walk %d)\n", x0, bestScore, walkScore);
+    best.resize(16);  // the jump and the second press; then the eyes take over again
+    return Start(best);
+  }
+
+  // Stuck: thinks over a way round on the map it has seen: back off, then run and jump or
+  // crawl. Takes the first part of the best one; 0 when nothing gets past.
+  uint32_t FindWayRound(int pass) {
+    // Thinking takes a while: once in a few seconds at most.
+    if (pass - thoughtAt_ < 60) return 0;
+    thoughtAt_ = pass;
+    const int x0 = now_.fx / kPixel;
+    Plan best;
+    int bestScore = std::max(x0, best_) + 12;
+    for (int back = 0; back <= 48; back += 6) {
+      for (int jump = -1; jump <= 24; jump += 3) {
+        for (int second = -1; second <= 12; second += (second < 2 ? 3 : 1)) {
+          if (jump < 0 && second >= 0) continue;
+          Plan p(back, kLeftB);
+          Plan run = JumpPlan(kRightB, 70, jump, jump >= 0 && second > 0 ? jump + second : -1);
+          p.insert(p.end(), run.begin(), run.end());
+          Outcome o = TryPlan(now_, p);
+          int score = o.x - 2 * std::max(0, o.drop - 8);
+          if (score > bestScore) bestScore = score, best = p;
+        }
+      }
+      Plan crawl(back, kLeftB);
+      crawl.push_back(kDownB);
+      crawl.insert(crawl.end(), 60, kRightB);
+      Outcome o = TryPlan(now_, crawl);
+      if (o.x > bestScore) bestScore = o.x, best = crawl;
+    }
+    if (best.empty()) return 0;
+    if (Verbose) std::fprintf(stderr, "pass %d: way round from x %d: %zu passes to x %d\n", pass, x0, best.size(), bestScore);
+    best.resize(best.size() - 30);
+    return Start(best);
+  }
+
+  uint32_t Why(const char* why, uint32_t mask) {
+    why_ = why;
+    return mask;
+  }
+
+  uint32_t Walk(int pass) {
+    const Body& b = now_;
+    uint32_t dir = kRightB;
+    if (backOff_ > 0) {
+      --backOff_;
+      return Why("walk1", kLeftB);
+    }
+    if (pass - stuckSince_ > 150) {
+      // No headway for six seconds: think of a way round, else step back and try again.
+      stuckSince_ = pass;
+      if (uint32_t m = FindWayRound(pass)) return Why("walk2", m);
+      backOff_ = 8 + 6 * (++tries_ % 4);
+      return Why("walk3", kLeftB);
+    }
+    if (b.crawling) {
+      if (Free(b.fx, b.fy - 6 * kPixel, 8)) return Why("walk4", kUpB);
+      return Why("walk5", dir);
+    }
+    const int32_t ahead = b.fx + 6 * kPixel;
+    if (!Free(ahead, b.fy, b.height)) {
+      for (int up = 0; up <= 2; ++up)
+        if (Free(ahead, b.fy - up * kPixel, 8) && OnGround(b)) return Why("walk6", kDownB);
+      if (Free(ahead, b.fy - 2 * kPixel, b.height)) return Why("walk7", dir);  // a step: walk up it
+      if (Armed(*view_) && WallAheadIsBreakable(b)) {
+        if (uint32_t turn = Face(1)) return Why("walk8", turn);
+        // Shots that do nothing: after a few, step back and try from there.
+        if (view_->ammoA + view_->ammoB < wallAmmo_ - 3) {
+          wallAmmo_ = 0;
+          Plan p = {kLeftB, kLeftB, kLeftB, kLeftB, kRightB, 0};
+          for (int k = 0; k < 6; ++k) p.push_back(view_->stance == 3 || k % 2 == 0 ? kFireB : 0);
+          return Why("walk9", Start(p));
+        }
+        if (wallAmmo_ == 0) wallAmmo_ = view_->ammoA + view_->ammoB;
+        return Why("walk10", Shoot(*view_));
+      }
+      wallAmmo_ = 0;
+      if (OnGround(b)) {
+        if (uint32_t m = ChooseJump(dir, 40, 20)) return Why("walk11", m);
+        if (uint32_t m = FindWayRound(pass)) return Why("walk12", m);
+      }
+      return Why("walk13", dir);
+    }
+    // An edge just ahead: jump it if a jump gets further than the walk does.
+    bool edge = false;
+    for (int d = 2; d <= 8 && !edge; d += 2)
+      if (Free(b.fx + d * kPixel, b.fy + 4 * kPixel, b.height)) edge = true;
+    if (edge && OnGround(b))
+      if (uint32_t m = ChooseJump(dir, 45, 8)) return Why("walk14", m);
+    // A wall a little further: come at it with a jump already under way.
+    return Why("walk15", dir);
+  }
+
+  bool WallAheadIsBreakable(const Body& b) const {
+    int c = (b.fx >> 16) / 2 + 2, r = b.fy >> 16;
+    for (int col = c; col <= c + 4; ++col)
+      for (int row = r - b.height; row < r; ++row)
+        if (Known[row * kMapWidth + col] == 12) return true;
+    return false;
+  }
+
+  Body now_{};
+  const View* view_ = nullptr;
+
+ public:
+  const char* why_ = "";
+  char whyText_[96] = "";
+
+ private:
+  uint32_t prev_ = 0;
+  Plan plan_;
+  size_t planStep_ = 0;
+  int prompt_ = -1, promptPress_ = -1;  // the prompt in view and when it gets its press
+  int wallAmmo_ = 0;  // rounds in hand when the shooting at a wall began
+  int best_ = 0, stuckSince_ = 0, thoughtAt_ = -1000, backOff_ = 0, tries_ = 0;
+  int hurtSeen_[kEntities] = {};
+  bool ignored_[kEntities] = {};
+  std::map<int, int> chasing_;  // pickup (x * 128 + y): the pass it was first gone for
+  std::set<int> given_up_;
+};
+
+// ---- Running a level ----
+
+struct BotOptions {
+  std::string data, scriptOut, shots;
+  int shotEvery = 0, traceFrom = -1, traceTo = -1;
+  bool verbose = false;
+};
+
+Stats PlayLevel(int level, const BotOptions& o, const char* argv0) {
+  Stats s;
+  s.level = level;
+  const std::string warp = std::to_string(level);
+  if (!driver::StartGame({"--headless", "--warp", warp.c_str(), "--data", o.data.c_str()}, argv0)) std::_Exit(2);
+  CollectTraceEvents(true);
+  Verbose = o.verbose;
+  Meter meter(s);
+  Player player;
+  std::vector<View> seen;
+  std::vector<uint32_t> masks;
+  int lastHits = 0;
+  while (s.passes < kPassLimit) {
+    const int pass = s.passes;
+    const uint32_t mask = pass == 0 ? 0 : player.Decide(pass, seen, masks);
+    masks.push_back(mask);
+    driver::Pass(mask);
+    meter.Observe();
+    seen.push_back(Look());
+    if (!o.shots.empty() && CurrentScene == 16 &&
+        ((o.shotEvery > 0 && pass % o.shotEvery == 0) || s.hits != lastHits)) {
+      char name[64];
+      std::snprintf(name, sizeof name, "/level%d_%05d%s.png", level, pass, s.hits != lastHits ? "_hit" : "");
+      WriteScreenshot(o.shots + name);
+    }
+    lastHits = s.hits;
+    if (o.verbose && (pass % 25 == 0 || (pass >= o.traceFrom && pass <= o.traceTo)) && CurrentScene == 16) {
+      const Entity& a = EntityTable[0];
+      std::fprintf(stderr, "level %d pass %d: x %d y %d hp %d ammo %d/%d stance %d mask %s %s %s\n", level, pass, a.x,
+                   a.y, a.hitPoints, AmmoA, AmmoB, PlayerStance, driver::MaskNames(mask).c_str(), player.why_, player.whyText_);
+    }
+    if (CurrentScene == 23) {
+      s.completed = true;
+      break;
+    }
+    if (s.deaths >= kLives) break;
+  }
+  s.hitPointsLeft = EntityTable[0].hitPoints;
+  if (!o.scriptOut.empty()) {
+    char header[160];
+    std::snprintf(header, sizeof header, "# The human-like player (covert-levelbot) on level %d from --warp %d: %s.\n",
+                  level, level, s.completed ? "completed" : "not completed");
+    driver::WriteScript(o.scriptOut + "/level" + std::to_string(level) + "_bot.txt", header);
+  }
+  return s;
+}
+
+void PrintTable(const std::vector<Stats>& all) {
+  std::printf("level  done  reached  deaths  hits  alerts  passes   play  caption over agent  in a fight  music 7  "
+              "effects cut <80ms (never heard)\n");
+  for (const Stats& s : all) {
+    std::printf("%5d  %4s  %7d  %6d  %4d  %6d  %6d  %5d  %18d  %10d  %6.0f%%  %4d of %4d (%d)\n", s.level,
+                s.completed ? "yes" : "NO", s.lastX, s.deaths, s.hits, s.alerts, s.passes, s.playPasses,
+                s.captionOverAgent, s.captionInFight, s.playPasses ? 100.0 * s.music7 / s.playPasses : 0.0,
+                s.effectsCut, s.effects, s.effectsUnheard);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  BotOptions o;
+  std::vector<int> levels;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto next = [&]() -> std::string {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "covert-levelbot: %s needs a value\n", a.c_str());
+        std::exit(2);
+      }
+      return argv[++i];
+    };
+    if (a == "--data") o.data = next();
+    else if (a == "--level") levels.push_back(std::atoi(next().c_str()));
+    else if (a == "--script-out") o.scriptOut = next();
+    else if (a == "--shots") o.shots = next();
+    else if (a == "--shot-every") o.shotEvery = std::atoi(next().c_str());
+    else if (a == "--verbose") o.verbose = true;
+    else if (a == "--trace-passes") {
+      o.verbose = true;
+      std::sscanf(next().c_str(), "%d-%d", &o.traceFrom, &o.traceTo);
+    }
+    else if (a == "--help") {
+      std::printf("usage: covert-levelbot --data DIR [--level N ...] [--script-out DIR] [--shots DIR] "
+                  "[--shot-every F]\n");
+      return 0;
+    } else {
+      std::fprintf(stderr, "covert-levelbot: unknown option %s\n", a.c_str());
+      return 2;
+    }
+  }
+  if (o.data.empty()) {
+    std::fprintf(stderr, "usage: covert-levelbot --data DIR [--level N ...] [--script-out DIR] [--shots DIR] "
+                         "[--shot-every F]\n");
+    return 2;
+  }
+  if (levels.empty()) levels = {0, 1, 2, 3, 4, 5, 6};
+  // Each level in a child of its own, from a fresh start-up, side by side.
+  std::vector<Stats> all;
+  std::vector<std::pair<pid_t, int>> children;
+  for (int level : levels) {
+    int fd[2];
+    if (level < 0 || level > 6 || pipe(fd) != 0) return 2;
+    pid_t pid = fork();
+    if (pid == 0) {
+      close(fd[0]);
+      Stats s = PlayLevel(level, o, argv[0]);
+      ssize_t w = write(fd[1], &s, sizeof s);
+      (void)w;
+      std::_Exit(0);
+    }
+    close(fd[1]);
+    children.push_back({pid, fd[0]});
+  }
+  bool allDone = true;
+  for (auto& [pid, fd] : children) {
+    Stats s;
+    if (read(fd, &s, sizeof s) != static_cast<ssize_t>(sizeof s)) return 1;
+    close(fd);
+    int status;
+    waitpid(pid, &status, 0);
+    all.push_back(s);
+    allDone = allDone && s.completed;
+  }
+  PrintTable(all);
+  return allDone ? 0 : 1;
+}
