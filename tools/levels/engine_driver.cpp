@@ -9,6 +9,7 @@
 
 #include "program/harness.h"
 #include "program/startup.h"
+#include "scenes/scenes.h"
 #include "services/present.h"
 #include "services/state.h"
 
@@ -68,6 +69,10 @@ bool StartGame(std::vector<const char*> args, const char* argv0) {
   SetDevice(&device);
   StartUp();
   LoadAssets();
+  if (RunOptions.warp >= 0) {
+    EnterScene(16);
+    LevelNumber = static_cast<uint8_t>(RunOptions.warp);
+  }
   return true;
 }
 

@@ -383,8 +383,9 @@ class Player {
     const View& v = seen[at];
     Remember(v);
     prev_ = masks.empty() ? 0 : masks.back();
-    if (v.scene != 16) {
+    if (v.scene != 16) {  // the pictures after a death: the level starts again
       stuckSince_ = pass;
+      best_ = 0;
       return PressNow(pass, 12);
     }
     if (v.subState == 2) {
@@ -434,15 +435,19 @@ class Player {
 
   uint32_t Shoot(const View& v) const { return kHold | (v.stance == 3 ? kFireB : driver::Tap(kFireB)); }
 
-  // A bullet seen coming at the agent's height: jump it while there is time.
+  // A bullet seen coming at the agent's height: jump it when it will arrive while the jump
+  // is high enough (from the second pass of the jump to about the fourteenth).
   uint32_t Dodge(const View& v) {
     if (!OnGround(now_) || now_.crawling) return 0;
+    const double speed = 2.0 * v.agent.velX / kPixel;  // canvas pixels a pass, as seen
     for (const SeenBullet& b : v.bullets) {
-      if (!b.enemy) continue;
-      int sign = b.direction ? -1 : 1;
-      int ahead = (v.agent.x - b.x) * sign - 8 * kReactionPasses;
-      if (std::abs(b.y - (v.agent.y - 5)) <= 8 && ahead > 16 && ahead < 110)
-        return kHold | (prev_ & (kLeftB | kRightB)) | driver::Tap(kJumpB);
+      if (!b.enemy || std::abs(b.y - (v.agent.y - 5)) > 8) continue;
+      const int sign = b.direction ? -1 : 1;
+      const double closing = 8 - sign * speed;
+      if (closing <= 0.5) continue;
+      const double gap = (v.agent.x - b.x) * sign - closing * kReactionPasses;
+      const double arrives = gap / closing;  // passes from now
+      if (gap > -4 && arrives >= 1.5 && arrives <= 13) return kHold | (prev_ & (kLeftB | kRightB)) | driver::Tap(kJumpB);
     }
     return 0;
   }
@@ -700,8 +705,13 @@ Stats PlayLevel(int level, const BotOptions& o, const char* argv0) {
     lastHits = s.hits;
     if (o.verbose && (pass % 25 == 0 || (pass >= o.traceFrom && pass <= o.traceTo)) && CurrentScene == 16) {
       const Entity& a = EntityTable[0];
-      std::fprintf(stderr, "level %d pass %d: x %d y %d hp %d ammo %d/%d stance %d mask %s %s %s\n", level, pass, a.x,
-                   a.y, a.hitPoints, AmmoA, AmmoB, PlayerStance, driver::MaskNames(mask).c_str(), player.why_, player.whyText_);
+      std::string bullets;
+      for (const Bullet& b : BulletTable)
+        if (b.age != 0 && b.owner != 0)
+          bullets += " b" + std::to_string(b.owner) + "@" + std::to_string(b.x) + "," + std::to_string(b.y);
+      std::fprintf(stderr, "level %d pass %d: x %d y %d hp %d ammo %d/%d stance %d mask %s %s %s%s\n", level, pass, a.x,
+                   a.y, a.hitPoints, AmmoA, AmmoB, PlayerStance, driver::MaskNames(mask).c_str(), player.why_,
+                   player.whyText_, bullets.c_str());
     }
     if (CurrentScene == 23) {
       s.completed = true;

@@ -333,8 +333,6 @@ int main(int argc, char** argv) {
   }
   const std::string warp = std::to_string(level);
   if (!driver::StartGame({"--headless", "--warp", warp.c_str(), "--data", data.c_str()}, argv[0])) return 2;
-  EnterScene(16);
-  LevelNumber = static_cast<uint8_t>(level);
 
   // The first pass loads the level; note every enemy's starting hit points then.
   Pass(0);
