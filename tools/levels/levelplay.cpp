@@ -59,6 +59,17 @@ bool FreeWithHeight(int32_t fx, int32_t fy, int height) {
   return free;
 }
 
+// A destructible wall within 10 columns ahead, in the rows the agent's shots fly at: near
+// enough to shoot, far enough that the shot starts before it.
+bool BreakableAhead(const Entity& p) {
+  if (p.facing != 0) return false;
+  const int column = p.x / 2 + 2;
+  for (int c = column; c < column + 10 && c < kMapWidth; ++c)
+    for (int r = p.y - 10; r <= p.y - 7; ++r)
+      if (r >= 0 && TileCodeMap[r * kMapWidth + c] == 12) return true;
+  return false;
+}
+
 // The controller that plays on after each tried pattern: walk right, shoot what stands in
 // the way, jump walls and gaps, crawl where the ceiling is low.
 uint32_t Controller() {
@@ -99,6 +110,7 @@ uint32_t Controller() {
   }
   bool onGround = !BodyIsFree(p.fixedX, p.fixedY + kPixel, 0);
   bool blocked = !BodyIsFree(p.fixedX + 4 * kPixel, p.fixedY, 0);
+  if (onGround && (AmmoA > 0 || AmmoB > 0) && BreakableAhead(p)) return PlayerStance == 3 ? kFireB : Tap(kFireB);
   if (onGround) {
     if (blocked) {
       if (FreeWithHeight(p.fixedX + 4 * kPixel, p.fixedY, 8)) return kDownB;
@@ -118,7 +130,29 @@ uint32_t Controller() {
 
 // Short button patterns the search chooses from; pattern 0 is the controller itself.
 constexpr int kPatterns = 14;
+
+// Longer patterns for when the short ones have made no headway for a while: back off for
+// some passes, turn, then jump, double-jump or fire before the controller takes over.
+constexpr int kEscapeBacks[] = {3, 6, 10, 15, 22, 32, 45};
+constexpr int kEscapeActions = 4;
+constexpr int kEscapes = 7 * kEscapeActions;
+int EscapeLength(int escape) { return kEscapeBacks[escape / kEscapeActions] + 12; }
+
+uint32_t EscapeMask(int escape, int k) {
+  const int back = kEscapeBacks[escape / kEscapeActions], action = escape % kEscapeActions;
+  if (k < back) return kLeftB;
+  if (k == back) return kRightB;
+  const int t = k - back - 1;
+  switch (action) {
+    case 1: return kRightB | (t == 0 ? Tap(kJumpB) : 0);
+    case 2: return kRightB | (t == 0 || t == 6 ? Tap(kJumpB) : 0);
+    case 3: return t < 10 ? (PlayerStance == 3 ? kFireB : Tap(kFireB)) : kRightB;
+  }
+  return Controller();
+}
+
 uint32_t PatternMask(int pattern, int k) {
+  if (pattern >= kPatterns) return EscapeMask(pattern - kPatterns, k);
   switch (pattern) {
     case 0: return Controller();
     case 1: return kRightB;
@@ -162,21 +196,27 @@ double Score(int framesUsed) {
 
 bool Finished() { return Completed() || Failed() || EntityTable[0].hitPoints <= 0; }
 
-// Tries every pattern from the present state: each in a forked child that plays the
-// pattern for `step` passes and the controller for `horizon` more, then sends back its
-// score. The children run side by side; the parent's game is untouched.
-std::vector<double> TryPatterns(int step, int horizon) {
-  std::vector<double> scores(kPatterns, -2e9);
-  std::vector<int> pipes(kPatterns, -1);
-  std::vector<pid_t> pids(kPatterns, -1);
-  for (int c = 0; c < kPatterns; ++c) {
+// Passes a pattern plays for.
+int PatternLength(int pattern, int step) { return pattern >= kPatterns ? EscapeLength(pattern - kPatterns) : step; }
+
+// Tries patterns first..last-1 from the present state: each in a forked child that plays
+// the pattern and the controller for `horizon` more passes, then sends back its score.
+// The children run side by side; the parent's game is untouched.
+std::vector<double> TryPatterns(int first, int last, int step, int horizon) {
+  const int n = last - first;
+  std::vector<double> scores(n, -2e9);
+  std::vector<int> pipes(n, -1);
+  std::vector<pid_t> pids(n, -1);
+  for (int i = 0; i < n; ++i) {
+    const int c = first + i;
     int fd[2];
     if (pipe(fd) != 0) continue;
     pid_t pid = fork();
     if (pid == 0) {
       close(fd[0]);
       int used = 0;
-      for (int k = 0; k < step && !Finished(); ++k, ++used) Pass(PatternMask(c, k));
+      const int length = PatternLength(c, step);
+      for (int k = 0; k < length && !Finished(); ++k, ++used) Pass(PatternMask(c, k));
       for (int k = 0; k < horizon && !Finished(); ++k, ++used) Pass(Controller());
       double s = Score(used);
       ssize_t w = write(fd[1], &s, sizeof s);
@@ -184,16 +224,16 @@ std::vector<double> TryPatterns(int step, int horizon) {
       _exit(0);
     }
     close(fd[1]);
-    pipes[c] = fd[0];
-    pids[c] = pid;
+    pipes[i] = fd[0];
+    pids[i] = pid;
   }
-  for (int c = 0; c < kPatterns; ++c) {
-    if (pipes[c] < 0) continue;
+  for (int i = 0; i < n; ++i) {
+    if (pipes[i] < 0) continue;
     double s;
-    if (read(pipes[c], &s, sizeof s) == static_cast<ssize_t>(sizeof s)) scores[c] = s;
-    close(pipes[c]);
+    if (read(pipes[i], &s, sizeof s) == static_cast<ssize_t>(sizeof s)) scores[i] = s;
+    close(pipes[i]);
     int status;
-    waitpid(pids[c], &status, 0);
+    waitpid(pids[i], &status, 0);
   }
   return scores;
 }
@@ -207,23 +247,51 @@ std::string ScriptHeader(int level, const std::string& note) {
   return header + "# Found by covert-levelplay (tools/levels); " + note + "\n";
 }
 
-// Notes every actor's hit points as the freshly loaded level has them.
+// Headway: how far right the agent got and the damage dealt so far. When it has not grown
+// for kStuckSteps choices, the longer escape patterns are tried instead.
+constexpr int kStuckSteps = 40;
+double BestHeadway = -1e18;
+int StepsWithoutHeadway = 0;
+
+// Notes every actor's hit points as the freshly loaded level has them; the headway starts
+// again from there.
 void NoteStartHitPoints() {
   for (int i = 0; i < kEntities; ++i) StartHitPoints[i] = EntityTable[i].active ? EntityTable[i].hitPoints : 0;
+  BestHeadway = -1e18;
+  StepsWithoutHeadway = 0;
 }
 
-// Tries every pattern and plays the best one for `step` passes (fewer if the scene ends).
+double Headway() {
+  double damage = 0;
+  for (int i = 1; i < kEntities; ++i) {
+    const Entity& e = EntityTable[i];
+    if (e.active && StartHitPoints[i] > 0) damage += StartHitPoints[i] - (e.hitPoints > 0 ? e.hitPoints : 0);
+  }
+  return EntityTable[0].x + 100.0 * damage;
+}
+
+// Tries the patterns and plays the best one (fewer passes if the scene ends).
 void PlayBestPattern(int step, int horizon, bool verbose) {
-  std::vector<double> scores = TryPatterns(step, horizon);
+  const double headway = Headway();
+  if (headway > BestHeadway + 1) {
+    BestHeadway = headway;
+    StepsWithoutHeadway = 0;
+  }
+  const bool stuck = ++StepsWithoutHeadway > kStuckSteps;
+  const int first = stuck ? kPatterns : 0, last = stuck ? kPatterns + kEscapes : kPatterns;
+  std::vector<double> scores = TryPatterns(first, last, step, stuck ? 3 * horizon : horizon);
   int best = 0;
-  for (int c = 1; c < kPatterns; ++c)
+  for (int c = 1; c < last - first; ++c)
     if (scores[c] > scores[best]) best = c;
+  best += first;
+  if (stuck) StepsWithoutHeadway = 0;
   if (verbose) {
     const Entity& p = EntityTable[0];
     std::fprintf(stderr, "pass %zu level %d x %d y %d hp %d ammo %d/%d: pattern %d score %.0f\n", PassCount(),
-                 LevelNumber, p.x, p.y, p.hitPoints, AmmoA, AmmoB, best, scores[best]);
+                 LevelNumber, p.x, p.y, p.hitPoints, AmmoA, AmmoB, best, scores[best - first]);
   }
-  for (int k = 0; k < step && CurrentScene == 16 && EntityTable[0].hitPoints > 0; ++k) Pass(PatternMask(best, k));
+  const int length = PatternLength(best, step);
+  for (int k = 0; k < length && CurrentScene == 16 && EntityTable[0].hitPoints > 0; ++k) Pass(PatternMask(best, k));
 }
 
 // The front end played as a person would: START to the menu, Tutorial first and New Game
@@ -260,6 +328,7 @@ bool PlayWholeGame(int maxFrames, int step, int horizon, bool verbose) {
       seenLevel = LoadedLevel;
       NoteStartHitPoints();
     }
+    if (LoadedLevel == 128) seenLevel = -1;  // a death: the level is loaded again
     if (CurrentScene == 5) died = true;
     if (CurrentScene != 16) {
       Pass(FrontEnd());
