@@ -1,8 +1,15 @@
 // levelbot.cpp -- a human-like player for judging levels: plays each level from
 // `--warp N` over the real engine and reports how the game treats a person.
 //
-// Usage: covert-levelbot --data DIR [--level N ...] [--script-out DIR] [--shots DIR]
-//                        [--shot-every F] [--verbose]
+// Usage: covert-levelbot --data DIR [--level N ...] [--runs R | --run R] [--per-run] [--jobs J]
+//                        [--script-out DIR] [--shots DIR] [--shot-every F] [--verbose]
+//                        [--trace-passes A-B]
+//
+// Every level (or those named) is played R times (5): run r first watches the screen for
+// 5 r passes, so the enemies' random moves differ from run to run. --script-out writes
+// each run's buttons as a button script (levelN_runR.txt) for `covert --input`; --shots
+// saves a screenshot of every hit taken (and every F passes with --shot-every);
+// --verbose and --trace-passes print the player's position and reasons as it plays.
 //
 // The player sees what a person sees and reacts as late: every decision is made from the
 // state as it was 6 passes (240 ms) earlier, and of that state only the part in view: the
@@ -240,7 +247,7 @@ Outcome TryPlan(Body b, const Plan& p) {
 // ---- The measures, from the real game state ----
 
 struct Stats {
-  int level = 0;
+  int level = 0, run = 0;
   bool completed = false;
   int deaths = 0, hits = 0, alerts = 0, passes = 0, playPasses = 0;
   int captionOverAgent = 0, captionInFight = 0, music7 = 0;
@@ -284,6 +291,13 @@ class Meter {
  public:
   explicit Meter(Stats& s) : s_(s) {}
 
+  // Passes each caption lay over a fight with each enemy, and where the agent was first.
+  void PrintCaptionFights() const {
+    for (const auto& [key, f] : captionFights_)
+      std::fprintf(stderr, "caption %d over a fight with enemy %d: %d passes, from agent x %d (column %d)\n", key.first,
+                   key.second, f.first, f.second, f.second / 2);
+  }
+
   // After every pass: the real state and the audio calls the pass made.
   void Observe() {
     const Entity& a = EntityTable[0];
@@ -297,20 +311,27 @@ class Meter {
       ++s_.playPasses;
       if (CurrentMusic == 7) ++s_.music7;
       bool fight = false;
+      int fighter = 0;
       for (int i = 1; i < kEntities; ++i) {
         const Entity& e = EntityTable[i];
         if (!e.active) continue;
         if (e.hitPoints > 0 && e.alertTimer >= 99 && alert_[i] <= 50) ++s_.alerts;
         alert_[i] = e.hitPoints > 0 ? e.alertTimer : 0;
-        if (e.hitPoints > 0 && e.alertTimer > 50 && OnScreen(e.x, CameraX)) fight = true;
+        if (e.hitPoints > 0 && e.alertTimer > 50 && OnScreen(e.x, CameraX)) fight = true, fighter = i;
         if (hp_[i] > 0 && e.hitPoints <= 0) ++s_.kills;
         hp_[i] = e.hitPoints;
       }
       for (const Bullet& b : BulletTable)
-        if (b.age != 0 && b.owner != 0 && OnScreen(b.x, CameraX)) fight = true;
+        if (b.age != 0 && b.owner != 0 && OnScreen(b.x, CameraX)) fight = true, fighter = fighter ? fighter : b.owner;
+      bool inFight = false;
       if (CaptionCountdown != 0 && CaptionRowsOverAgent()) {
         ++s_.captionOverAgent;
-        if (fight) ++s_.captionInFight;
+        if (fight) ++s_.captionInFight, inFight = true;
+      }
+      if (inFight) {
+        auto& f = captionFights_[{CaptionId, fighter}];
+        if (f.first == 0) f.second = a.x;
+        ++f.first;
       }
     }
     if (CurrentScene == 16 && hp_[0] > 0 && a.hitPoints < hp_[0]) {
@@ -347,16 +368,18 @@ class Meter {
     int pass, length;
   };
 
-  // The caption's three lines (16 rows each, from row CaptionCountdown / 12 + 16 as it
-  // is drawn this pass) against the agent's sprite rows.
+  // The ink of the caption's three lines (rows 2 to 12 of each 16-row line, drawn from row
+  // CaptionCountdown / 12 + 16 this pass) against the rows of the agent's body.
   static bool CaptionRowsOverAgent() {
     // The caption was drawn with the countdown before this pass's decrease.
     const int top = (CaptionCountdown + 1) / 12 + 16;
-    const int agentTop = EntityTable[0].y - 16;
-    return top < agentTop + 16 && agentTop < top + 48;
+    const Entity& a = EntityTable[0];
+    return top + 2 <= a.y - 1 && a.y - a.bodyHeight <= top + 44;
   }
 
+ private:
   Stats& s_;
+  std::map<std::pair<int, int>, std::pair<int, int>> captionFights_;
   int loaded_ = -1;
   int hp_[kEntities] = {};
   int alert_[kEntities] = {};
@@ -474,16 +497,17 @@ class Player {
     }
     const bool striking = e.offset >= 8 && e.offset <= 11 && !ShootsByType[e.type];
     if (Verbose) std::snprintf(whyText_, sizeof whyText_, "target %d type %d dx %d dy %d offset %d", e.index, e.type, dx, dy, e.offset);
-    if (striking && distance <= 34 && now_.attack == 0) return dx > 0 ? kLeftB : kRightB;
+    // A blow on its way: step out of reach, unless a shot can stop it first.
+    const bool canShoot = Armed(v) && dy >= -10 && dy <= 3 && distance >= 10;
+    if (striking && distance <= 34 && now_.attack == 0 && !canShoot) return dx > 0 ? kLeftB : kRightB;
 
     if (Armed(v)) {
       if (dy >= -10 && dy <= 3 && distance >= 10 && distance <= 160) {
         if (uint32_t turn = Face(dx)) return turn;
         return Shoot(v);
       }
-      // Too close for a shot (it starts past a body this near): step back from a fighter.
-      if (distance < 10 && !ShootsByType[e.type] && SpeedsByType[e.type].chaseSpeed > 0)
-        return dx >= 0 ? kLeftB : kRightB;
+      // Too close for a shot (it starts past a body this near): step back from it.
+      if (distance < 10 && std::abs(dy) <= 14 && SpeedsByType[e.type].chaseSpeed > 0) return dx >= 0 ? kLeftB : kRightB;
       return 0;
     }
     if (v.stance == 1) return 0;
@@ -494,7 +518,8 @@ class Player {
       return kHold | driver::Tap(kFireB);
     if (now_.attack == 0 && distance <= 27) return kHold | driver::Tap(kFireB);
     if (SpeedsByType[e.type].chaseSpeed < 0) return 0;  // runs away: not worth chasing
-    if (distance > 28) return dx > 0 ? kRightB : kLeftB;
+    // One coming from behind is awaited where the agent stands; one ahead is walked to.
+    if (dx < 0 && approach > 0) return kHold;
     return 0;
   }
 
@@ -540,11 +565,13 @@ class Player {
       if (second == 0 || second == 1) continue;
       Plan p = JumpPlan(direction, passes, 0, second);
       Outcome o = TryPlan(now_, p);
-      int score = sign * (o.x - x0) - 3 * std::max(0, o.drop - 4) - (second > 0 ? 2 : 0);
+      int score = sign * (o.x - x0) - 8 * std::max(0, o.drop - 4) - (second > 0 ? 2 : 0);
       if (score > bestScore) bestScore = score, best = p;
     }
     Outcome walk = TryPlan(now_, Plan(passes, direction));
-    int walkScore = sign * (walk.x - x0) - 3 * std::max(0, walk.drop - 4);
+    int walkScore = sign * (walk.x - x0) - 8 * std::max(0, walk.drop - 4);
+    if (Verbose && (best.empty() || bestScore < minimumGain || bestScore <= walkScore))
+      std::fprintf(stderr, "no jump from x %d: best %d, walk %d\n", x0, bestScore, walkScore);
     if (best.empty() || bestScore < minimumGain || bestScore <= walkScore) return 0;
     if (Verbose) std::fprintf(stderr, "jump from x %d: gain %d (walk %d)\n", x0, bestScore, walkScore);
     best.resize(16);  // the jump and the second press; then the eyes take over again
@@ -633,7 +660,7 @@ class Player {
     }
     // An edge just ahead: jump it if a jump gets further than the walk does.
     bool edge = false;
-    for (int d = 2; d <= 8 && !edge; d += 2)
+    for (int d = 2; d <= 20 && !edge; d += 2)
       if (Free(b.fx + d * kPixel, b.fy + 4 * kPixel, b.height)) edge = true;
     if (edge && OnGround(b))
       if (uint32_t m = ChooseJump(dir, 45, 8)) return Why("walk14", m);
@@ -674,12 +701,18 @@ class Player {
 struct BotOptions {
   std::string data, scriptOut, shots;
   int shotEvery = 0, traceFrom = -1, traceTo = -1;
+  int runs = 5, jobs = 6, onlyRun = -1;
+  bool perRun = false;
   bool verbose = false;
 };
 
-Stats PlayLevel(int level, const BotOptions& o, const char* argv0) {
+// Run r of a level: the player first watches the screen for 5 r passes, so each run meets
+// the enemies' random moves at other moments.
+Stats PlayLevel(int level, int run, const BotOptions& o, const char* argv0) {
   Stats s;
   s.level = level;
+  s.run = run;
+  const int watch = 5 * run;
   const std::string warp = std::to_string(level);
   if (!driver::StartGame({"--headless", "--warp", warp.c_str(), "--data", o.data.c_str()}, argv0)) std::_Exit(2);
   CollectTraceEvents(true);
@@ -691,7 +724,7 @@ Stats PlayLevel(int level, const BotOptions& o, const char* argv0) {
   int lastHits = 0;
   while (s.passes < kPassLimit) {
     const int pass = s.passes;
-    const uint32_t mask = pass == 0 ? 0 : player.Decide(pass, seen, masks);
+    const uint32_t mask = pass <= watch ? 0 : player.Decide(pass, seen, masks);
     masks.push_back(mask);
     driver::Pass(mask);
     meter.Observe();
@@ -720,25 +753,62 @@ Stats PlayLevel(int level, const BotOptions& o, const char* argv0) {
     if (s.deaths >= kLives) break;
   }
   s.hitPointsLeft = EntityTable[0].hitPoints;
+  if (o.verbose) meter.PrintCaptionFights();
   if (!o.scriptOut.empty()) {
     char header[160];
-    std::snprintf(header, sizeof header, "# The human-like player (covert-levelbot) on level %d from --warp %d: %s.\n",
-                  level, level, s.completed ? "completed" : "not completed");
-    driver::WriteScript(o.scriptOut + "/level" + std::to_string(level) + "_bot.txt", header);
+    std::snprintf(header, sizeof header, "# The human-like player (covert-levelbot), run %d, on level %d from --warp %d: %s.\n",
+                  run, level, level, s.completed ? "completed" : "not completed");
+    driver::WriteScript(o.scriptOut + "/level" + std::to_string(level) + "_run" + std::to_string(run) + ".txt", header);
   }
   return s;
 }
 
-void PrintTable(const std::vector<Stats>& all) {
-  std::printf("level  done  reached  deaths  hits  alerts  passes   play  caption over agent  in a fight  music 7  "
+void PrintRuns(const std::vector<Stats>& all) {
+  std::printf("level run  done  reached  deaths  hits  alerts  passes   play  caption over agent  in a fight  music 7  "
               "effects cut <80ms (never heard)\n");
   for (const Stats& s : all) {
-    std::printf("%5d  %4s  %7d  %6d  %4d  %6d  %6d  %5d  %18d  %10d  %6.0f%%  %4d of %4d (%d)\n", s.level,
+    std::printf("%5d %3d  %4s  %7d  %6d  %4d  %6d  %6d  %5d  %18d  %10d  %6.0f%%  %4d of %4d (%d)\n", s.level, s.run,
                 s.completed ? "yes" : "NO", s.lastX, s.deaths, s.hits, s.alerts, s.passes, s.playPasses,
                 s.captionOverAgent, s.captionInFight, s.playPasses ? 100.0 * s.music7 / s.playPasses : 0.0,
                 s.effectsCut, s.effects, s.effectsUnheard);
   }
 }
+
+// One line per level over its runs: sums, and means per run where it says so.
+void PrintLevels(const std::vector<Stats>& all, int runs) {
+  std::printf("level  completed  deaths  hits per run (min-max)  alerts/run  play passes/run  caption over agent  "
+              "of it in a fight  music 7  effects cut <80ms (never heard)\n");
+  for (int level = 0; level <= 6; ++level) {
+    int n = 0, done = 0, deaths = 0, hits = 0, lo = 1 << 30, hi = 0, alerts = 0, play = 0, caption = 0, fight = 0;
+    int music = 0, effects = 0, cut = 0, unheard = 0;
+    for (const Stats& s : all) {
+      if (s.level != level) continue;
+      ++n;
+      done += s.completed;
+      deaths += s.deaths;
+      hits += s.hits;
+      lo = std::min(lo, s.hits);
+      hi = std::max(hi, s.hits);
+      alerts += s.alerts;
+      play += s.playPasses;
+      caption += s.captionOverAgent;
+      fight += s.captionInFight;
+      music += s.music7;
+      effects += s.effects;
+      cut += s.effectsCut;
+      unheard += s.effectsUnheard;
+    }
+    if (n == 0) continue;
+    std::printf("%5d  %6d/%-2d  %6d  %11.1f (%d-%d)  %10.1f  %15d  %13d (%2.0f%%)  %16d  %6.0f%%  %5d of %5d (%d)\n", level,
+                done, n, deaths, double(hits) / n, lo, hi, double(alerts) / n, play / n, caption / n,
+                play ? 100.0 * caption / play : 0.0, fight / n, play ? 100.0 * music / play : 0.0, cut, effects, unheard);
+  }
+  std::printf("(%d runs a level; sums over the runs except where it says per run)\n", runs);
+}
+
+const char kUsage[] =
+    "usage: covert-levelbot --data DIR [--level N ...] [--runs R | --run R] [--per-run] [--jobs J]\n"
+    "                       [--script-out DIR] [--shots DIR] [--shot-every F] [--verbose] [--trace-passes A-B]\n";
 
 }  // namespace
 
@@ -760,13 +830,16 @@ int main(int argc, char** argv) {
     else if (a == "--shots") o.shots = next();
     else if (a == "--shot-every") o.shotEvery = std::atoi(next().c_str());
     else if (a == "--verbose") o.verbose = true;
+    else if (a == "--runs") o.runs = std::max(1, std::atoi(next().c_str()));
+    else if (a == "--run") o.onlyRun = std::atoi(next().c_str()), o.runs = std::max(o.runs, o.onlyRun + 1);
+    else if (a == "--jobs") o.jobs = std::max(1, std::atoi(next().c_str()));
+    else if (a == "--per-run") o.perRun = true;
     else if (a == "--trace-passes") {
       o.verbose = true;
       std::sscanf(next().c_str(), "%d-%d", &o.traceFrom, &o.traceTo);
     }
     else if (a == "--help") {
-      std::printf("usage: covert-levelbot --data DIR [--level N ...] [--script-out DIR] [--shots DIR] "
-                  "[--shot-every F]\n");
+      std::printf("%s", kUsage);
       return 0;
     } else {
       std::fprintf(stderr, "covert-levelbot: unknown option %s\n", a.c_str());
@@ -774,38 +847,48 @@ int main(int argc, char** argv) {
     }
   }
   if (o.data.empty()) {
-    std::fprintf(stderr, "usage: covert-levelbot --data DIR [--level N ...] [--script-out DIR] [--shots DIR] "
-                         "[--shot-every F]\n");
+    std::fprintf(stderr, "%s", kUsage);
     return 2;
   }
   if (levels.empty()) levels = {0, 1, 2, 3, 4, 5, 6};
-  // Each level in a child of its own, from a fresh start-up, side by side.
-  std::vector<Stats> all;
-  std::vector<std::pair<pid_t, int>> children;
+  // Each run of each level in a child of its own, from a fresh start-up, a few at a time.
+  std::vector<std::pair<int, int>> jobs;
   for (int level : levels) {
-    int fd[2];
-    if (level < 0 || level > 6 || pipe(fd) != 0) return 2;
-    pid_t pid = fork();
-    if (pid == 0) {
-      close(fd[0]);
-      Stats s = PlayLevel(level, o, argv[0]);
-      ssize_t w = write(fd[1], &s, sizeof s);
-      (void)w;
-      std::_Exit(0);
-    }
-    close(fd[1]);
-    children.push_back({pid, fd[0]});
+    if (level < 0 || level > 6) return 2;
+    for (int run = 0; run < o.runs; ++run)
+      if (o.onlyRun < 0 || run == o.onlyRun) jobs.push_back({level, run});
   }
+  std::vector<Stats> all(jobs.size());
+  std::map<pid_t, std::pair<size_t, int>> running;  // child: job, pipe
+  size_t next = 0;
   bool allDone = true;
-  for (auto& [pid, fd] : children) {
-    Stats s;
-    if (read(fd, &s, sizeof s) != static_cast<ssize_t>(sizeof s)) return 1;
-    close(fd);
+  while (next < jobs.size() || !running.empty()) {
+    while (next < jobs.size() && static_cast<int>(running.size()) < o.jobs) {
+      int fd[2];
+      if (pipe(fd) != 0) return 2;
+      pid_t pid = fork();
+      if (pid == 0) {
+        close(fd[0]);
+        Stats s = PlayLevel(jobs[next].first, jobs[next].second, o, argv[0]);
+        ssize_t w = write(fd[1], &s, sizeof s);
+        (void)w;
+        std::_Exit(0);
+      }
+      close(fd[1]);
+      running[pid] = {next++, fd[0]};
+    }
     int status;
-    waitpid(pid, &status, 0);
-    all.push_back(s);
+    pid_t pid = wait(&status);
+    auto it = running.find(pid);
+    if (it == running.end()) continue;
+    Stats s;
+    if (read(it->second.second, &s, sizeof s) != static_cast<ssize_t>(sizeof s)) return 1;
+    close(it->second.second);
+    all[it->second.first] = s;
     allDone = allDone && s.completed;
+    running.erase(it);
   }
-  PrintTable(all);
+  if (o.perRun) PrintRuns(all);
+  PrintLevels(all, o.runs);
   return allDone ? 0 : 1;
 }
