@@ -406,9 +406,12 @@ class Player {
     const View& v = seen[at];
     Remember(v);
     prev_ = masks.empty() ? 0 : masks.back();
+    pass_ = pass;
     if (v.scene != 16) {  // the pictures after a death: the level starts again
       stuckSince_ = pass;
       best_ = 0;
+      std::fill(std::begin(hurtSeen_), std::end(hurtSeen_), 0);
+      std::fill(std::begin(ignoredUntil_), std::end(ignoredUntil_), 0);
       return PressNow(pass, 12);
     }
     if (v.subState == 2) {
@@ -479,7 +482,7 @@ class Player {
   uint32_t Fight(const View& v, const View& before) {
     const SeenActor* target = nullptr;
     for (const SeenActor& e : v.enemies) {
-      if (!e.alive || ignored_[e.index]) continue;
+      if (!e.alive || ignoredUntil_[e.index] > pass_) continue;
       int dx = e.x - v.agent.x, dy = e.y - v.agent.y;
       if (dy < -20 || dy > 14 || std::abs(dx) > 170) continue;
       if (!target || std::abs(dx) < std::abs(target->x - v.agent.x)) target = &e;
@@ -492,14 +495,21 @@ class Player {
     for (const SeenActor& old : before.enemies) {
       if (old.index != e.index) continue;
       approach = std::abs(old.x - before.agent.x) - distance;
-      // Hurt flashes seen on one enemy: one that shrugs off a dozen hits is left alone.
-      if (e.offset == 12 && old.offset != 12 && ++hurtSeen_[e.index] > 12) ignored_[e.index] = true;
+      // Hurt flashes seen on one enemy: one that shrugs off a dozen hits is left alone for
+      // a while.
+      if (e.offset == 12 && old.offset != 12 && ++hurtSeen_[e.index] > 12) {
+        ignoredUntil_[e.index] = pass_ + 250;
+        hurtSeen_[e.index] = 0;
+      }
     }
     const bool striking = e.offset >= 8 && e.offset <= 11 && !ShootsByType[e.type];
     if (Verbose) std::snprintf(whyText_, sizeof whyText_, "target %d type %d dx %d dy %d offset %d", e.index, e.type, dx, dy, e.offset);
     // A blow on its way: step out of reach, unless a shot can stop it first.
     const bool canShoot = Armed(v) && dy >= -10 && dy <= 3 && distance >= 10;
-    if (striking && distance <= 34 && now_.attack == 0 && !canShoot) return dx > 0 ? kLeftB : kRightB;
+    const int away = dx > 0 ? -1 : 1;
+    const bool roomToStepBack = Free(now_.fx + away * 8 * kPixel, now_.fy, now_.height);
+    if (striking && distance <= 34 && now_.attack == 0 && !canShoot && roomToStepBack)
+      return away < 0 ? kLeftB : kRightB;
 
     if (Armed(v)) {
       if (dy >= -10 && dy <= 3 && distance >= 10 && distance <= 160) {
@@ -510,17 +520,30 @@ class Player {
       if (distance < 10 && std::abs(dy) <= 14 && SpeedsByType[e.type].chaseSpeed > 0) return dx >= 0 ? kLeftB : kRightB;
       return 0;
     }
-    if (v.stance == 1) return 0;
     if (std::abs(dy) > 13) return 0;
+    // A crawler can neither strike nor shoot: it stands up to fight one close by.
+    if (v.stance == 1) return distance < 70 && Free(now_.fx, now_.fy - 6 * kPixel, 8) ? kUpB : 0;
     // Unarmed: strike so that the blow lands while it is in reach.
-    const int nowDistance = distance - std::max(0, approach) * kReactionPasses;
-    if (now_.attack == 0 && nowDistance <= 27 + 16 * std::max(0, approach) && nowDistance >= 12)
-      return kHold | driver::Tap(kFireB);
-    if (now_.attack == 0 && distance <= 27) return kHold | driver::Tap(kFireB);
     if (SpeedsByType[e.type].chaseSpeed < 0) return 0;  // runs away: not worth chasing
-    // One coming from behind is awaited where the agent stands; one ahead is walked to.
-    if (dx < 0 && approach > 0) return kHold;
-    return 0;
+    if (now_.attack > 0) return kHold;                   // a blow under way
+    const int closing = std::max(0, approach);
+    const int nowDistance = std::max(0, distance - closing * kReactionPasses);
+    if (ShootsByType[e.type]) {
+      // A shooter is fought from close by: walk up to it and strike.
+      if (nowDistance <= 27) return kHold | driver::Tap(kFireB);
+      return dx > 0 ? 0 : kLeftB;
+    }
+    // A fighter strikes once within 24 pixels and its blow lands 16 passes later. The
+    // agent's blow, pressed now, lands 16 passes later too, so it wins only when the
+    // fighter is still coming and starts its own strike a pass after: hit and run.
+    if (nowDistance < 26 + 2 * closing && (closing > 0 || nowDistance < 24)) {
+      if (roomToStepBack) return away < 0 ? kLeftB : kRightB;
+      return kHold | driver::Tap(kFireB);
+    }
+    if (nowDistance <= 27 + 16 * closing) return kHold | driver::Tap(kFireB);
+    // One coming is awaited where the agent stands; one ahead is walked to.
+    if (closing > 0) return kHold;
+    return dx > 0 ? 0 : kLeftB;
   }
 
   // Rounds in sight that a short walk or a jump reaches; one not reached in four seconds
@@ -637,7 +660,7 @@ class Player {
     const int32_t ahead = b.fx + 6 * kPixel;
     if (!Free(ahead, b.fy, b.height)) {
       for (int up = 0; up <= 2; ++up)
-        if (Free(ahead, b.fy - up * kPixel, 8) && OnGround(b)) return Why("walk6", kDownB);
+        if (Free(ahead, b.fy - up * kPixel, 8) && OnGround(b) && !EnemyNear(70)) return Why("walk6", kDownB);
       if (Free(ahead, b.fy - 2 * kPixel, b.height)) return Why("walk7", dir);  // a step: walk up it
       if (Armed(*view_) && WallAheadIsBreakable(b)) {
         if (uint32_t turn = Face(1)) return Why("walk8", turn);
@@ -668,6 +691,13 @@ class Player {
     return Why("walk15", dir);
   }
 
+  // A live enemy in view within `pixels` at about the agent's height.
+  bool EnemyNear(int pixels) const {
+    for (const SeenActor& e : view_->enemies)
+      if (e.alive && std::abs(e.x - view_->agent.x) < pixels && std::abs(e.y - view_->agent.y) <= 14) return true;
+    return false;
+  }
+
   bool WallAheadIsBreakable(const Body& b) const {
     int c = (b.fx >> 16) / 2 + 2, r = b.fy >> 16;
     for (int col = c; col <= c + 4; ++col)
@@ -690,8 +720,9 @@ class Player {
   int prompt_ = -1, promptPress_ = -1;  // the prompt in view and when it gets its press
   int wallAmmo_ = 0;  // rounds in hand when the shooting at a wall began
   int best_ = 0, stuckSince_ = 0, thoughtAt_ = -1000, backOff_ = 0, tries_ = 0;
+  int pass_ = 0;
   int hurtSeen_[kEntities] = {};
-  bool ignored_[kEntities] = {};
+  int ignoredUntil_[kEntities] = {};
   std::map<int, int> chasing_;  // pickup (x * 128 + y): the pass it was first gone for
   std::set<int> given_up_;
 };
