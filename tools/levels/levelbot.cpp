@@ -5,7 +5,7 @@
 //                        [--script-out DIR] [--shots DIR] [--shot-every F] [--verbose]
 //                        [--trace-passes A-B]
 //
-// Every level (or those named) is played R times (5): run r first watches the screen for
+// Every level (or those named) is played R times (8): run r first watches the screen for
 // 5 r passes, so the enemies' random moves differ from run to run. --script-out writes
 // each run's buttons as a button script (levelN_runR.txt) for `covert --input`; --shots
 // saves a screenshot of every hit taken (and every F passes with --shot-every);
@@ -491,10 +491,8 @@ class Player {
     const SeenActor& e = *target;
     int dx = e.x - v.agent.x, dy = e.y - v.agent.y;
     int distance = std::abs(dx);
-    int approach = 0;  // pixels a pass it comes closer
     for (const SeenActor& old : before.enemies) {
       if (old.index != e.index) continue;
-      approach = std::abs(old.x - before.agent.x) - distance;
       // Hurt flashes seen on one enemy: one that shrugs off a dozen hits is left alone for
       // a while.
       if (e.offset == 12 && old.offset != 12 && ++hurtSeen_[e.index] > 12) {
@@ -503,11 +501,18 @@ class Player {
       }
     }
     const bool striking = e.offset >= 8 && e.offset <= 11 && !ShootsByType[e.type];
-    if (Verbose) std::snprintf(whyText_, sizeof whyText_, "target %d type %d dx %d dy %d offset %d", e.index, e.type, dx, dy, e.offset);
+    if (Verbose)
+      std::snprintf(whyText_, sizeof whyText_, "target %d type %d dx %d dy %d offset %d own strike %d", e.index, e.type, dx,
+                    dy, e.offset, now_.attack);
     // A blow on its way: step out of reach, unless a shot can stop it first.
     const bool canShoot = Armed(v) && dy >= -10 && dy <= 3 && distance >= 10;
     const int away = dx > 0 ? -1 : 1;
-    const bool roomToStepBack = Free(now_.fx + away * 8 * kPixel, now_.fy, now_.height);
+    bool roomToStepBack = Free(now_.fx + away * 8 * kPixel, now_.fy, now_.height);
+    // Not back into the arms of another.
+    for (const SeenActor& o : v.enemies)
+      if (o.alive && o.index != e.index && (o.x - v.agent.x) * away > 0 && std::abs(o.x - v.agent.x) < 60 &&
+          std::abs(o.y - v.agent.y) <= 14)
+        roomToStepBack = false;
     if (striking && distance <= 34 && now_.attack == 0 && !canShoot && roomToStepBack)
       return away < 0 ? kLeftB : kRightB;
 
@@ -526,24 +531,32 @@ class Player {
     // Unarmed: strike so that the blow lands while it is in reach.
     if (SpeedsByType[e.type].chaseSpeed < 0) return 0;  // runs away: not worth chasing
     if (now_.attack > 0) return kHold;                   // a blow under way
-    const int closing = std::max(0, approach);
-    const int nowDistance = std::max(0, distance - closing * kReactionPasses);
+    // Where it is now: carried on at its seen speed; and where the agent is, as it knows.
+    int speed = 0;
+    for (const SeenActor& old : before.enemies)
+      if (old.index == e.index) speed = e.x - old.x;
+    const int side = e.x + speed * kReactionPasses >= now_.fx / kPixel ? 1 : -1;
+    const int nowDistance = std::abs(e.x + speed * kReactionPasses - now_.fx / kPixel);
+    const int closing = std::max(0, -side * speed);  // pixels a pass it comes closer by itself
     if (ShootsByType[e.type]) {
       // A shooter is fought from close by: walk up to it and strike.
       if (nowDistance <= 27) return kHold | driver::Tap(kFireB);
-      return dx > 0 ? 0 : kLeftB;
+      return side > 0 ? 0 : kLeftB;
     }
     // A fighter strikes once within 24 pixels and its blow lands 16 passes later. The
     // agent's blow, pressed now, lands 16 passes later too, so it wins only when the
     // fighter is still coming and starts its own strike a pass after: hit and run.
-    if (nowDistance < 26 + 2 * closing && (closing > 0 || nowDistance < 24)) {
-      if (roomToStepBack) return away < 0 ? kLeftB : kRightB;
+    const bool tooClose = nowDistance < 24 + closing + 2;
+    if (tooClose && (closing > 0 || striking || nowDistance < 24)) {
+      if (roomToStepBack) return side > 0 ? kLeftB : kRightB;
+      // No room behind: up and over it, out of its reach (13 rows).
+      if (OnGround(now_)) return kHold | (side > 0 ? kRightB : kLeftB) | driver::Tap(kJumpB);
       return kHold | driver::Tap(kFireB);
     }
     if (nowDistance <= 27 + 16 * closing) return kHold | driver::Tap(kFireB);
     // One coming is awaited where the agent stands; one ahead is walked to.
     if (closing > 0) return kHold;
-    return dx > 0 ? 0 : kLeftB;
+    return side > 0 ? 0 : kLeftB;
   }
 
   // Rounds in sight that a short walk or a jump reaches; one not reached in four seconds
@@ -732,7 +745,7 @@ class Player {
 struct BotOptions {
   std::string data, scriptOut, shots;
   int shotEvery = 0, traceFrom = -1, traceTo = -1;
-  int runs = 5, jobs = 6, onlyRun = -1;
+  int runs = 8, jobs = 6, onlyRun = -1;
   bool perRun = false;
   bool verbose = false;
 };
