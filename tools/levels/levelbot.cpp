@@ -5,7 +5,7 @@
 //                        [--script-out DIR] [--shots DIR] [--shot-every F] [--verbose]
 //                        [--trace-passes A-B]
 //
-// Every level (or those named) is played R times (8): run r first watches the screen for
+// Every level (or those named) is played R times (32): run r first watches the screen for
 // 5 r passes, so the enemies' random moves differ from run to run. --script-out writes
 // each run's buttons as a button script (levelN_runR.txt) for `covert --input`; --shots
 // saves a screenshot of every hit taken (and every F passes with --shot-every);
@@ -391,6 +391,8 @@ class Meter {
 
 class Player {
  public:
+  explicit Player(int run) : misjudge_(static_cast<uint32_t>(run) * 2654435761u + 1u) {}
+
   uint32_t Decide(int pass, const std::vector<View>& seen, const std::vector<uint32_t>& masks) {
     why_ = "";
     whyText_[0] = 0;
@@ -410,8 +412,6 @@ class Player {
     if (v.scene != 16) {  // the pictures after a death: the level starts again
       stuckSince_ = pass;
       best_ = 0;
-      std::fill(std::begin(hurtSeen_), std::end(hurtSeen_), 0);
-      std::fill(std::begin(ignoredUntil_), std::end(ignoredUntil_), 0);
       return PressNow(pass, 12);
     }
     if (v.subState == 2) {
@@ -459,7 +459,13 @@ class Player {
     return want ? kLeftB : kRightB;
   }
 
-  uint32_t Shoot(const View& v) const { return kHold | (v.stance == 3 ? kFireB : driver::Tap(kFireB)); }
+  // Rapid fire is held; single shots are tapped about five times a second.
+  uint32_t Shoot(const View& v) {
+    if (v.stance == 3) return kHold | kFireB;
+    if (pass_ - lastTap_ < 5 || (prev_ & kFireB)) return kHold;
+    lastTap_ = pass_;
+    return kHold | kFireB;
+  }
 
   // A bullet seen coming at the agent's height: jump it when it will arrive while the jump
   // is high enough (from the second pass of the jump to about the fourteenth).
@@ -482,7 +488,7 @@ class Player {
   uint32_t Fight(const View& v, const View& before) {
     const SeenActor* target = nullptr;
     for (const SeenActor& e : v.enemies) {
-      if (!e.alive || ignoredUntil_[e.index] > pass_) continue;
+      if (!e.alive) continue;
       int dx = e.x - v.agent.x, dy = e.y - v.agent.y;
       if (dy < -20 || dy > 14 || std::abs(dx) > 170) continue;
       if (!target || std::abs(dx) < std::abs(target->x - v.agent.x)) target = &e;
@@ -491,15 +497,6 @@ class Player {
     const SeenActor& e = *target;
     int dx = e.x - v.agent.x, dy = e.y - v.agent.y;
     int distance = std::abs(dx);
-    for (const SeenActor& old : before.enemies) {
-      if (old.index != e.index) continue;
-      // Hurt flashes seen on one enemy: one that shrugs off a dozen hits is left alone for
-      // a while.
-      if (e.offset == 12 && old.offset != 12 && ++hurtSeen_[e.index] > 12) {
-        ignoredUntil_[e.index] = pass_ + 250;
-        hurtSeen_[e.index] = 0;
-      }
-    }
     const bool striking = e.offset >= 8 && e.offset <= 11 && !ShootsByType[e.type];
     if (Verbose)
       std::snprintf(whyText_, sizeof whyText_, "target %d type %d dx %d dy %d offset %d own strike %d", e.index, e.type, dx,
@@ -536,27 +533,46 @@ class Player {
     for (const SeenActor& old : before.enemies)
       if (old.index == e.index) speed = e.x - old.x;
     const int side = e.x + speed * kReactionPasses >= now_.fx / kPixel ? 1 : -1;
-    const int nowDistance = std::abs(e.x + speed * kReactionPasses - now_.fx / kPixel);
+    // A person judges the gap to within a few pixels, and the error changes every second.
+    const int nowDistance = std::max(0, std::abs(e.x + speed * kReactionPasses - now_.fx / kPixel) + Misjudge());
     const int closing = std::max(0, -side * speed);  // pixels a pass it comes closer by itself
+    if (Verbose) {
+      const size_t used = std::strlen(whyText_);
+      std::snprintf(whyText_ + used, sizeof whyText_ - used, " now %d closing %d self %d", nowDistance, closing,
+                    now_.fx / kPixel);
+    }
     if (ShootsByType[e.type]) {
       // A shooter is fought from close by: walk up to it and strike.
       if (nowDistance <= 27) return kHold | driver::Tap(kFireB);
-      return side > 0 ? 0 : kLeftB;
+      return 0;
     }
     // A fighter strikes once within 24 pixels and its blow lands 16 passes later. The
     // agent's blow, pressed now, lands 16 passes later too, so it wins only when the
     // fighter is still coming and starts its own strike a pass after: hit and run.
-    const bool tooClose = nowDistance < 24 + closing + 2;
+    const bool tooClose = nowDistance < 26 + 3 * closing;
     if (tooClose && (closing > 0 || striking || nowDistance < 24)) {
       if (roomToStepBack) return side > 0 ? kLeftB : kRightB;
       // No room behind: up and over it, out of its reach (13 rows).
       if (OnGround(now_)) return kHold | (side > 0 ? kRightB : kLeftB) | driver::Tap(kJumpB);
       return kHold | driver::Tap(kFireB);
     }
-    if (nowDistance <= 27 + 16 * closing) return kHold | driver::Tap(kFireB);
-    // One coming is awaited where the agent stands; one ahead is walked to.
+    // One that looks the agent's way and stands still would strike first as the agent walks
+    // in: it is awaited from beyond its reach. One that looks away is walked up to.
+    const bool looksAtAgent = (e.facing == 1) == (side > 0);
+    if (closing == 0 && looksAtAgent && nowDistance < 100) return kHold;
+    if (nowDistance <= 27 + 14 * closing) return kHold | driver::Tap(kFireB);
     if (closing > 0) return kHold;
-    return side > 0 ? 0 : kLeftB;
+    return 0;
+  }
+
+  // Up to 8 canvas pixels (4 columns) either way, a new figure every 25 passes.
+  int Misjudge() {
+    if (pass_ / 25 != misjudgedAt_) {
+      misjudgedAt_ = pass_ / 25;
+      misjudge_ = misjudge_ * 1664525u + 1013904223u;
+      misjudgement_ = static_cast<int>((misjudge_ >> 16) % 17) - 8;
+    }
+    return misjudgement_;
   }
 
   // Rounds in sight that a short walk or a jump reaches; one not reached in four seconds
@@ -659,6 +675,21 @@ class Player {
       --backOff_;
       return Why("walk1", kLeftB);
     }
+    // At the right end and the level goes on: someone must still be beaten. Go back and
+    // look for him, for ten seconds at a time.
+    if (view_->agent.x > 3940) {
+      if (atEndSince_ < 0) atEndSince_ = pass;
+      if (pass - atEndSince_ > 75) searchUntil_ = pass + 250, atEndSince_ = -1;
+    } else {
+      atEndSince_ = -1;
+    }
+    if (pass < searchUntil_) {
+      if (!view_->enemies.empty() && std::any_of(view_->enemies.begin(), view_->enemies.end(),
+                                                 [](const SeenActor& e) { return e.alive; }))
+        searchUntil_ = 0;
+      else
+        return Why("search", kLeftB);
+    }
     if (pass - stuckSince_ > 150) {
       // No headway for six seconds: think of a way round, else step back and try again.
       stuckSince_ = pass;
@@ -724,7 +755,7 @@ class Player {
 
  public:
   const char* why_ = "";
-  char whyText_[96] = "";
+  char whyText_[160] = "";
 
  private:
   uint32_t prev_ = 0;
@@ -732,10 +763,11 @@ class Player {
   size_t planStep_ = 0;
   int prompt_ = -1, promptPress_ = -1;  // the prompt in view and when it gets its press
   int wallAmmo_ = 0;  // rounds in hand when the shooting at a wall began
+  int atEndSince_ = -1, searchUntil_ = 0;
   int best_ = 0, stuckSince_ = 0, thoughtAt_ = -1000, backOff_ = 0, tries_ = 0;
-  int pass_ = 0;
-  int hurtSeen_[kEntities] = {};
-  int ignoredUntil_[kEntities] = {};
+  int pass_ = 0, lastTap_ = -100;
+  uint32_t misjudge_;
+  int misjudgedAt_ = -1, misjudgement_ = 0;
   std::map<int, int> chasing_;  // pickup (x * 128 + y): the pass it was first gone for
   std::set<int> given_up_;
 };
@@ -745,7 +777,7 @@ class Player {
 struct BotOptions {
   std::string data, scriptOut, shots;
   int shotEvery = 0, traceFrom = -1, traceTo = -1;
-  int runs = 8, jobs = 6, onlyRun = -1;
+  int runs = 32, jobs = 6, onlyRun = -1;
   bool perRun = false;
   bool verbose = false;
 };
@@ -762,7 +794,7 @@ Stats PlayLevel(int level, int run, const BotOptions& o, const char* argv0) {
   CollectTraceEvents(true);
   Verbose = o.verbose;
   Meter meter(s);
-  Player player;
+  Player player(run);
   std::vector<View> seen;
   std::vector<uint32_t> masks;
   int lastHits = 0;
