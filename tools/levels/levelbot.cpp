@@ -19,12 +19,15 @@
 // through those presses with the movement rules on the map it remembers. It never reads
 // the level ahead of the view, the enemies' timers or the random table.
 //
-// It plays as a newcomer would: walks right, jumps what looks jumpable (trying its own
-// jump in its head first), crawls under low ceilings, collects what it passes, shoots
-// what comes into its sights and breakable walls in its way, strikes at close range when
-// it has no rounds, jumps over bullets it sees coming and steps back from a strike it
-// sees starting. Message prompts get a press; the speech is listened to until it ends.
-// It has three lives per level.
+// It plays as a careful player who has been through the training would: walks right,
+// jumps what looks jumpable (trying its own jump in its head first), crawls under low
+// ceilings, collects what it passes, shoots what comes into its sights (about five single
+// shots a second) and breakable walls in its way, jumps over bullets it sees coming. With
+// no rounds it fights at close range: it waits for a fighter beyond its reach, times its
+// blow to land first (misjudging the gap by up to 8 pixels) and steps back from a strike
+// it sees starting. Message prompts get a press; the speech is listened to until it ends.
+// It has three lives per level; at the right end of a level that goes on, it goes back to
+// look for whoever must still be beaten.
 //
 // Reported per level (all counted from the real game state, pass by pass): completed,
 // deaths, hits taken, enemy alerts (an enemy that was idle or patrolling notices the
@@ -32,13 +35,11 @@
 // a fight: an alerted enemy or an enemy bullet on screen), the share of play passes with
 // music 7, and sound effects cut off before 80 ms (the next sound on the one channel
 // started sooner, while the effect's clip still had more to play).
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -57,13 +58,7 @@
 
 namespace {
 
-using driver::kDownB;
-using driver::kFireB;
-using driver::kJumpB;
-using driver::kLeftB;
-using driver::kPixel;
-using driver::kRightB;
-using driver::kUpB;
+using namespace driver;  // the buttons, Pass, Tap
 
 constexpr int kReactionPasses = 6;  // 240 ms
 constexpr int kViewColumns = 160;
@@ -73,7 +68,7 @@ constexpr int kPassLimit = 12000;  // per level, all lives together (8 minutes o
 // ---- What the player sees ----
 
 struct SeenActor {
-  int index, type, x, y, velX, facing, offset;  // offset: frame within its set of 16
+  int index, type, x, y, facing, offset;  // offset: frame within its set of 16
   bool alive;
 };
 
@@ -89,9 +84,8 @@ struct SeenPickup {
 struct View {
   int scene = 0, subState = 0, phase = 0;
   int promptAge = 0;  // passes the message screen has shown this phase
-  bool speaking = false;  // speech can be heard
   Entity agent{};
-  int stance = 0, jumpCount = 2, ammoA = 0, ammoB = 0, cameraX = 0;
+  int stance = 0, jumpCount = 2, ammoA = 0, ammoB = 0;
   int firstColumn = 0;
   std::array<uint8_t, kViewColumns * kMapHeight> codes{};
   std::vector<SeenActor> enemies;
@@ -107,13 +101,11 @@ View Look() {
   v.subState = GameplaySubState;
   v.phase = MessagePhase;
   v.promptAge = MessageCounter;
-  v.speaking = ChannelBusy != 0;
   v.agent = EntityTable[0];
   v.stance = PlayerStance;
   v.jumpCount = JumpCount;
   v.ammoA = AmmoA;
   v.ammoB = AmmoB;
-  v.cameraX = CameraX;
   v.firstColumn = CameraX / 2;
   if (CurrentScene != 16 || GameplaySubState != 0) return v;
   for (int r = 0; r < kMapHeight; ++r)
@@ -121,7 +113,7 @@ View Look() {
   for (int i = 1; i < kEntities; ++i) {
     const Entity& e = EntityTable[i];
     if (!e.active || !OnScreen(e.x, CameraX)) continue;
-    v.enemies.push_back({i, e.type, e.x, e.y, e.velX, e.facing, (e.frame - (e.spriteBase & 255)) & 15,
+    v.enemies.push_back({i, e.type, e.x, e.y, e.facing, (e.frame - (e.spriteBase & 255)) & 15,
                          e.hitPoints > 0});
   }
   for (const Bullet& b : BulletTable)
@@ -305,6 +297,7 @@ class Meter {
     if (LoadedLevel != loaded_) {
       loaded_ = LoadedLevel;
       for (int i = 0; i < kEntities; ++i) hp_[i] = EntityTable[i].hitPoints, alert_[i] = 0;
+      rounds_ = AmmoA + AmmoB;
     }
     const bool play = CurrentScene == 16 && GameplaySubState == 0;
     if (play) {
@@ -340,6 +333,10 @@ class Meter {
     }
     hp_[0] = a.hitPoints;
     s_.lastX = a.x;
+    // Rounds spent: the counters going down between loads of the level.
+    const int rounds = AmmoA + AmmoB;
+    if (rounds < rounds_) s_.shotsFired += rounds_ - rounds;
+    rounds_ = rounds;
     for (const TraceEventEntry& e : PassEvents()) {
       const std::string kind = e.first;
       if (kind != "effect" && kind != "speech") continue;
@@ -356,7 +353,6 @@ class Meter {
       sounding_ = &sound_;
       if (kind == "effect") {
         ++s_.effects;
-        if (e.second == 6 && PlayerStance >= 2) ++s_.shotsFired;
       }
     }
     ClearPassEvents();
@@ -380,7 +376,7 @@ class Meter {
  private:
   Stats& s_;
   std::map<std::pair<int, int>, std::pair<int, int>> captionFights_;
-  int loaded_ = -1;
+  int loaded_ = -1, rounds_ = 0;
   int hp_[kEntities] = {};
   int alert_[kEntities] = {};
   Sound sound_{};
@@ -673,7 +669,7 @@ class Player {
     uint32_t dir = kRightB;
     if (backOff_ > 0) {
       --backOff_;
-      return Why("walk1", kLeftB);
+      return Why("step back", kLeftB);
     }
     // At the right end and the level goes on: someone must still be beaten. Go back and
     // look for him, for ten seconds at a time.
@@ -693,46 +689,46 @@ class Player {
     if (pass - stuckSince_ > 150) {
       // No headway for six seconds: think of a way round, else step back and try again.
       stuckSince_ = pass;
-      if (uint32_t m = FindWayRound(pass)) return Why("walk2", m);
+      if (uint32_t m = FindWayRound(pass)) return Why("way round", m);
       backOff_ = 8 + 6 * (++tries_ % 4);
-      return Why("walk3", kLeftB);
+      return Why("step back", kLeftB);
     }
     if (b.crawling) {
-      if (Free(b.fx, b.fy - 6 * kPixel, 8)) return Why("walk4", kUpB);
-      return Why("walk5", dir);
+      if (Free(b.fx, b.fy - 6 * kPixel, 8)) return Why("stand up", kUpB);
+      return Why("crawl on", dir);
     }
     const int32_t ahead = b.fx + 6 * kPixel;
     if (!Free(ahead, b.fy, b.height)) {
       for (int up = 0; up <= 2; ++up)
-        if (Free(ahead, b.fy - up * kPixel, 8) && OnGround(b) && !EnemyNear(70)) return Why("walk6", kDownB);
-      if (Free(ahead, b.fy - 2 * kPixel, b.height)) return Why("walk7", dir);  // a step: walk up it
+        if (Free(ahead, b.fy - up * kPixel, 8) && OnGround(b) && !EnemyNear(70)) return Why("crawl", kDownB);
+      if (Free(ahead, b.fy - 2 * kPixel, b.height)) return Why("step up", dir);  // a step: walk up it
       if (Armed(*view_) && WallAheadIsBreakable(b)) {
-        if (uint32_t turn = Face(1)) return Why("walk8", turn);
+        if (uint32_t turn = Face(1)) return Why("face wall", turn);
         // Shots that do nothing: after a few, step back and try from there.
         if (view_->ammoA + view_->ammoB < wallAmmo_ - 3) {
           wallAmmo_ = 0;
           Plan p = {kLeftB, kLeftB, kLeftB, kLeftB, kRightB, 0};
           for (int k = 0; k < 6; ++k) p.push_back(view_->stance == 3 || k % 2 == 0 ? kFireB : 0);
-          return Why("walk9", Start(p));
+          return Why("back off and shoot", Start(p));
         }
         if (wallAmmo_ == 0) wallAmmo_ = view_->ammoA + view_->ammoB;
-        return Why("walk10", Shoot(*view_));
+        return Why("shoot wall", Shoot(*view_));
       }
       wallAmmo_ = 0;
       if (OnGround(b)) {
-        if (uint32_t m = ChooseJump(dir, 40, 20)) return Why("walk11", m);
-        if (uint32_t m = FindWayRound(pass)) return Why("walk12", m);
+        if (uint32_t m = ChooseJump(dir, 40, 20)) return Why("jump wall", m);
+        if (uint32_t m = FindWayRound(pass)) return Why("way round", m);
       }
-      return Why("walk13", dir);
+      return Why("blocked", dir);
     }
     // An edge just ahead: jump it if a jump gets further than the walk does.
     bool edge = false;
     for (int d = 2; d <= 20 && !edge; d += 2)
       if (Free(b.fx + d * kPixel, b.fy + 4 * kPixel, b.height)) edge = true;
     if (edge && OnGround(b))
-      if (uint32_t m = ChooseJump(dir, 45, 8)) return Why("walk14", m);
+      if (uint32_t m = ChooseJump(dir, 45, 8)) return Why("jump gap", m);
     // A wall a little further: come at it with a jump already under way.
-    return Why("walk15", dir);
+    return Why("walk", dir);
   }
 
   // A live enemy in view within `pixels` at about the agent's height.
@@ -840,13 +836,13 @@ Stats PlayLevel(int level, int run, const BotOptions& o, const char* argv0) {
 }
 
 void PrintRuns(const std::vector<Stats>& all) {
-  std::printf("level run  done  reached  deaths  hits  alerts  passes   play  caption over agent  in a fight  music 7  "
-              "effects cut <80ms (never heard)\n");
+  std::printf("level run  done  reached  deaths  hits  hp left  kills  shots  alerts  passes   play  caption over agent  "
+              "in a fight  music 7  effects cut <80ms (never heard)\n");
   for (const Stats& s : all) {
-    std::printf("%5d %3d  %4s  %7d  %6d  %4d  %6d  %6d  %5d  %18d  %10d  %6.0f%%  %4d of %4d (%d)\n", s.level, s.run,
-                s.completed ? "yes" : "NO", s.lastX, s.deaths, s.hits, s.alerts, s.passes, s.playPasses,
-                s.captionOverAgent, s.captionInFight, s.playPasses ? 100.0 * s.music7 / s.playPasses : 0.0,
-                s.effectsCut, s.effects, s.effectsUnheard);
+    std::printf("%5d %3d  %4s  %7d  %6d  %4d  %7d  %5d  %5d  %6d  %6d  %5d  %18d  %10d  %6.0f%%  %4d of %4d (%d)\n", s.level,
+                s.run, s.completed ? "yes" : "NO", s.lastX, s.deaths, s.hits, s.hitPointsLeft, s.kills, s.shotsFired,
+                s.alerts, s.passes, s.playPasses, s.captionOverAgent, s.captionInFight,
+                s.playPasses ? 100.0 * s.music7 / s.playPasses : 0.0, s.effectsCut, s.effects, s.effectsUnheard);
   }
 }
 

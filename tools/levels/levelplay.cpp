@@ -32,18 +32,7 @@
 
 namespace {
 
-using driver::kDownB;
-using driver::kFireB;
-using driver::kJumpB;
-using driver::kLeftB;
-using driver::kPixel;
-using driver::kRightB;
-using driver::kSkipB;
-using driver::kUpB;
-using driver::Pass;
-using driver::Tap;
-
-uint32_t PreviousMask() { return driver::PreviousMask(); }
+using namespace driver;  // the buttons, Pass, Tap
 size_t PassCount() { return driver::Masks().size(); }
 
 bool Completed() { return CurrentScene == 23 && EntityTable[0].hitPoints > 0; }
