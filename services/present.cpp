@@ -19,9 +19,13 @@ constexpr uint32_t kPaletteRGB[32] = {
     0x656565, 0x6565EF, 0x65EF65, 0x65EFEF, 0xEF6565, 0xEF65EF, 0xEFEF65, 0xEFEFEF,
 };
 
-// Per palette index, precomputed once: 3 x blue in bits 0-9, green in bits 10-17,
-// red's five output bits in bits 18-22.
-uint32_t PackedColour[256];
+// Per palette index, precomputed once for the portable conversion, as it adds them into
+// a 16-bit lane: 3 x blue in bits 0-9 with red's five output bits in bits 11-15, and green.
+uint32_t BlueRed[256];
+uint32_t GreenOf[256];
+
+// Four bytes of a canvas-sized array at once (all of them are word-aligned).
+typedef uint32_t __attribute__((may_alias)) Word;
 
 }  // namespace
 
@@ -33,27 +37,44 @@ void BuildPalette()
         Palette[i][2] = static_cast<uint8_t>(kPaletteRGB[i]);
     }
     for (int i = 0; i < 256; ++i) {
-        PackedColour[i] = static_cast<uint32_t>(Palette[i][0] >> 3) << 18 |
-                          static_cast<uint32_t>(Palette[i][1]) << 10 | 3u * Palette[i][2];
+        BlueRed[i] = static_cast<uint32_t>(Palette[i][0] >> 3) << 11 | 3u * Palette[i][2];
+        GreenOf[i] = Palette[i][1];
     }
 }
 
 void ConvertFrameScalar()
 {
     // Blue moves three quarters of the way to its new value each frame, green a quarter;
-    // red has no persistence. Local restrict pointers let the compiler keep the loop tight.
-    const uint8_t* __restrict in = FrameBuffer;
-    uint8_t* __restrict blue = PersistenceBlue;
-    uint8_t* __restrict green = PersistenceGreen;
-    uint16_t* __restrict out = OutputBuffer;
-    const uint32_t* __restrict colour = PackedColour;
-    for (int i = 0; i < kCanvasBytes; ++i) {
-        const uint32_t c = colour[in[i]];
-        const uint32_t s = blue[i] + (c & 0x3FF);
-        const uint32_t t = 3u * green[i] + ((c >> 10) & 0xFF);
-        blue[i] = static_cast<uint8_t>(s >> 2);
-        green[i] = static_cast<uint8_t>(t >> 2);
-        out[i] = static_cast<uint16_t>((c >> 18 << 11) | (t >> 4) << 5 | (s >> 5));
+    // red has no persistence. Four pixels a step, one word of indices and one of each
+    // accumulator plane read and written; the sums run in two 16-bit lanes a word, pixels
+    // 0 and 2 in one word ("even"), 1 and 3 in the other ("odd"). A blue lane holds
+    // s = blue accumulator + 3 x blue (at most 1020) with red's output bits above it, a
+    // green lane t = 3 x green accumulator + green.
+    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "pixel k of a word is its byte k");
+    constexpr uint32_t kBytes = 0x00FF00FF;     // the low byte of each lane
+    constexpr uint32_t kRed = 0xF800F800;
+    constexpr uint32_t kGreen = 0x03F003F0;     // t's bits 4-9: green's six output bits
+    const Word* in = reinterpret_cast<const Word*>(FrameBuffer);
+    Word* blue = reinterpret_cast<Word*>(PersistenceBlue);
+    Word* green = reinterpret_cast<Word*>(PersistenceGreen);
+    Word* out = reinterpret_cast<Word*>(OutputBuffer);
+    for (int n = kCanvasBytes / 4; n != 0; --n) {
+        const uint32_t p = *in++;
+        const uint32_t b = *blue;
+        const uint32_t sE = (b & kBytes) + (BlueRed[p & 0xFF] | BlueRed[(p >> 16) & 0xFF] << 16);
+        const uint32_t sO = ((b >> 8) & kBytes) + (BlueRed[(p >> 8) & 0xFF] | BlueRed[p >> 24] << 16);
+        *blue++ = ((sE >> 2) & kBytes) | ((sO << 6) & ~kBytes);
+        const uint32_t g = *green;
+        const uint32_t gE = g & kBytes, gO = (g >> 8) & kBytes;
+        const uint32_t tE = gE + (gE << 1) + (GreenOf[p & 0xFF] | GreenOf[(p >> 16) & 0xFF] << 16);
+        const uint32_t tO = gO + (gO << 1) + (GreenOf[(p >> 8) & 0xFF] | GreenOf[p >> 24] << 16);
+        *green++ = ((tE >> 2) & kBytes) | ((tO << 6) & ~kBytes);
+        // red | green6 << 5 | blue5 with blue5 = s / 32 and green6 = t / 16.
+        const uint32_t oE = (sE & kRed) | ((sE & (kRed >> 6)) >> 5) | ((tE & kGreen) << 1);
+        const uint32_t oO = (sO & kRed) | ((sO & (kRed >> 6)) >> 5) | ((tO & kGreen) << 1);
+        out[0] = (oE & 0xFFFF) | oO << 16;
+        out[1] = (oE >> 16) | (oO >> 16 << 16);
+        out += 2;
     }
 }
 

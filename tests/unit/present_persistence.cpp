@@ -91,6 +91,32 @@ TEST_F(Persistence, IndicesFrom32ShowBlack)
     }
 }
 
+TEST_F(Persistence, PortableFormFollowsTheRulePixelByPixel)
+{
+    // Every index against accumulators from all over 0..255 (neighbours differ, so a
+    // carry or a lane mixed up between pixels shows), frame after frame.
+    static uint8_t blue[kCanvasBytes], green[kCanvasBytes];
+    for (int i = 0; i < kCanvasBytes; ++i) {
+        PersistenceBlue[i] = blue[i] = static_cast<uint8_t>(i * 7 + (i >> 8));
+        PersistenceGreen[i] = green[i] = static_cast<uint8_t>(255 - i * 13 - (i >> 10));
+    }
+    for (int frame = 0; frame < 4; ++frame) {
+        for (int i = 0; i < kCanvasBytes; ++i)
+            FrameBuffer[i] = static_cast<uint8_t>(i * 5 + frame * 77 + (i >> 8));
+        ASSERT_TRUE(ConvertFrameWith(ConversionPath::kPortable));
+        for (int i = 0; i < kCanvasBytes; ++i) {
+            const uint8_t* c = Palette[FrameBuffer[i]];
+            const int s = blue[i] + 3 * c[2], t = 3 * green[i] + c[1];
+            blue[i] = static_cast<uint8_t>(s / 4);
+            green[i] = static_cast<uint8_t>(t / 4);
+            const int expected = (c[0] / 8) << 11 | (t / 16) << 5 | s / 32;
+            ASSERT_EQ(OutputBuffer[i], expected) << "frame " << frame << " pixel " << i;
+            ASSERT_EQ(PersistenceBlue[i], blue[i]) << "frame " << frame << " pixel " << i;
+            ASSERT_EQ(PersistenceGreen[i], green[i]) << "frame " << frame << " pixel " << i;
+        }
+    }
+}
+
 TEST_F(Persistence, FastPathsMatchThePortableOne)
 {
     // Every index value, changing from frame to frame, through the portable conversion
