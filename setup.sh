@@ -17,7 +17,7 @@ PACKAGES="build-essential cmake pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   espeak-ng sox libvorbis-dev
   xvfb xdotool x11-utils imagemagick desktop-file-utils python3"
-[ -n "$HANDHELD" ] && PACKAGES="$PACKAGES g++-arm-linux-gnueabi qemu-user strace zip"
+[ -n "$HANDHELD" ] && PACKAGES="$PACKAGES g++-arm-linux-gnueabi qemu-user strace"
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO=sudo
 

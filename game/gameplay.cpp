@@ -165,6 +165,8 @@ void DrawLevelView()
     const uint8_t* farRow = FarLayer + f;
     uint8_t* line = FrameBuffer;
     for (int j = 0; j < kMapHeight; ++j) {
+        // Unrolled: on the handheld the loop's own count and branch cost as much as a cell.
+#pragma GCC unroll 8
         for (int k = 0; k < 160; ++k) {
             // The far layer shows through the near layer's colour 10, the foreground
             // covers both where the code is above 10. Every layer is read for every cell

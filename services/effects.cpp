@@ -95,8 +95,13 @@ void DeriveScanlines()
     for (int y = 1; y < kCanvasHeight; y += 2) {
         const Word* above = reinterpret_cast<const Word*>(Line(y - 1));
         Word* dst = reinterpret_cast<Word*>(Line(y));
-        for (int x = 0; x < kLineWords; ++x)
+        static_assert(kLineWords % 4 == 0, "four words a step");
+        for (int x = 0; x < kLineWords; x += 4) {
             dst[x] = AddToEachByte(above[x], kBankOffset);
+            dst[x + 1] = AddToEachByte(above[x + 1], kBankOffset);
+            dst[x + 2] = AddToEachByte(above[x + 2], kBankOffset);
+            dst[x + 3] = AddToEachByte(above[x + 3], kBankOffset);
+        }
     }
 }
 
