@@ -6,6 +6,10 @@ set -u
 covert=$1
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+# Windowed runs write a settings file on first start: keep it in this test's folder,
+# never in the user's own ~/.config.
+export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/config XDG_DATA_HOME=$tmp/share
+mkdir -p "$HOME"
 fails=0
 check() {   # description, then a command that must succeed
   local what=$1; shift
@@ -72,6 +76,8 @@ check "the windowed device ends with status 0 after --frames" \
   env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$covert" --frames 30
 check "... also with music and speech playing (a level and its first message)" \
   env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$covert" --warp 1 --frames 40
+check "the windowed runs wrote their settings file into the test's folder" \
+  test -f "$XDG_CONFIG_HOME/covert/settings.ini"
 check "no audio device: 'Unable to open audio!' on stdout, status 1" eval '
   SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=no-such-driver status_is 1 "$covert" --frames 5 && out_has "Unable to open audio!"'
 check "the windowed run paces at 40 ms a pass" eval '
