@@ -344,7 +344,8 @@ std::vector<std::string> Env(const std::string& config)
 TEST(SettingsProgram, BadFileStillStartsAndSaysSoOncePerLine)
 {
     // MakeDataDir empties the test's directory, so everything else goes inside its result.
-    const std::string data = MakeDataDir(false);
+    // The built data, so that the only warnings are the settings file's.
+    const std::string data = MakeDataDir(true);
     const std::string config = data + "/cfg";
     ASSERT_EQ(mkdir(config.c_str(), 0755), 0);
     ASSERT_EQ(mkdir((config + "/covert").c_str(), 0755), 0);
@@ -360,7 +361,7 @@ TEST(SettingsProgram, BadFileStillStartsAndSaysSoOncePerLine)
 TEST(SettingsProgram, DefaultKeyNamesAreAllKnownToSdl)
 {
     // A fresh file written by the program itself reads back without a single warning.
-    const std::string data = MakeDataDir(false);
+    const std::string data = MakeDataDir(true);
     const std::string config = data + "/cfg";
     const RunResult first = RunCovertRaw({"--frames", "2", "--data", data}, Env(config));
     EXPECT_EQ(first.status, 0) << first.err;
@@ -373,7 +374,7 @@ TEST(SettingsProgram, DefaultKeyNamesAreAllKnownToSdl)
 
 TEST(SettingsProgram, HeadlessRunsNeverTouchTheFile)
 {
-    const std::string data = MakeDataDir(false);
+    const std::string data = MakeDataDir(true);
     const std::string config = data + "/cfg";
     // Missing: not created.
     RunResult r = RunCovertRaw({"--headless", "--frames", "2", "--data", data}, Env(config));
