@@ -67,6 +67,36 @@ bool IsDirectory(const std::string& path)
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// Whether a file can be written at `path` later in the run, found out without leaving
+// anything there: an existing file must be writable, a new one must be creatable in its
+// folder. On no, `why` says why.
+bool CanWriteFileAt(const std::string& path, std::string& why)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            why = "it is a directory";
+            return false;
+        }
+        if (access(path.c_str(), W_OK) != 0) {
+            why = std::strerror(errno);
+            return false;
+        }
+        return true;
+    }
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    if (!IsDirectory(folder)) {
+        why = "no directory '" + folder + "'";
+        return false;
+    }
+    if (access(folder.c_str(), W_OK | X_OK) != 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
 // A data folder counts only when it holds the picture bank: any other folder named
 // data (one in $HOME, where the desktop entry starts the game) is not the game's.
 bool HoldsGameData(const std::string& folder)
@@ -306,6 +336,18 @@ int ParseOptions(int argc, char** argv, bool& exitNow)
     }
     if (RunOptions.traceWorld && RunOptions.tracePath.empty())
         return OptionError("option '--trace-world' needs '--trace FILE'");
+    for (const Screenshot& shot : RunOptions.screenshots) {
+        const std::string what = "option '--screenshot': " + std::to_string(shot.pass) + ":" + shot.path;
+        if (RunOptions.hasFrameLimit && shot.pass >= RunOptions.frames)
+            return OptionError(what + ": pass " + std::to_string(shot.pass) + " is never reached: " +
+                               (RunOptions.frames == 0 ? std::string("--frames 0 runs no pass")
+                                                       : "--frames " + std::to_string(RunOptions.frames) +
+                                                             " runs passes 0 to " +
+                                                             std::to_string(RunOptions.frames - 1)));
+        std::string why;
+        if (!CanWriteFileAt(shot.path, why))
+            return OptionError(what + ": cannot write '" + shot.path + "': " + why);
+    }
     if (!RunOptions.dataDir.empty()) {
         const std::string& d = RunOptions.dataDir;
         if (!IsDirectory(d))

@@ -40,7 +40,19 @@ done <<'CASES'
 --input /nonexistent/script.txt|option '--input': cannot read '/nonexistent/script.txt'
 --trace-world|option '--trace-world' needs '--trace FILE'
 --data /nonexistent|option '--data': not a directory
+--frames 10 --screenshot 50:f.png|option '--screenshot': 50:f.png: pass 50 is never reached: --frames 10 runs passes 0 to 9
+--screenshot 10:f.png --frames 10|pass 10 is never reached: --frames 10 runs passes 0 to 9
+--frames 0 --screenshot 0:f.png|pass 0 is never reached: --frames 0 runs no pass
+--screenshot 5:/nonexistent/f.png|option '--screenshot': 5:/nonexistent/f.png: cannot write '/nonexistent/f.png': no directory '/nonexistent'
+--screenshot 5:/etc/passwd/f.png|cannot write '/etc/passwd/f.png': no directory '/etc/passwd'
+--screenshot 5:/tmp|cannot write '/tmp': it is a directory
 CASES
+
+check "a screenshot option error comes before the first pass: no trace, no picture" eval '
+  status_is 2 "$covert" --headless --frames 10 --trace "$tmp/early.jsonl" --screenshot 3:"$tmp/early.png" --screenshot 10:"$tmp/late.png" &&
+  [ ! -e "$tmp/early.jsonl" ] && [ ! -e "$tmp/early.png" ] && [ ! -e "$tmp/late.png" ]'
+check "the last pass of --frames can be taken" eval '
+  status_is 0 "$covert" --headless --frames 10 --screenshot 9:"$tmp/last.png" && [ -s "$tmp/last.png" ]'
 
 printf '# ok\n3 A\n4-x B\n' > "$tmp/bad.txt"
 check "a malformed script line names file and line" \
