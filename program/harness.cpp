@@ -33,7 +33,7 @@ const char kUsage[] =
     "\n"
     "With no options the game runs in a window, played with the keyboard or a gamepad.\n"
     "Settings: $XDG_CONFIG_HOME/covert/settings.ini (see covert(6)). F12 saves a\n"
-    "screenshot, Alt+Enter switches fullscreen.\n"
+    "screenshot, Alt+Enter switches fullscreen, Esc held for a second quits.\n"
     "\n"
     "  --headless            no window, no audio device, no waiting between passes\n"
     "  --frames N            end after N main-loop passes (exit status 0)\n"
