@@ -123,6 +123,17 @@ else
     fail "no $DATADIR/applications/$APP.desktop"
 fi
 METAINFO=$ROOT/$DATADIR/metainfo/$APP.metainfo.xml
+# The licence, installed, and named in the metadata as the licence file names itself.
+DOCDIR=$(cache CMAKE_INSTALL_DOCDIR)
+DOCDIR=${DOCDIR:-$DATADIR/doc/covert}
+if cmp -s "$ROOT/$DOCDIR/LICENSE" "$3/LICENSE"; then
+    spdx=$(head -1 "$3/LICENSE" | sed -n 's/^\([A-Za-z0-9.-]*\) License$/\1/p')
+    grep -qx "  <project_license>$spdx</project_license>" "$METAINFO" 2>/dev/null &&
+        pass "LICENSE installed in $DOCDIR, its licence ($spdx) named in the metainfo" ||
+        fail "the metainfo does not name the licence '$spdx' of LICENSE"
+else
+    fail "LICENSE not installed in $DOCDIR"
+fi
 if [ ! -f "$METAINFO" ]; then
     fail "no metainfo file"
 elif command -v appstreamcli >/dev/null 2>&1; then
