@@ -7,19 +7,8 @@ set -u
 BIN=$1
 DATA_ROOT=$(dirname "$2")   # the directory that holds data/
 
-for tool in Xvfb xdotool xwininfo python3; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "skipped: $tool is not installed"
-        exit 0
-    fi
-done
-
 . "$(dirname "$0")/lib/xdesktop.sh"
-
-keys() {
-    xdotool windowfocus --sync "$WIN" 2>/dev/null
-    xdotool "$@"
-}
+need_tools Xvfb xdotool xwininfo python3
 
 # Waits up to $1 seconds for the game to end; its status in STATUS ("still running" if not).
 wait_end() {
