@@ -41,6 +41,16 @@ do_install() {
     cp "$OWN_MANIFEST" "$WORK/$name.files"
 }
 
+# Every destination relative to the prefix. An absolute one would put files outside
+# the test's folders (into the real /usr/local), so the test stops there.
+absolute=$(find "$BUILD" -name cmake_install.cmake -exec grep -h 'file(INSTALL DESTINATION "/' {} + |
+    sed 's/.*DESTINATION "\([^"]*\)".*/\1/' | sort -u | head -3)
+if [ -n "$absolute" ]; then
+    echo "FAIL: install destinations outside the prefix: $absolute"
+    exit 1
+fi
+pass "every install destination is relative to the prefix"
+
 # The reference picture: pass 59 of the build's own program on the built data.
 "$BIN" --headless --frames 60 --data "$(dirname "$DATA")" --screenshot 59:"$WORK/reference.png" >/dev/null 2>&1 ||
     fail "reference run"
