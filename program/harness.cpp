@@ -105,17 +105,15 @@ bool HoldsGameData(const std::string& folder)
     return stat((folder + "/screens.dat").c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// `dir` + "/" + `relative`, with each leading "../" taking one folder off `dir`, so
+// `dir`/`relative`, each leading "../" taking a folder off the absolute `dir` instead, so
 // messages name /usr/share/covert rather than /usr/bin/../share/covert.
 std::string JoinUp(std::string dir, std::string relative)
 {
-    while (relative.compare(0, 3, "../") == 0 && dir.size() > 1 && dir.rfind('/') != std::string::npos) {
+    while (relative.compare(0, 3, "../") == 0 && dir.size() > 1) {
         const size_t slash = dir.rfind('/');
         dir = slash == 0 ? "/" : dir.substr(0, slash);
-        relative = relative.substr(3);
+        relative.erase(0, 3);
     }
-    if (relative.empty() || relative == "..")
-        return relative.empty() ? dir : dir + "/..";
     return dir.back() == '/' ? dir + relative : dir + "/" + relative;
 }
 
