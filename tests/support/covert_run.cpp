@@ -114,11 +114,14 @@ std::string Quote(const std::string& s)
 }
 
 std::atomic<int> RunCounter{0};
+pid_t ScratchOwner = 0;
 
 // Removes this process's scratch directory at exit once every test has passed; a failed
-// run keeps its files for a look and says where they are.
+// run keeps its files for a look and says where they are. A forked child leaves it alone.
 void RemoveScratchDir()
 {
+    if (getpid() != ScratchOwner)
+        return;
     const std::string dir = ScratchDir();
     const testing::UnitTest* unit = testing::UnitTest::GetInstance();
     if (unit->Passed()) {
@@ -142,6 +145,7 @@ std::string ScratchDir()
         const std::string cmd = "rm -rf " + Quote(d) + " && mkdir -p " + Quote(d);
         if (std::system(cmd.c_str()) != 0)
             ADD_FAILURE() << "cannot make " << d;
+        ScratchOwner = getpid();
         std::atexit(RemoveScratchDir);
         return d;
     }());
