@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "covert_run.h"
 #include "effects.h"
 #include "music.h"
 
@@ -14,7 +15,7 @@ using namespace covert_sound;
 namespace {
 
 std::string WriteSource(const std::string& name, const std::string& text) {
-  std::string path = std::string(COVERT_TEST_TMP) + "/" + name;
+  std::string path = ScratchDir() + "/" + name;
   std::ofstream(path) << text;
   return path;
 }
