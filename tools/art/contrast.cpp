@@ -20,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -57,6 +58,7 @@ struct Key {
 struct CaptionTally {
     uint64_t frames = 0, letters = 0, bright = 0;
     double lumaSum = 0;
+    uint64_t colours[16] = {};   // backdrop colours under the letters
 };
 
 // The colour DrawLevelView puts at logical row j, view column k for the present camera.
@@ -68,6 +70,43 @@ uint8_t ViewColour(int j, int k)
         return ForegroundLayer[cell];
     const uint8_t near = NearLayer[j * kNearWidth + n + k];
     return near == 10 ? FarLayer[j * kFarWidth + f + k] : near;
+}
+
+// The colours of the level view right around the actors (within two logical pixels).
+uint64_t AroundActors[16] = {};
+
+void CountAround(const contrast::OwnerMap& map)
+{
+    for (int row = 0; row < contrast::kRows; ++row)
+        for (int col = 0; col < contrast::kWidth; col += 2) {
+            if (map.owner[row * 320 + col] != contrast::kNoOwner)
+                continue;
+            bool near = false;
+            for (int r = std::max(0, row - 2); r <= std::min(contrast::kRows - 1, row + 2) && !near; ++r)
+                for (int c = std::max(0, col - 4); c <= std::min(contrast::kWidth - 1, col + 4) && !near; ++c)
+                    near = map.owner[r * 320 + c] != contrast::kNoOwner;
+            if (near)
+                ++AroundActors[ViewColour(row, col / 2) & 15];
+        }
+}
+
+// "c:share% ..." for the most frequent colours, largest first.
+std::string TopColours(const uint64_t* counts, int shown)
+{
+    uint64_t total = 0;
+    for (int c = 0; c < 16; ++c)
+        total += counts[c];
+    std::vector<int> order(16);
+    for (int c = 0; c < 16; ++c)
+        order[c] = c;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return counts[a] > counts[b]; });
+    std::string out;
+    char item[32];
+    for (int k = 0; k < shown && total && counts[order[k]]; ++k) {
+        std::snprintf(item, sizeof item, "%s%d:%.0f%%", k ? " " : "", order[k], 100.0 * counts[order[k]] / total);
+        out += item;
+    }
+    return out;
 }
 
 double PaletteLuma(uint8_t v) { return contrast::Luma(Palette[v][0], Palette[v][1], Palette[v][2]); }
@@ -115,6 +154,7 @@ void MeasureCaption(const contrast::OwnerMap& map, uint16_t drawnCountdown, Capt
                 continue;   // white scenery, not a letter
             const double l = PaletteLuma(behind);
             ++letters;
+            ++tally.colours[behind & 15];
             tally.lumaSum += l;
             if (l > kBrightBackdrop)
                 ++tally.bright;
@@ -155,6 +195,7 @@ int MeasureLevel(const char* argv0, const std::string& data, int level, const st
         if (play) {
             ++playFrames;
             LayActors(map);
+            CountAround(map);
             for (int i = 0; i < kEntities; ++i) {
                 const Entity& e = EntityTable[i];
                 if (!e.active)
@@ -185,11 +226,12 @@ int MeasureLevel(const char* argv0, const std::string& data, int level, const st
                     100 * t.ReadShare(), t.ShownMeanDelta(), 100 * t.ShownReadShare(), t.MeanBody(),
                     t.ShownMeanBody());
     }
+    std::printf("  colours around the actors: %s\n", TopColours(AroundActors, 6).c_str());
     if (caption.letters)
         std::printf("  caption: %llu frames, backdrop luma %.1f under the letters, %.1f%% of letters on a backdrop "
-                    "above %.0f\n",
+                    "above %.0f; colours: %s\n",
                     static_cast<unsigned long long>(caption.frames), caption.lumaSum / caption.letters,
-                    100.0 * caption.bright / caption.letters, kBrightBackdrop);
+                    100.0 * caption.bright / caption.letters, kBrightBackdrop, TopColours(caption.colours, 6).c_str());
     else
         std::printf("  caption: none over play\n");
     std::fflush(stdout);
