@@ -187,26 +187,28 @@ def stand(c):
                 c.put(x, y, LCYAN)
 
 
+# Pickups: the game draws a pickup's top row 8 rows above its marker, and the marker
+# is the row above the floor, so their drawing ends on cell row 7 and the outline on
+# row 8: they stand on the floor.
 def pickup_a(c):
-    # a box of single-shot rounds
-    c.rect(3, 7, 12, 13, BROWN)
-    c.rect(3, 7, 12, 7, YELLOW)
+    # a box of single-shot rounds, four cartridges standing in it
     for x in (4, 6, 8, 10):
-        c.rect(x, 3, x + 1, 6, YELLOW)
-        c.rect(x, 3, x + 1, 3, LRED)
-    c.rect(5, 9, 10, 11, YELLOW)
-    c.rect(6, 10, 9, 10, BROWN)
+        c.rect(x, 1, x + 1, 3, YELLOW)
+        c.rect(x, 1, x + 1, 1, LRED)
+    c.rect(3, 4, 12, 7, BROWN)
+    c.rect(3, 4, 12, 4, YELLOW)
+    c.rect(5, 5, 10, 6, YELLOW)
+    c.rect(6, 6, 9, 6, BROWN)
 
 
 def pickup_b(c):
-    # a curved magazine of rapid-fire rounds
-    c.poly([(5, 2), (10, 2), (11, 13), (6, 13)], DGREY)
-    c.poly([(6, 3), (9, 3), (10, 12), (7, 12)], LGREY)
-    c.rect(6, 2, 9, 1, YELLOW)
-    c.rect(6, 1, 9, 1, YELLOW)
-    for y in (5, 8, 11):
-        c.rect(7, y, 9, y, LCYAN)
-    c.rect(4, 13, 12, 14, DGREY)
+    # a curved magazine of rapid-fire rounds lying on its side, rounds showing at the top
+    c.poly([(2, 2), (12, 1), (13, 7), (3, 7)], DGREY)
+    c.poly([(3, 3), (11, 2), (12, 6), (4, 6)], LGREY)
+    for x in (4, 7, 10):
+        c.rect(x, 3, x, 5, LCYAN)
+    c.rect(12, 1, 13, 6, YELLOW)
+    c.rect(2, 7, 13, 7, DGREY)
 
 
 def bullet(c):
