@@ -493,7 +493,7 @@ def crawl_frames(look):
     return frames
 
 
-def flash(layer, body=WHITE, rim=LRED, spark=YELLOW):
+def flash(layer, body=WHITE, rim=YELLOW, spark=LRED):
     """The hurt frame: the figure as one bright silhouette with a rim of its own and
     sparks flying off its upper body, so a hit reads even half covered by the striker."""
     out = Canvas(16, 16, None)

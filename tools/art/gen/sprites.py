@@ -35,7 +35,7 @@ LOOKS = {
     # mines
     10: dict(rim=YELLOW, skin=BROWN, shirt=BROWN, pants=BLUE, shoes=BLACK, hat="hard", hatc=YELLOW,
              hatc2=WHITE, item="pick", strike="pick", hold=(20, 40), belt=BLACK),
-    11: dict(rim=LRED, skin=BROWN, H=12, W=4, shirt=YELLOW, pants=YELLOW, shoes=BROWN, hat="hard",
+    11: dict(rim=WHITE, skin=BROWN, H=12, W=4, shirt=YELLOW, pants=YELLOW, shoes=BROWN, hat="hard",
              hatc=YELLOW, hatc2=WHITE, strike="punch", beard=LGREY, walk_lean=1, stride=35),
     # outpost
     12: dict(rim=YELLOW, skin=BROWN, shirt=GREEN, sleeve=GREEN, pants=GREEN, shoes=BLACK, hat="beret",
@@ -84,7 +84,7 @@ def actor_sheet():
             cell = s * 16 + k
             if k == 12 and hurts:
                 layer = figures.flash(layer, **look.get("flash", {}))
-                line = look.get("flash_rim", figures.LRED)
+                line = look.get("flash_rim", figures.YELLOW)
             else:
                 line = look.get("rim", BLACK)
             sheet.stamp(figures.finish(layer, KEY, line), (cell % 8) * 16, (cell // 8) * 16)
