@@ -30,6 +30,7 @@
 
 #include "contrast_measure.h"
 #include "device/device.h"
+#include "game/game.h"
 #include "game/world.h"
 #include "program/harness.h"
 #include "program/startup.h"
@@ -61,16 +62,21 @@ struct CaptionTally {
     uint64_t colours[16] = {};   // backdrop colours under the letters
 };
 
-// The colour DrawLevelView puts at logical row j, view column k for the present camera.
-uint8_t ViewColour(int j, int k)
+// The level view alone (no actors, pickups, bullets or text) of the frame just drawn,
+// drawn again by the game's own DrawLevelView into a spare copy of the canvas.
+uint8_t LevelView[kCanvasBytes];
+
+void CaptureLevelView()
 {
-    const int m = CameraX / 2, n = m * 1000 / 2875, f = m / 46;
-    const int cell = j * kMapWidth + m + k;
-    if (TileCodeMap[cell] > 10)
-        return ForegroundLayer[cell];
-    const uint8_t near = NearLayer[j * kNearWidth + n + k];
-    return near == 10 ? FarLayer[j * kFarWidth + f + k] : near;
+    static uint8_t saved[kCanvasBytes];
+    std::memcpy(saved, FrameBuffer, sizeof saved);
+    DrawLevelView();
+    std::memcpy(LevelView, FrameBuffer, sizeof LevelView);
+    std::memcpy(FrameBuffer, saved, sizeof saved);
 }
+
+// The view's colour at logical row `row`, canvas column `col`.
+uint8_t ViewColour(int row, int col) { return LevelView[2 * row * kCanvasWidth + col]; }
 
 // The colours of the level view right around the actors (within two logical pixels).
 uint64_t AroundActors[16] = {};
@@ -86,7 +92,7 @@ void CountAround(const contrast::OwnerMap& map)
                 for (int c = std::max(0, col - 4); c <= std::min(contrast::kWidth - 1, col + 4) && !near; ++c)
                     near = map.owner[r * 320 + c] != contrast::kNoOwner;
             if (near)
-                ++AroundActors[ViewColour(row, col / 2) & 15];
+                ++AroundActors[ViewColour(row, col) & 15];
         }
 }
 
@@ -149,7 +155,7 @@ void MeasureCaption(const contrast::OwnerMap& map, uint16_t drawnCountdown, Capt
         for (int col = 0; col < contrast::kWidth; ++col) {
             if (FrameBuffer[2 * row * 320 + col] != kCaptionColour || map.owner[row * 320 + col] != contrast::kNoOwner)
                 continue;
-            const uint8_t behind = ViewColour(row, col / 2);
+            const uint8_t behind = ViewColour(row, col);
             if (behind == kCaptionColour)
                 continue;   // white scenery, not a letter
             const double l = PaletteLuma(behind);
@@ -194,6 +200,7 @@ int MeasureLevel(const char* argv0, const std::string& data, int level, const st
         const bool play = CurrentScene == kPlayScene && GameplaySubState == 0 && LoadedLevel == level;
         if (play) {
             ++playFrames;
+            CaptureLevelView();
             LayActors(map);
             CountAround(map);
             for (int i = 0; i < kEntities; ++i) {
