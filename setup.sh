@@ -25,10 +25,14 @@ missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
 done
+# Another apt or dpkg run (an update, unattended upgrades) may hold the lock: wait up to
+# ten minutes for it instead of failing at once.
+LOCK_WAIT="-o DPkg::Lock::Timeout=600"
 if [ -n "$missing" ]; then
   echo "Installing:$missing"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq $missing
+  $SUDO apt-get $LOCK_WAIT update -qq
+  # sudo clears the environment, so the front-end choice goes in through env.
+  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get $LOCK_WAIT install -y -qq $missing
 fi
 
 # The ARM libraries go into a folder of their own rather than through multiarch: the
