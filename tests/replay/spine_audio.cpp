@@ -7,26 +7,9 @@
 #include <vector>
 
 #include "covert_run.h"
+#include "wave_fixture.h"
 
 namespace {
-
-// A mono 16-bit PCM WAVE file of `samples` samples at `rate` Hz.
-void WriteWave(const std::string& path, int samples, int rate)
-{
-    FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) std::fputc((v >> (8 * i)) & 255, f); };
-    auto u16 = [&](uint16_t v) { std::fputc(v & 255, f); std::fputc(v >> 8, f); };
-    std::fputs("RIFF", f);
-    u32(36 + 2 * samples);
-    std::fputs("WAVEfmt ", f);
-    u32(16); u16(1); u16(1); u32(rate); u32(rate * 2); u16(2); u16(16);
-    std::fputs("data", f);
-    u32(2 * samples);
-    for (int i = 0; i < samples; ++i)
-        u16(0);
-    std::fclose(f);
-}
 
 // START polled in pass 0 asks for the menu in pass 1, entered in pass 2; A polled in
 // pass 5 chooses New Game in pass 6, which speaks clip 0.
@@ -40,7 +23,7 @@ TEST(HeadlessAudio, ChannelBusyLastsAsLongAsTheClip)
     } cases[] = {{2205, 3}, {882, 1}, {883, 2}, {22050, 25}};
     for (const auto& c : cases) {
         const std::string root = MakeDataDir(false);
-        WriteWave(root + "/data/e0.wav", c.samples, 22050);
+        WriteBytes(root + "/data/e0.wav", SilentWave(c.samples));
         const RunResult r = RunCovert({"--frames", "40", "--data", root}, kChooseNewGame);
         ASSERT_EQ(r.status, 0) << r.err;
         ASSERT_EQ(r.trace[6].Raw("events"), "[[\"speech\",0]]");
@@ -60,6 +43,64 @@ TEST(HeadlessAudio, MissingClipPlaysNothing)
     EXPECT_EQ(r.trace[6].Raw("events"), "[[\"speech\",0]]");
     for (const TraceLine& line : r.trace)
         EXPECT_EQ(line.Int("ChannelBusy"), 0);
+}
+
+// Sound files whose headers the mixer cannot convert (it crashed on them) or whose
+// chunks leave the file: both devices take them as missing.
+struct BadSound {
+    const char* what;
+    std::string bytes;
+};
+
+std::vector<BadSound> BadSounds()
+{
+    const std::string samples(4410, '\0');
+    auto withFormat = [&](const std::string& format) {
+        return WaveFile({WaveChunk("fmt ", format), WaveChunk("data", samples)});
+    };
+    return {
+        {"a rate of 5 Hz", withFormat(WaveFormat(5))},
+        {"a rate of 16 Hz", withFormat(WaveFormat(16))},
+        {"a rate of 12 MHz", withFormat(WaveFormat(12000000))},
+        {"no channels", withFormat(WaveFormat(22050, 0))},
+        {"256 channels", withFormat(WaveFormat(22050, 256))},
+        {"an AIFF body", AiffFile(5, 2205)},
+        {"a data chunk longer than the file", WaveFile({WaveChunk("fmt ", WaveFormat(22050)),
+                                                        WaveChunk("data", samples, 0xFFFFFFF0u)})},
+        {"a chunk of 0xFFFFFFF8 bytes before the format",
+         WaveFile({WaveChunk("LIST", "", 0xFFFFFFF8u), WaveChunk("fmt ", WaveFormat(22050)),
+                   WaveChunk("data", samples)})},
+    };
+}
+
+TEST(BadSoundFiles, HeadlessTakesThemAsMissing)
+{
+    for (const BadSound& c : BadSounds()) {
+        const std::string root = MakeDataDir(false);
+        WriteBytes(root + "/data/e0.wav", c.bytes);
+        const RunResult r = RunCovert({"--frames", "20", "--data", root}, kChooseNewGame);
+        ASSERT_EQ(r.status, 0) << c.what << ": " << r.err;
+        ASSERT_EQ(r.trace[6].Raw("events"), "[[\"speech\",0]]") << c.what;
+        EXPECT_EQ(Column(r.trace, "ChannelBusy"), std::vector<long long>(20, 0)) << c.what;
+    }
+}
+
+TEST(BadSoundFiles, TheWindowedGamePlaysOnWithoutThem)
+{
+    // As an effect loaded at start-up and as the speech clip New Game plays.
+    for (const BadSound& c : BadSounds()) {
+        const std::string root = MakeDataDir(true);
+        for (const char* name : {"/data/s0.wav", "/data/e0.wav"}) {
+            std::remove((root + name).c_str());
+            WriteBytes(root + name, c.bytes);
+        }
+        const std::string script = root + "/script.txt";
+        WriteBytes(script, kChooseNewGame);
+        const RunResult r = RunCovertRaw({"--frames", "10", "--data", root, "--input", script},
+                                         {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
+                                          "XDG_CONFIG_HOME='" + root + "/config'"});
+        EXPECT_EQ(r.status, 0) << c.what << ": " << r.err;
+    }
 }
 
 TEST(HeadlessAudio, VolumeKeysAndMusicAppearAsEvents)
