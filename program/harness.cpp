@@ -8,8 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 
 #include "device/screenshot.h"
@@ -26,6 +24,21 @@ Options RunOptions;
 namespace {
 
 FILE* TraceFile = nullptr;
+
+// Ends the trace; a failed write (`error`, or one found while flushing) is reported once.
+void CloseTrace(int error)
+{
+    if (!TraceFile)
+        return;
+    if (!error && std::fflush(TraceFile) != 0)
+        error = errno;
+    if (TraceFile != stdout && std::fclose(TraceFile) != 0 && !error)
+        error = errno;
+    TraceFile = nullptr;
+    CollectTraceEvents(false);
+    if (error)
+        ReportWriteFailure("trace", RunOptions.tracePath == "-" ? "standard output" : RunOptions.tracePath, error);
+}
 
 const char kUsage[] =
     "Usage: covert [OPTION]...\n"
@@ -204,7 +217,8 @@ void WriteTraceLine()
     std::snprintf(buf, sizeof buf, ",\"canvas\":\"%016llx\"}\n",
                   static_cast<unsigned long long>(CanvasHash()));
     out += buf;
-    std::fwrite(out.data(), 1, out.size(), TraceFile);
+    if (std::fwrite(out.data(), 1, out.size(), TraceFile) != out.size())
+        CloseTrace(errno);
 }
 
 }  // namespace
@@ -288,15 +302,9 @@ int ParseOptions(int argc, char** argv, bool& exitNow)
         return OptionError("option '--data': not a directory: '" + RunOptions.dataDir + "'");
 
     if (!RunOptions.inputPath.empty()) {
-        std::ifstream in(RunOptions.inputPath, std::ios::binary);
-        if (!in)
-            return OptionError("option '--input': cannot read '" + RunOptions.inputPath +
-                               "': " + std::strerror(errno));
-        std::stringstream text;
-        text << in.rdbuf();
         std::string error;
-        if (!ParseScript(text.str(), error))
-            return OptionError("option '--input': " + RunOptions.inputPath + ":" + error);
+        if (!LoadScriptFile(RunOptions.inputPath, error))
+            return OptionError("option '--input': " + error);
     }
     if (!RunOptions.tracePath.empty()) {
         TraceFile = RunOptions.tracePath == "-" ? stdout : std::fopen(RunOptions.tracePath.c_str(), "w");
@@ -355,23 +363,25 @@ void EndOfPass()
         WriteTraceLine();
         ClearPassEvents();
     }
+    int error = 0;
     for (const Screenshot& s : RunOptions.screenshots)
-        if (s.pass == FrameCounter && !WriteScreenshot(s.path))
-            std::fprintf(stderr, "covert: cannot write screenshot '%s'\n", s.path.c_str());
+        if (s.pass == FrameCounter && !WriteScreenshot(s.path, &error))
+            ReportWriteFailure("screenshot", s.path, error);
+}
+
+int FinishHarness()
+{
+    StopRecording();
+    CloseTrace(0);
+    return WriteFailed() ? 1 : 0;
 }
 
 void CloseHarness()
 {
-    StopRecording();
-    if (TraceFile) {
-        std::fflush(TraceFile);
-        if (TraceFile != stdout)
-            std::fclose(TraceFile);
-        TraceFile = nullptr;
-    }
+    FinishHarness();
 }
 
-bool WriteScreenshot(const std::string& path)
+bool WriteScreenshot(const std::string& path, int* errorNumber)
 {
-    return WriteRgb565Png(path, OutputBuffer, kCanvasWidth, kCanvasHeight);
+    return WriteRgb565Png(path, OutputBuffer, kCanvasWidth, kCanvasHeight, errorNumber);
 }

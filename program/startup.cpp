@@ -14,6 +14,7 @@
 #include "program/harness.h"
 #include "scenes/scenes.h"
 #include "services/audio.h"
+#include "services/automation.h"
 #include "services/effects.h"
 #include "services/present.h"
 #include "services/random.h"
@@ -119,6 +120,9 @@ void MainLoop()
             break;
         // Closing the desktop window ends the game like the end of the credits.
         if (Dev()->QuitRequested())
+            break;
+        // So does an output that can no longer be written (reported already).
+        if (WriteFailed())
             break;
     } while (RunningFlag);
 }
