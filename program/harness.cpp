@@ -51,7 +51,8 @@ const char kUsage[] =
     "  --headless            no window, no audio device, no waiting between passes\n"
     "  --frames N            end after N main-loop passes (exit status 0)\n"
     "  --input FILE          take the buttons from a button script\n"
-    "  --record FILE         write the buttons of every poll as a button script\n"
+    "  --record FILE         write the buttons of every poll (and the sound card's\n"
+    "                        ChannelBusy where it differs) as a button script\n"
     "  --trace FILE          write one JSON line per pass ('-' for standard output)\n"
     "  --trace-world         with --trace: add entities, bullets and pickups\n"
     "  --screenshot N:FILE   write the picture presented in pass N as a PNG (repeatable)\n"
@@ -65,7 +66,12 @@ const char kUsage[] =
     "\n"
     "Button script lines: PASS or FIRST-LAST, then buttons joined by '+' or spaces:\n"
     "  UP UPLEFT LEFT DOWNLEFT DOWN DOWNRIGHT RIGHT UPRIGHT START SELECT L R A B X Y\n"
-    "  VOLUP VOLDOWN.  '#' starts a comment.\n";
+    "  VOLUP VOLDOWN.  '#' starts a comment.  Or PASS or FIRST-LAST, then\n"
+    "  'ChannelBusy 0' or 'ChannelBusy 1': channel 0 was idle or still playing at the\n"
+    "  end of those passes (as recorded from a sound card).\n"
+    "\n"
+    "Exit status: 0 when the game ends; 1 when start-up fails or a trace, recording or\n"
+    "screenshot cannot be written; 2 for a bad option or button script.\n";
 
 int OptionError(const std::string& message)
 {
