@@ -572,7 +572,9 @@ Settings LoadSettings(const std::string& path, const KeyNameCheck& isKeyName)
 {
     if (path.empty())
         return DefaultSettings();
-    const int fd = open(path.c_str(), O_RDONLY);
+    // Non-blocking, so a FIFO under the name cannot hold start-up up; only a regular
+    // file is read.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
     if (fd < 0 && errno == ENOENT) {
         // First run: leave a commented file with the defaults for the player to edit.
         std::string error;
@@ -585,6 +587,12 @@ Settings LoadSettings(const std::string& path, const KeyNameCheck& isKeyName)
     }
     if (fd < 0) {
         Warn(path, 0, std::string("cannot read it (") + std::strerror(errno) + "); using the default settings");
+        return DefaultSettings();
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        Warn(path, 0, "not a regular file; using the default settings");
         return DefaultSettings();
     }
     std::string text;
