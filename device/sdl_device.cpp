@@ -82,6 +82,12 @@ SDLKey KeyByName(const std::string& name)
     return SDLK_UNKNOWN;
 }
 
+bool NonEmptyVariable(const char* name)
+{
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
 // Screenshot name: covert-NNNN.png, one past the highest number already in `dir`.
 int NextScreenshotNumber(const std::string& dir)
 {
@@ -106,6 +112,15 @@ public:
 
     int Init() override
     {
+#if !defined(COVERT_HANDHELD) && !defined(__EMSCRIPTEN__)
+        // Without a display SDL 1.2 falls back to drawing on the terminal.
+        if (!NonEmptyVariable("DISPLAY") && !NonEmptyVariable("WAYLAND_DISPLAY") &&
+            !NonEmptyVariable("SDL_VIDEODRIVER")) {
+            errorText_ = "no display (DISPLAY is not set): run covert in a desktop session, under xvfb-run "
+                         "(xvfb-run covert), or with --headless";
+            return -1;
+        }
+#endif
 #ifndef COVERT_HANDHELD
         // A new window opens in the middle of the screen unless the player says otherwise.
         setenv("SDL_VIDEO_CENTERED", "1", 0);
@@ -125,7 +140,7 @@ public:
 #endif
         return status;
     }
-    std::string ErrorText() override { return SDL_GetError(); }
+    std::string ErrorText() override { return errorText_.empty() ? SDL_GetError() : errorText_; }
     int OpenAudio(int frequency, uint16_t format, int channels, int chunkSize) override
     {
         const int status = Mix_OpenAudio(frequency, format, channels, chunkSize);
@@ -616,6 +631,7 @@ private:
     };
 
     WindowRequest request_;
+    std::string errorText_;   // a failure of ours, before SDL was asked
     uint32_t presents_ = 0;
     SDL_Surface* screen_ = nullptr;
     SDL_Joystick* joystick_ = nullptr;

@@ -2,11 +2,14 @@
 // and the trace lists every audio call of a pass.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "covert_run.h"
+#include "level_fixture.h"
 #include "wave_fixture.h"
 
 namespace {
@@ -100,6 +103,42 @@ TEST(BadSoundFiles, TheWindowedGamePlaysOnWithoutThem)
                                          {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
                                           "XDG_CONFIG_HOME='" + root + "/config'"});
         EXPECT_EQ(r.status, 0) << c.what << ": " << r.err;
+    }
+}
+
+// Without a sound card the desktop game plays on, and message reading waits for each
+// clip as long as a headless run does: the two traces are the same but for the clock.
+TEST(NoSoundCard, TheWindowedGamePlaysOnAndReadsMessagesInHeadlessTime)
+{
+    const std::string root = MakeDataDir(true);
+    std::remove((root + "/data/level1.dat").c_str());
+    // A message point behind the agent's start: reading begins in the first play pass.
+    LevelBuilder::Flat(100, 20).Message(10, 90).WriteTo(root, 1);
+    const std::vector<std::string> args = {"--warp", "1", "--frames", "250", "--data", root};
+    const RunResult headless = RunCovert(args);
+    ASSERT_EQ(headless.status, 0) << headless.err;
+    const std::string tracePath = root + "/window.jsonl";
+    std::vector<std::string> windowArgs = args;
+    windowArgs.insert(windowArgs.end(), {"--trace", tracePath});
+    const RunResult window = RunCovertRaw(windowArgs, {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=no-such-driver",
+                                                       "XDG_CONFIG_HOME='" + root + "/config'"});
+    EXPECT_EQ(window.status, 0) << window.err;
+    EXPECT_EQ(window.out, "Unable to open audio!\n");
+    EXPECT_NE(window.err.find("playing without sound"), std::string::npos) << window.err;
+    std::ifstream in(tracePath);
+    std::vector<TraceLine> windowTrace;
+    for (std::string line; std::getline(in, line);)
+        windowTrace.push_back(TraceLine{line});
+    ASSERT_EQ(windowTrace.size(), headless.trace.size());
+    // The message is read, and its picture phase ends only when the clip has run out.
+    ASSERT_EQ(CountEvent(headless.trace, "[\"speech\",30]"), 1);
+    const std::vector<long long> phases = Column(headless.trace, "MessagePhase");
+    EXPECT_GT(std::count(phases.begin(), phases.end(), 1), 100);
+    for (const char* key : {"ChannelBusy", "MessagePhase", "MessageCounter", "GameplaySubState", "RandomCursor"})
+        EXPECT_EQ(Column(windowTrace, key), Column(headless.trace, key)) << key;
+    for (size_t pass = 0; pass < windowTrace.size(); ++pass) {
+        EXPECT_EQ(windowTrace[pass].Raw("events"), headless.trace[pass].Raw("events")) << pass;
+        EXPECT_EQ(windowTrace[pass].Raw("canvas"), headless.trace[pass].Raw("canvas")) << pass;
     }
 }
 

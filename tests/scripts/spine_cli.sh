@@ -72,8 +72,12 @@ check "the windowed device ends with status 0 after --frames" \
   env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$covert" --frames 30
 check "... also with music and speech playing (a level and its first message)" \
   env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$covert" --warp 1 --frames 40
-check "no audio device: 'Unable to open audio!' on stdout, status 1" eval '
-  SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=no-such-driver status_is 1 "$covert" --frames 5 && out_has "Unable to open audio!"'
+check "no audio device: 'Unable to open audio!' on stdout, then plays on silently" eval '
+  SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=no-such-driver status_is 0 "$covert" --frames 5 && out_has "Unable to open audio!" &&
+  err_has "playing without sound"'
+check "no display: one line that says how to run it, status 1, nothing drawn on the terminal" eval '
+  status_is 1 env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy "$covert" --frames 5 &&
+  [ "$(wc -l <"$tmp/err")" = 1 ] && err_has "xvfb-run" && err_has "--headless" && [ ! -s "$tmp/out" ]'
 check "the windowed run paces at 40 ms a pass" eval '
   start=$(date +%s%N); SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$covert" --frames 25; end=$(date +%s%N);
   ms=$(( (end - start) / 1000000 )); [ "$ms" -ge 990 ] || { echo "  25 passes in $ms ms"; false; }'
