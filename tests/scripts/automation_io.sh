@@ -7,13 +7,7 @@
 set -u
 covert=$1
 data=$(dirname "$2")
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-fails=0
-check() {   # description, then a command that must succeed
-  local what=$1; shift
-  if "$@"; then echo "ok: $what"; else echo "FAIL: $what"; fails=$((fails + 1)); fi
-}
+. "$(dirname "$0")/lib/checks.sh"
 # Runs the game headless with a file-size limit of $1 KiB (writes beyond it fail with
 # "File too large" instead of killing the process; standard error, a file here, must
 # still fit); status in $status.

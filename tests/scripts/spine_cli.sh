@@ -4,13 +4,7 @@
 # Usage: spine_cli.sh COVERT_BINARY BUILT_DATA_DIR SOURCE_DIR
 set -u
 covert=$1
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-fails=0
-check() {   # description, then a command that must succeed
-  local what=$1; shift
-  if "$@"; then echo "ok: $what"; else echo "FAIL: $what"; fails=$((fails + 1)); fi
-}
+. "$(dirname "$0")/lib/checks.sh"
 status_is() {   # expected status, command...
   local want=$1; shift
   "$@" >"$tmp/out" 2>"$tmp/err" </dev/null
