@@ -7,14 +7,8 @@ set -u
 BIN=$1
 DATA_ROOT=$(dirname "$2")   # the directory that holds data/
 
-for tool in Xvfb xdotool python3; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "skipped: $tool is not installed"
-        exit 0
-    fi
-done
-
 . "$(dirname "$0")/lib/xdesktop.sh"
+need_tools Xvfb xdotool python3
 
 start_x 1024x768x24 || { echo "skipped: no free X display"; exit 0; }
 
@@ -22,10 +16,9 @@ start_x 1024x768x24 || { echo "skipped: no free X display"; exit 0; }
 # plays on the real (dummy-driver) mixer.
 PASSES=420
 if launch session --warp 1 --frames "$PASSES" --record "$WORK/session.txt" --trace "$WORK/window.trace"; then
-    xdotool windowfocus --sync "$WIN" 2>/dev/null
-    xdotool keydown Right
+    keys keydown Right
     sleep 6
-    xdotool keyup Right
+    keys keyup Right
     for i in $(seq 400); do
         kill -0 "$GAME" 2>/dev/null || break
         sleep 0.05
