@@ -379,8 +379,8 @@ void FlushRecording()
     errno = 0;
     std::fprintf(f, "# covert button recording\n");
     if (!RecordedBusy.empty())
-        std::fprintf(f, "# %s lines: passes where the sound card's channel 0 played otherwise than the clip "
-                        "lengths say\n", kChannelBusyWord);
+        std::fprintf(f, "# %s lines: passes where channel 0 played otherwise than the clip lengths say\n",
+                     kChannelBusyWord);
     // Both kinds of line in pass order.
     size_t b = 0, c = 0;
     while (b < RecordedButtons.size() || c < RecordedBusy.size()) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -106,40 +107,85 @@ TEST(BadSoundFiles, TheWindowedGamePlaysOnWithoutThem)
     }
 }
 
-// Without a sound card the desktop game plays on, and message reading waits for each
-// clip as long as a headless run does: the two traces are the same but for the clock.
-TEST(NoSoundCard, TheWindowedGamePlaysOnAndReadsMessagesInHeadlessTime)
+// A windowed run hears channel 0 as a headless run does where nothing real keeps
+// time for it: without a sound card (the desktop game plays on), and under a button
+// script, which a replay is. The message is read exactly as long as headless: the two
+// traces are the same but for the clock.
+TEST(WindowedRuns, ReadMessagesInHeadlessTimeWithoutASoundCardOrUnderAScript)
+{
+    const struct {
+        const char* what;
+        const char* audioDriver;
+        const char* script;   // "" for none
+        const char* out;
+    } cases[] = {
+        {"no sound card", "no-such-driver", "", "Unable to open audio!\n"},
+        // A script whose only line is never reached: no button, but a replay.
+        {"a button script on a sound card", "dummy", "5000 A\n", ""},
+    };
+    for (const auto& c : cases) {
+        const std::string root = MakeDataDir(true);
+        std::remove((root + "/data/level1.dat").c_str());
+        // A message point behind the agent's start: reading begins in the first play pass.
+        LevelBuilder::Flat(100, 20).Message(10, 90).WriteTo(root, 1);
+        const std::vector<std::string> args = {"--warp", "1", "--frames", "250", "--data", root};
+        const RunResult headless = RunCovert(args, c.script);
+        ASSERT_EQ(headless.status, 0) << headless.err;
+        const std::string tracePath = root + "/window.jsonl";
+        std::vector<std::string> windowArgs = args;
+        windowArgs.insert(windowArgs.end(), {"--trace", tracePath});
+        if (*c.script) {
+            WriteBytes(root + "/script.txt", c.script);
+            windowArgs.insert(windowArgs.end(), {"--input", root + "/script.txt"});
+        }
+        const RunResult window =
+            RunCovertRaw(windowArgs, {"SDL_VIDEODRIVER=dummy", std::string("SDL_AUDIODRIVER=") + c.audioDriver,
+                                      "XDG_CONFIG_HOME='" + root + "/config'"});
+        EXPECT_EQ(window.status, 0) << c.what << ": " << window.err;
+        EXPECT_EQ(window.out, c.out) << c.what;
+        EXPECT_EQ(window.err.find("playing without sound") != std::string::npos, *c.out != 0) << window.err;
+        std::ifstream in(tracePath);
+        std::vector<TraceLine> windowTrace;
+        for (std::string line; std::getline(in, line);)
+            windowTrace.push_back(TraceLine{line});
+        ASSERT_EQ(windowTrace.size(), headless.trace.size()) << c.what;
+        // The message is read, and its picture phase ends only when the clip has run out.
+        ASSERT_EQ(CountEvent(headless.trace, "[\"speech\",30]"), 1);
+        const std::vector<long long> phases = Column(headless.trace, "MessagePhase");
+        EXPECT_GT(std::count(phases.begin(), phases.end(), 1), 100);
+        for (const char* key : {"ChannelBusy", "MessagePhase", "MessageCounter", "GameplaySubState", "RandomCursor"})
+            EXPECT_EQ(Column(windowTrace, key), Column(headless.trace, key)) << c.what << ": " << key;
+        for (size_t pass = 0; pass < windowTrace.size(); ++pass) {
+            EXPECT_EQ(windowTrace[pass].Raw("events"), headless.trace[pass].Raw("events")) << c.what << ", " << pass;
+            EXPECT_EQ(windowTrace[pass].Raw("canvas"), headless.trace[pass].Raw("canvas")) << c.what << ", " << pass;
+        }
+    }
+}
+
+// A recording made while a script plays writes the script's buttons (overlapping lines
+// as their union) and its ChannelBusy lines back, and replays to the same trace.
+TEST(Recording, OfAScriptedRunReplaysTheSameGame)
 {
     const std::string root = MakeDataDir(true);
-    std::remove((root + "/data/level1.dat").c_str());
-    // A message point behind the agent's start: reading begins in the first play pass.
-    LevelBuilder::Flat(100, 20).Message(10, 90).WriteTo(root, 1);
-    const std::vector<std::string> args = {"--warp", "1", "--frames", "250", "--data", root};
-    const RunResult headless = RunCovert(args);
-    ASSERT_EQ(headless.status, 0) << headless.err;
-    const std::string tracePath = root + "/window.jsonl";
-    std::vector<std::string> windowArgs = args;
-    windowArgs.insert(windowArgs.end(), {"--trace", tracePath});
-    const RunResult window = RunCovertRaw(windowArgs, {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=no-such-driver",
-                                                       "XDG_CONFIG_HOME='" + root + "/config'"});
-    EXPECT_EQ(window.status, 0) << window.err;
-    EXPECT_EQ(window.out, "Unable to open audio!\n");
-    EXPECT_NE(window.err.find("playing without sound"), std::string::npos) << window.err;
-    std::ifstream in(tracePath);
-    std::vector<TraceLine> windowTrace;
-    for (std::string line; std::getline(in, line);)
-        windowTrace.push_back(TraceLine{line});
-    ASSERT_EQ(windowTrace.size(), headless.trace.size());
-    // The message is read, and its picture phase ends only when the clip has run out.
-    ASSERT_EQ(CountEvent(headless.trace, "[\"speech\",30]"), 1);
-    const std::vector<long long> phases = Column(headless.trace, "MessagePhase");
-    EXPECT_GT(std::count(phases.begin(), phases.end(), 1), 100);
-    for (const char* key : {"ChannelBusy", "MessagePhase", "MessageCounter", "GameplaySubState", "RandomCursor"})
-        EXPECT_EQ(Column(windowTrace, key), Column(headless.trace, key)) << key;
-    for (size_t pass = 0; pass < windowTrace.size(); ++pass) {
-        EXPECT_EQ(windowTrace[pass].Raw("events"), headless.trace[pass].Raw("events")) << pass;
-        EXPECT_EQ(windowTrace[pass].Raw("canvas"), headless.trace[pass].Raw("canvas")) << pass;
-    }
+    const std::string recording = root + "/recording.txt";
+    // START and A choose New Game; clip 0 plays; the script holds ChannelBusy on past
+    // the clip's end, and says 0 where the clip has ended anyway.
+    const char script[] = "0 START\n5-9 A\n7-12 A+B\n40-60 ChannelBusy 1\n61 ChannelBusy 0\n100-140 RIGHT\n";
+    const RunResult first = RunCovert({"--frames", "200", "--data", root, "--record", recording}, script);
+    ASSERT_EQ(first.status, 0) << first.err;
+    std::ifstream in(recording);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("\n5-6 A\n7-12 A+B\n"), std::string::npos) << text.str();
+    // Only where the script's ChannelBusy differs from the clip lengths.
+    EXPECT_NE(text.str().find("\n40-"), std::string::npos) << text.str();
+    EXPECT_EQ(text.str().find(" ChannelBusy 0"), std::string::npos) << text.str();
+    const RunResult again = RunCovert({"--frames", "200", "--data", root}, text.str());
+    ASSERT_EQ(again.status, 0) << again.err;
+    ASSERT_EQ(again.trace.size(), first.trace.size());
+    for (size_t pass = 0; pass < first.trace.size(); ++pass)
+        ASSERT_EQ(again.trace[pass].raw, first.trace[pass].raw) << pass;
+    EXPECT_EQ(first.trace[50].Int("ChannelBusy"), 1);
 }
 
 TEST(HeadlessAudio, VolumeKeysAndMusicAppearAsEvents)
