@@ -5,7 +5,8 @@ PACKAGES="build-essential cmake pkg-config
   libsdl1.2-dev libsdl-mixer1.2-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   espeak-ng sox libvorbis-dev
-  xvfb xdotool x11-utils imagemagick desktop-file-utils python3"
+  xvfb xdotool x11-utils imagemagick desktop-file-utils python3
+  clang libclang-rt-14-dev"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
