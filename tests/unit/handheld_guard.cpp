@@ -109,6 +109,8 @@ TEST(HandheldGuard, AnyArgumentKeepsTheStepsOff)
     FixtureDevice device("guard-options");
     const std::string script = device.dir + "/buttons.txt";
     WriteFile(script, "0-5 A\n");
+    mkdir((device.dir + "/data").c_str(), 0755);
+    WriteFile(device.dir + "/data/screens.dat", "");   // what --data looks for
     const std::vector<std::vector<std::string>> argumentLists = {
         {},
         {"--headless"},
