@@ -108,8 +108,11 @@ inline uint32_t HighPair(uint32_t p)
 // has no persistence. Sixteen pixels a step: four words of indices, each pixel's two
 // accumulators and two output pixels a word. Indices of 32 and more (which the game's
 // drawing never makes) take the slower path of one lookup per pixel.
-// (Scheduling before register allocation would spill the masks.)
-__attribute__((optimize("no-schedule-insns"))) void ConvertFrameScalar()
+// (GCC's scheduling before register allocation would spill the masks.)
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("no-schedule-insns")))
+#endif
+void ConvertFrameScalar()
 {
     const LaneMasks m = {Opaque(0x00FF00FFu), Opaque(0xF800F800u), Opaque(0x07E007E0u)};
     const Word* in = reinterpret_cast<const Word*>(FrameBuffer);
