@@ -7,6 +7,7 @@
 #include "game/game.h"
 #include "game/world.h"
 #include "services/audio.h"
+#include "services/canvas.h"
 #include "services/datafile.h"
 #include "services/state.h"
 
@@ -19,7 +20,6 @@ constexpr int kMenuScene = 8;
 // cells of 15 each, the same as reading end-of-file byte by byte.
 alignas(4) uint8_t FileImage[kFileBytes];
 
-typedef uint32_t __attribute__((may_alias)) Word;
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "cell k of a word is its byte k");
 
 // Each file byte as its two cells, high nibble first, in the low half of a word.
@@ -34,7 +34,7 @@ struct CellPairTable {
 constexpr CellPairTable kCells;
 
 // Four file bytes into eight cells (two words).
-inline void UnpackWord(uint32_t bytes, Word* cells)
+inline void UnpackWord(uint32_t bytes, AliasWord* cells)
 {
     cells[0] = kCells.pair[bytes & 0xFF] | kCells.pair[(bytes >> 8) & 0xFF] << 16;
     cells[1] = kCells.pair[(bytes >> 16) & 0xFF] | kCells.pair[bytes >> 24] << 16;
@@ -43,8 +43,8 @@ inline void UnpackWord(uint32_t bytes, Word* cells)
 // `cellCount` is a multiple of 8.
 void Unpack(const uint8_t* bytes, uint8_t* cells, int cellCount)
 {
-    const Word* in = reinterpret_cast<const Word*>(bytes);
-    Word* out = reinterpret_cast<Word*>(cells);
+    const AliasWord* in = reinterpret_cast<const AliasWord*>(bytes);
+    AliasWord* out = reinterpret_cast<AliasWord*>(cells);
     for (int k = 0; k < cellCount / 8; ++k)
         UnpackWord(in[k], out + 2 * k);
 }
@@ -70,11 +70,11 @@ void UnpackCodes(const uint8_t* bytes)
 {
     std::memset(MarkerColumn, 0, sizeof MarkerColumn);
     static_assert(kMapWidth % 8 == 0, "eight cells never straddle two rows");
-    const Word* in = reinterpret_cast<const Word*>(bytes);
-    Word* out = reinterpret_cast<Word*>(TileCodeMap);
+    const AliasWord* in = reinterpret_cast<const AliasWord*>(bytes);
+    AliasWord* out = reinterpret_cast<AliasWord*>(TileCodeMap);
     int column = 0;
     for (int k = 0; k < kMapCells / 8; ++k) {
-        Word cells[2];
+        AliasWord cells[2];
         UnpackWord(in[k], cells);
         for (int half = 0; half < 2; ++half) {
             const uint32_t markers = MarkerBits(cells[half]);

@@ -4,9 +4,8 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
-#include <unistd.h>
-
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>

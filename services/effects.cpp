@@ -21,8 +21,8 @@ inline uint8_t* Line(int canvasLine)
 }
 
 // Canvas lines a word (four pixels) at a time; lines start word-aligned.
-typedef uint32_t __attribute__((may_alias)) Word;
 constexpr int kLineWords = kCanvasWidth / 4;
+static_assert(kCanvasWidth % 4 == 0, "whole words a line");
 
 // Adds the byte `delta` to each of the four bytes of `w`, each wrapping on its own: the
 // low seven bits are added with room for their carry, the top bit is added by exclusive or.
@@ -91,11 +91,10 @@ void GlitchStripes(uint8_t colour)
 
 void DeriveScanlines()
 {
-    static_assert(kCanvasWidth % 4 == 0, "whole words a line");
+    static_assert(kLineWords % 4 == 0, "whole steps of four words a line");
     for (int y = 1; y < kCanvasHeight; y += 2) {
-        const Word* above = reinterpret_cast<const Word*>(Line(y - 1));
-        Word* dst = reinterpret_cast<Word*>(Line(y));
-        static_assert(kLineWords % 4 == 0, "four words a step");
+        const AliasWord* above = reinterpret_cast<const AliasWord*>(Line(y - 1));
+        AliasWord* dst = reinterpret_cast<AliasWord*>(Line(y));
         for (int x = 0; x < kLineWords; x += 4) {
             dst[x] = AddToEachByte(above[x], kBankOffset);
             dst[x + 1] = AddToEachByte(above[x + 1], kBankOffset);
@@ -107,7 +106,7 @@ void DeriveScanlines()
 
 void ShiftLine(int canvasLine, int delta)
 {
-    Word* dst = reinterpret_cast<Word*>(Line(canvasLine));
+    AliasWord* dst = reinterpret_cast<AliasWord*>(Line(canvasLine));
     for (int x = 0; x < kLineWords; ++x)
         dst[x] = AddToEachByte(dst[x], static_cast<uint8_t>(delta));
 }

@@ -28,9 +28,6 @@ uint32_t GreenOf[256];
 // entry 2k the blue-red lanes, entry 2k + 1 the green lanes, k = left | right << 5.
 uint32_t PairLanes[2048];
 
-// Four bytes or two pixels of a canvas-sized array at once (all are word-aligned).
-typedef uint32_t __attribute__((may_alias)) Word;
-
 }  // namespace
 
 void BuildPalette()
@@ -70,7 +67,7 @@ inline T Opaque(T value)
 // the accumulator store. A blue lane sums s = blue accumulator + 3 x blue (at most 1020)
 // below red's output bits, a green lane t = 3 x green accumulator + green; the new
 // accumulators are s / 4 and t / 4, the output red | (t / 16) << 5 | s / 32.
-inline void ConvertPair(uint32_t blueRed, uint32_t green, Word* store, Word* out, const LaneMasks& m)
+inline void ConvertPair(uint32_t blueRed, uint32_t green, AliasWord* store, AliasWord* out, const LaneMasks& m)
 {
     const uint32_t w = *store;
     const uint32_t s = (w & m.bytes) + blueRed;
@@ -81,7 +78,7 @@ inline void ConvertPair(uint32_t blueRed, uint32_t green, Word* store, Word* out
 }
 
 // Sixteen pixels of any indices, each colour looked up on its own.
-__attribute__((noinline)) void ConvertAnyWords(const uint32_t* words, Word* store, Word* out, const LaneMasks& m)
+__attribute__((noinline)) void ConvertAnyWords(const uint32_t* words, AliasWord* store, AliasWord* out, const LaneMasks& m)
 {
     for (int j = 0; j < 4; ++j) {
         const uint32_t p = words[j];
@@ -115,10 +112,10 @@ __attribute__((optimize("no-schedule-insns")))
 void ConvertFrameScalar()
 {
     const LaneMasks m = {Opaque(0x00FF00FFu), Opaque(0xF800F800u), Opaque(0x07E007E0u)};
-    const Word* in = reinterpret_cast<const Word*>(FrameBuffer);
-    const Word* const end = in + kCanvasBytes / 4;
-    Word* store = reinterpret_cast<Word*>(PersistenceStore);
-    Word* out = reinterpret_cast<Word*>(OutputBuffer);
+    const AliasWord* in = reinterpret_cast<const AliasWord*>(FrameBuffer);
+    const AliasWord* const end = in + kCanvasBytes / 4;
+    AliasWord* store = reinterpret_cast<AliasWord*>(PersistenceStore);
+    AliasWord* out = reinterpret_cast<AliasWord*>(OutputBuffer);
     const uint32_t* blueRed = PairLanes;
     const uint32_t* green = PairLanes + 1;
     do {
