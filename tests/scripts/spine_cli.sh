@@ -4,13 +4,11 @@
 # Usage: spine_cli.sh COVERT_BINARY BUILT_DATA_DIR SOURCE_DIR
 set -u
 covert=$1
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-fails=0
-check() {   # description, then a command that must succeed
-  local what=$1; shift
-  if "$@"; then echo "ok: $what"; else echo "FAIL: $what"; fails=$((fails + 1)); fi
-}
+. "$(dirname "$0")/lib/checks.sh"
+# Windowed runs write a settings file on first start: keep it in this test's folder,
+# never in the user's own ~/.config.
+export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/config XDG_DATA_HOME=$tmp/share
+mkdir -p "$HOME"
 status_is() {   # expected status, command...
   local want=$1; shift
   "$@" >"$tmp/out" 2>"$tmp/err" </dev/null
@@ -36,7 +34,19 @@ done <<'CASES'
 --input /nonexistent/script.txt|option '--input': cannot read '/nonexistent/script.txt'
 --trace-world|option '--trace-world' needs '--trace FILE'
 --data /nonexistent|option '--data': not a directory
+--frames 10 --screenshot 50:f.png|option '--screenshot': 50:f.png: pass 50 is never reached: --frames 10 runs passes 0 to 9
+--screenshot 10:f.png --frames 10|pass 10 is never reached: --frames 10 runs passes 0 to 9
+--frames 0 --screenshot 0:f.png|pass 0 is never reached: --frames 0 runs no pass
+--screenshot 5:/nonexistent/f.png|option '--screenshot': 5:/nonexistent/f.png: cannot write '/nonexistent/f.png': no directory '/nonexistent'
+--screenshot 5:/etc/passwd/f.png|cannot write '/etc/passwd/f.png': no directory '/etc/passwd'
+--screenshot 5:/tmp|cannot write '/tmp': it is a directory
 CASES
+
+check "a screenshot option error comes before the first pass: no trace, no picture" eval '
+  status_is 2 "$covert" --headless --frames 10 --trace "$tmp/early.jsonl" --screenshot 3:"$tmp/early.png" --screenshot 10:"$tmp/late.png" &&
+  [ ! -e "$tmp/early.jsonl" ] && [ ! -e "$tmp/early.png" ] && [ ! -e "$tmp/late.png" ]'
+check "the last pass of --frames can be taken" eval '
+  status_is 0 "$covert" --headless --frames 10 --screenshot 9:"$tmp/last.png" && [ -s "$tmp/last.png" ]'
 
 printf '# ok\n3 A\n4-x B\n' > "$tmp/bad.txt"
 check "a malformed script line names file and line" \
@@ -72,8 +82,14 @@ check "the windowed device ends with status 0 after --frames" \
   env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$covert" --frames 30
 check "... also with music and speech playing (a level and its first message)" \
   env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$covert" --warp 1 --frames 40
-check "no audio device: 'Unable to open audio!' on stdout, status 1" eval '
-  SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=no-such-driver status_is 1 "$covert" --frames 5 && out_has "Unable to open audio!"'
+check "the windowed runs wrote their settings file into the test's folder" \
+  test -f "$XDG_CONFIG_HOME/covert/settings.ini"
+check "no audio device: 'Unable to open audio!' on stdout, then plays on silently" eval '
+  SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=no-such-driver status_is 0 "$covert" --frames 5 && out_has "Unable to open audio!" &&
+  err_has "playing without sound"'
+check "no display: one line that says how to run it, status 1, nothing drawn on the terminal" eval '
+  status_is 1 env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy "$covert" --frames 5 &&
+  [ "$(wc -l <"$tmp/err")" = 1 ] && err_has "xvfb-run" && err_has "--headless" && [ ! -s "$tmp/out" ]'
 check "the windowed run paces at 40 ms a pass" eval '
   start=$(date +%s%N); SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$covert" --frames 25; end=$(date +%s%N);
   ms=$(( (end - start) / 1000000 )); [ "$ms" -ge 990 ] || { echo "  25 passes in $ms ms"; false; }'

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <string>
 
+#include "audio_io.h"
+#include "covert_run.h"
 #include "effects.h"
 #include "music.h"
 
@@ -14,7 +16,7 @@ using namespace covert_sound;
 namespace {
 
 std::string WriteSource(const std::string& name, const std::string& text) {
-  std::string path = std::string(COVERT_TEST_TMP) + "/" + name;
+  std::string path = ScratchDir() + "/" + name;
   std::ofstream(path) << text;
   return path;
 }
@@ -98,7 +100,11 @@ INSTANTIATE_TEST_SUITE_P(
                       BadSource{"channel", "pattern A\nlead C4\nend\nsong A\n", ":6: 'lead' is neither"},
                       BadSource{"song", "pattern A\npad C4\nend\nsong A B\n", ":8: no pattern 'B'"},
                       BadSource{"open", "pattern A\npad C4\n", "has no 'end'"},
-                      BadSource{"group", "pattern A\npad [C4 D4\nend\nsong A\n", "'[' without ']'"}),
+                      BadSource{"group", "pattern A\npad [C4 D4\nend\nsong A\n", "'[' without ']'"},
+                      BadSource{"huge_repeat", "pattern A\npad [C4 D4]*99999999999\nend\nsong A\n",
+                                ":6: a repeat count is 1 to 256, not '99999999999'"},
+                      BadSource{"zero_repeat", "pattern A\npad [C4 D4]*0\nend\nsong A\n",
+                                ":6: a repeat count is 1 to 256, not '0'"}),
     [](const ::testing::TestParamInfo<BadSource>& p) { return std::string(p.param.what); });
 
 TEST(SoundEffect, ScaledToItsPeakAndAsLongAsItsLongestLayer) {
@@ -116,6 +122,20 @@ TEST(SoundEffect, ScaledToItsPeakAndAsLongAsItsLongestLayer) {
   EXPECT_NEAR(s.size() / 22050.0, 0.31, 0.001);
   EXPECT_LT(std::fabs(s.front()), 0.01f);
   EXPECT_LT(std::fabs(s.back()), 0.01f);
+}
+
+TEST(SoundMeasure, OnsetShareIsTheEnergyOfTheFirst80Ms) {
+  // 22050 Hz: the first 80 ms are 1764 samples.
+  struct Case {
+    size_t loud, quiet;  // samples at 0.5, then at 0.25
+    double share;
+  };
+  const Case cases[] = {{1764, 0, 1.0}, {1764, 1764 * 4, 0.5}, {1764, 1764, 0.8}, {0, 1764, 1.0}};
+  for (const Case& c : cases) {
+    std::vector<float> s(c.loud, 0.5f);
+    s.insert(s.end(), c.quiet, 0.25f);
+    EXPECT_NEAR(MeasureSound(s, 22050).onsetShare, c.share, 1e-6) << c.loud << " + " << c.quiet;
+  }
 }
 
 TEST(SoundEffect, RejectsKeysOutsideALayer) {
