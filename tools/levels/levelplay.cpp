@@ -357,7 +357,9 @@ const char kUsage[] =
     "Finds a button script that finishes level N (0-6), or the whole game from\n"
     "power-on, by playing the game in this process. DIR holds data/ (a build folder).\n"
     "The script replays with: covert --headless --warp N --input SCRIPT\n"
-    "(--whole-game: without --warp).\n";
+    "(--whole-game: without --warp). SCRIPT is written only when the search succeeds\n"
+    "(exit status 0); a failed search leaves it as it was (exit status 1).\n"
+    "--max-frames: 4000 passes for a level, 40000 for the whole game.\n";
 
 int main(int argc, char** argv) {
   int level = -1, maxFrames = -1, step = 4, horizon = 60;
