@@ -105,12 +105,21 @@ check same_cell       "level 3: enemy at column 20, row 99: shares its cell with
 check band_row_300    "band_row_300.txt:5: level 3: a band starts at a row from 0 to 119, not 300" "bands far 0:1 300:5"
 check band_row_huge   "band_row_huge.txt:5: level 3: '4294967596' is too large a number" "bands near 4294967596:5"
 check include_loop    "include_loop.txt:5: level 3: '$tmp/include_loop.txt' is already being read: the includes go round in a loop" "include include_loop.txt"
+# A shot starts past the face of a destructible wall thinner than 14 columns: from either
+# side, where an agent can stand pressed against it.
+check thin_wall       "level 3: breakable wall at column 100, row 91: 8 columns thick in front of an agent standing at column 98, whose shots start past it; at least 14" "breakable 100 0 8 100 weakrock"
+check thin_from_right "level 3: breakable wall at column 17, row 91: 8 columns thick in front of an agent standing at column 20" "breakable 10 0 8 100 weakrock"
+check notched_wall    "level 3: breakable wall at column 300, row 91: 5 columns thick" "breakable 300 0 14 100 weakrock
+clear 305 86 9 10"
 
 # A good small level passes, with markers found standing on the floor.
 printf '%s\n%s\n' "$base" "enemy 200
 special 300
 ammo 120
-message 150" > "$tmp/good.txt"
+message 150
+breakable 500 0 14 100 weakrock
+cache 600 32 100 earth weakrock
+ammo 616 99" > "$tmp/good.txt"
 "$gen" "$tmp/good.txt" "$tmp/good.dat" || bad "a good small level was refused"
 
 [ $fail -eq 0 ] && echo "levels_check: all passed"

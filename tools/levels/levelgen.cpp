@@ -21,6 +21,9 @@ using namespace levels;
 
 namespace {
 
+// Columns a destructible wall must reach back from any face an agent can stand against.
+constexpr int kBreakableDepth = 14;
+
 struct SourceError {
   std::string message;
 };
@@ -129,6 +132,7 @@ class Generator {
   void Finish() {
     if (levelNumber < 0) throw SourceError{"the source has no 'level N' line"};
     PlaceMarkers();
+    CheckBreakableDepth();
   }
 
   std::string LevelName() const { return "level " + std::to_string(levelNumber); }
@@ -138,6 +142,9 @@ class Generator {
   std::map<std::string, Art> arts_;
   std::string where_;
   std::vector<std::string> reading_;  // the files being read, outermost first
+  // The source line that made each destructible cell (an index into sources_).
+  std::vector<std::string> sources_;
+  std::vector<uint32_t> cellSource_ = std::vector<uint32_t>(kMapWidth * kRows, 0);
 
   [[noreturn]] void Fail(const std::string& what) const {
     std::string level = levelNumber >= 0 ? "level " + std::to_string(levelNumber) + ": " : "";
@@ -260,7 +267,13 @@ class Generator {
     std::vector<uint8_t>* grid = Layer(layer, &width);
     if (x < 0 || x >= width || y < 0 || y >= kRows || colour == kSkip) return;
     (*grid)[y * width + x] = colour;
-    if (layer == "fg") grids.codes[y * kMapWidth + x] = static_cast<uint8_t>(code);
+    if (layer == "fg") {
+      grids.codes[y * kMapWidth + x] = static_cast<uint8_t>(code);
+      if (code == kDestructible) {
+        if (sources_.empty() || sources_.back() != where_) sources_.push_back(where_);
+        cellSource_[y * kMapWidth + x] = static_cast<uint32_t>(sources_.size() - 1);
+      }
+    }
   }
 
   void FillRect(const std::string& layer, int x, int y, int w, int h, const Material& m) {
@@ -332,10 +345,10 @@ class Generator {
       const Material& wall = FindMaterial(w[4], true);
       const Material& door = FindMaterial(w[5], true);
       if (door.code != kDestructible) Fail("a cache's door material must be destructible (code 12)");
-      if (width < 20) Fail("a cache is at least 20 columns wide");
+      if (width < kBreakableDepth + 12) Fail("a cache is at least " + std::to_string(kBreakableDepth + 12) + " columns wide");
       int roof = floor - kBodyHeight - 4;
       FillRect("fg", x, roof, width, 4, wall);
-      FillRect("fg", x, roof + 4, 6, kBodyHeight, door);
+      FillRect("fg", x, roof + 4, kBreakableDepth, kBodyHeight, door);
       FillRect("fg", x + width - 6, roof + 4, 6, kBodyHeight, wall);
     } else if (cmd == "stairs") {
       Need(w, 7);
@@ -499,6 +512,67 @@ class Generator {
         char ch = art.rows[r][c];
         if (ch == '.') continue;
         Put(w[1], x + static_cast<int>(c), y + static_cast<int>(r), static_cast<uint8_t>(HexDigit(ch)), code);
+      }
+    }
+  }
+
+  // An agent pressed against a destructible wall fires from its own x: the shot starts 20
+  // canvas pixels ahead and is first tested 28 pixels (14 columns) ahead. Wherever a body
+  // can stand against such a wall, the wall must therefore reach 14 columns back from its
+  // face in every row a shot can fly at, or shots from there pass through it unseen.
+  void CheckBreakableDepth() const {
+    const auto code = [&](int c, int r) { return grids.codes[r * kMapWidth + c]; };
+    // Regions of destructible cells joined by steps of one column or one row, as the game
+    // removes them.
+    std::vector<int> region(kMapWidth * kRows, -1);
+    int regions = 0;
+    for (int start = 0; start < kMapWidth * kRows; ++start) {
+      if (grids.codes[start] != kDestructible || region[start] >= 0) continue;
+      std::vector<int> work = {start};
+      region[start] = regions;
+      while (!work.empty()) {
+        int cell = work.back();
+        work.pop_back();
+        int c = cell % kMapWidth, r = cell / kMapWidth;
+        const int next[4][2] = {{c - 1, r}, {c + 1, r}, {c, r - 1}, {c, r + 1}};
+        for (const auto& n : next) {
+          if (n[0] < 0 || n[0] >= kMapWidth || n[1] < 0 || n[1] >= kRows) continue;
+          int k = n[1] * kMapWidth + n[0];
+          if (grids.codes[k] == kDestructible && region[k] < 0) {
+            region[k] = regions;
+            work.push_back(k);
+          }
+        }
+      }
+      ++regions;
+    }
+    if (regions == 0) return;
+    for (int c = kFirstColumn; c <= kLastColumn; ++c) {
+      for (int r = kFirstRow; r <= kLastRow; ++r) {
+        // A body standing on row r (its ground) at column c.
+        if (!BodyFits(grids, c, r, kBodyHeight) || (r < kLastRow && BodyFits(grids, c, r + 1, kBodyHeight))) continue;
+        for (int side : {1, -1}) {
+          const int face = side > 0 ? c + 2 : c - 3;
+          if (face < 0 || face >= kMapWidth) continue;
+          // The rows a shot fired from there flies at: 10 to 7 rows above the agent's y.
+          for (int y = r - 9; y <= r - 6; ++y) {
+            if (y < 0 || code(face, y) != kDestructible) continue;
+            const int id = region[y * kMapWidth + face];
+            int depth = 0;
+            while (depth < kBreakableDepth) {
+              int col = face + side * depth;
+              if (col < 0 || col >= kMapWidth || region[y * kMapWidth + col] != id) break;
+              ++depth;
+            }
+            if (depth < kBreakableDepth) {
+              throw SourceError{sources_[cellSource_[y * kMapWidth + face]] + ": " + LevelName() +
+                                ": breakable wall at column " + std::to_string(face) + ", row " + std::to_string(y) +
+                                ": " + std::to_string(depth) + " columns thick in front of an agent standing at column " +
+                                std::to_string(c) + ", whose shots start past it; at least " +
+                                std::to_string(kBreakableDepth)};
+            }
+          }
+        }
       }
     }
   }

@@ -13,7 +13,9 @@
 // reading is passed by holding B, so a script does not depend on the length of the speech
 // clips. The result is a button script for `covert --input` that replays the same game.
 // --controller-only plays with the controller alone, no search: a rough measure of how
-// forgiving a level is to plain play.
+// forgiving a level is to plain play. --max-frames: 4000 passes for a level, 40000 for
+// the whole game. SCRIPT is written only when the search succeeds (exit status 0); a
+// failed search leaves it as it was (exit status 1).
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,77 +25,15 @@
 #include <string>
 #include <vector>
 
-#include "device/device.h"
+#include "engine_driver.h"
 #include "game/world.h"
-#include "program/harness.h"
-#include "program/startup.h"
 #include "scenes/scenes.h"
-#include "services/canvas.h"
-#include "services/input.h"
-#include "services/present.h"
 #include "services/state.h"
 
 namespace {
 
-constexpr uint32_t kBit(int button) { return 1u << button; }
-constexpr uint32_t kRightB = kBit(kRight), kLeftB = kBit(kLeft), kUpB = kBit(kUp), kDownB = kBit(kDown);
-constexpr uint32_t kJumpB = kBit(kA), kFireB = kBit(kX), kSkipB = kBit(kB);
-constexpr int kPixel = 65536;
-
-const char* const kButtonNames[kHandheldButtons] = {"UP",    "UPLEFT", "LEFT", "DOWNLEFT", "DOWN",  "DOWNRIGHT",
-                                                     "RIGHT", "UPRIGHT", "START", "SELECT", "L",     "R",
-                                                     "A",     "B",      "X",    "Y",        "VOLUP", "VOLDOWN"};
-
-uint32_t CurrentMask = 0;
-
-// The headless device, except that the buttons are the ones this search presses.
-class SearchDevice final : public Device {
- public:
-  explicit SearchDevice(Device* inner) : inner_(inner) {}
-  int Init() override { return inner_->Init(); }
-  std::string ErrorText() override { return inner_->ErrorText(); }
-  int OpenAudio(int f, uint16_t fmt, int c, int s) override { return inner_->OpenAudio(f, fmt, c, s); }
-  void ShowCursor(int t) override { inner_->ShowCursor(t); }
-  bool SetVideoMode(int w, int h, int b) override { return inner_->SetVideoMode(w, h, b); }
-  int NumJoysticks() override { return 0; }
-  bool OpenJoystick() override { return false; }
-  void JoystickUpdate() override {}
-  bool Button(int n) override { return (CurrentMask >> n) & 1u; }
-  bool QuitRequested() override { return false; }
-  void Present(const uint16_t* p) override { inner_->Present(p); }
-  uint32_t Ticks() override { return inner_->Ticks(); }
-  void Delay(uint32_t ms) override { inner_->Delay(ms); }
-  int LoadSample(const std::string& path) override { return inner_->LoadSample(path); }
-  void FreeSample(int s) override { inner_->FreeSample(s); }
-  void SetPanning(int c, int l, int r) override { inner_->SetPanning(c, l, r); }
-  bool PlayChannel(int c, int s) override { return inner_->PlayChannel(c, s); }
-  bool Playing(int c) override { return inner_->Playing(c); }
-  void ChannelVolume(int c, int v) override { inner_->ChannelVolume(c, v); }
-  int LoadMusic(const std::string& path) override { return inner_->LoadMusic(path); }
-  void PlayMusic(int m) override { inner_->PlayMusic(m); }
-  void PauseMusic() override { inner_->PauseMusic(); }
-  void FreeMusic(int m) override { inner_->FreeMusic(m); }
-  void MusicVolume(int v) override { inner_->MusicVolume(v); }
-  void CloseAudio() override { inner_->CloseAudio(); }
-  void Quit() override { inner_->Quit(); }
-
- private:
-  Device* inner_;
-};
-
-std::vector<uint32_t> Masks;  // the buttons of every pass so far
-uint32_t PreviousMask = 0;
-
-// One main-loop pass, as the main loop runs it, with `mask` down at its poll.
-void Pass(uint32_t mask) {
-  CurrentMask = mask;
-  Masks.push_back(mask);
-  PreviousMask = mask;
-  FrameTick();
-  PresentFrame();
-  EndOfPass();
-  ++FrameCounter;
-}
+using namespace driver;  // the buttons, Pass, Tap
+size_t PassCount() { return driver::Masks().size(); }
 
 bool Completed() { return CurrentScene == 23 && EntityTable[0].hitPoints > 0; }
 bool Failed() { return CurrentScene != 16 && CurrentScene != 23; }
@@ -108,15 +48,23 @@ bool FreeWithHeight(int32_t fx, int32_t fy, int height) {
   return free;
 }
 
-// A press that needs a fresh edge: down only if it was up in the previous pass.
-uint32_t Tap(uint32_t button) { return (PreviousMask & button) ? 0 : button; }
+// A destructible wall within 10 columns ahead, in the rows the agent's shots fly at: near
+// enough to shoot, far enough that the shot starts before it.
+bool BreakableAhead(const Entity& p) {
+  if (p.facing != 0) return false;
+  const int column = p.x / 2 + 2;
+  for (int c = column; c < column + 10 && c < kMapWidth; ++c)
+    for (int r = p.y - 10; r <= p.y - 7; ++r)
+      if (r >= 0 && TileCodeMap[r * kMapWidth + c] == 12) return true;
+  return false;
+}
 
 // The controller that plays on after each tried pattern: walk right, shoot what stands in
 // the way, jump walls and gaps, crawl where the ceiling is low.
 uint32_t Controller() {
   if (CurrentScene != 16) return 0;
   if (GameplaySubState == 2) return kSkipB;
-  if (GameplaySubState == 1) return PreviousMask & (kRightB | kLeftB);
+  if (GameplaySubState == 1) return PreviousMask() & (kRightB | kLeftB);
   const Entity& p = EntityTable[0];
   if (p.hitPoints <= 0) return 0;
 
@@ -151,6 +99,7 @@ uint32_t Controller() {
   }
   bool onGround = !BodyIsFree(p.fixedX, p.fixedY + kPixel, 0);
   bool blocked = !BodyIsFree(p.fixedX + 4 * kPixel, p.fixedY, 0);
+  if (onGround && (AmmoA > 0 || AmmoB > 0) && BreakableAhead(p)) return PlayerStance == 3 ? kFireB : Tap(kFireB);
   if (onGround) {
     if (blocked) {
       if (FreeWithHeight(p.fixedX + 4 * kPixel, p.fixedY, 8)) return kDownB;
@@ -170,7 +119,29 @@ uint32_t Controller() {
 
 // Short button patterns the search chooses from; pattern 0 is the controller itself.
 constexpr int kPatterns = 14;
+
+// Longer patterns for when the short ones have made no headway for a while: back off for
+// some passes, turn, then jump, double-jump or fire before the controller takes over.
+constexpr int kEscapeBacks[] = {3, 6, 10, 15, 22, 32, 45};
+constexpr int kEscapeActions = 4;
+constexpr int kEscapes = 7 * kEscapeActions;
+int EscapeLength(int escape) { return kEscapeBacks[escape / kEscapeActions] + 12; }
+
+uint32_t EscapeMask(int escape, int k) {
+  const int back = kEscapeBacks[escape / kEscapeActions], action = escape % kEscapeActions;
+  if (k < back) return kLeftB;
+  if (k == back) return kRightB;
+  const int t = k - back - 1;
+  switch (action) {
+    case 1: return kRightB | (t == 0 ? Tap(kJumpB) : 0);
+    case 2: return kRightB | (t == 0 || t == 6 ? Tap(kJumpB) : 0);
+    case 3: return t < 10 ? (PlayerStance == 3 ? kFireB : Tap(kFireB)) : kRightB;
+  }
+  return Controller();
+}
+
 uint32_t PatternMask(int pattern, int k) {
+  if (pattern >= kPatterns) return EscapeMask(pattern - kPatterns, k);
   switch (pattern) {
     case 0: return Controller();
     case 1: return kRightB;
@@ -214,21 +185,27 @@ double Score(int framesUsed) {
 
 bool Finished() { return Completed() || Failed() || EntityTable[0].hitPoints <= 0; }
 
-// Tries every pattern from the present state: each in a forked child that plays the
-// pattern for `step` passes and the controller for `horizon` more, then sends back its
-// score. The children run side by side; the parent's game is untouched.
-std::vector<double> TryPatterns(int step, int horizon) {
-  std::vector<double> scores(kPatterns, -2e9);
-  std::vector<int> pipes(kPatterns, -1);
-  std::vector<pid_t> pids(kPatterns, -1);
-  for (int c = 0; c < kPatterns; ++c) {
+// Passes a pattern plays for.
+int PatternLength(int pattern, int step) { return pattern >= kPatterns ? EscapeLength(pattern - kPatterns) : step; }
+
+// Tries patterns first..last-1 from the present state: each in a forked child that plays
+// the pattern and the controller for `horizon` more passes, then sends back its score.
+// The children run side by side; the parent's game is untouched.
+std::vector<double> TryPatterns(int first, int last, int step, int horizon) {
+  const int n = last - first;
+  std::vector<double> scores(n, -2e9);
+  std::vector<int> pipes(n, -1);
+  std::vector<pid_t> pids(n, -1);
+  for (int i = 0; i < n; ++i) {
+    const int c = first + i;
     int fd[2];
     if (pipe(fd) != 0) continue;
     pid_t pid = fork();
     if (pid == 0) {
       close(fd[0]);
       int used = 0;
-      for (int k = 0; k < step && !Finished(); ++k, ++used) Pass(PatternMask(c, k));
+      const int length = PatternLength(c, step);
+      for (int k = 0; k < length && !Finished(); ++k, ++used) Pass(PatternMask(c, k));
       for (int k = 0; k < horizon && !Finished(); ++k, ++used) Pass(Controller());
       double s = Score(used);
       ssize_t w = write(fd[1], &s, sizeof s);
@@ -236,82 +213,74 @@ std::vector<double> TryPatterns(int step, int horizon) {
       _exit(0);
     }
     close(fd[1]);
-    pipes[c] = fd[0];
-    pids[c] = pid;
+    pipes[i] = fd[0];
+    pids[i] = pid;
   }
-  for (int c = 0; c < kPatterns; ++c) {
-    if (pipes[c] < 0) continue;
+  for (int i = 0; i < n; ++i) {
+    if (pipes[i] < 0) continue;
     double s;
-    if (read(pipes[c], &s, sizeof s) == static_cast<ssize_t>(sizeof s)) scores[c] = s;
-    close(pipes[c]);
+    if (read(pipes[i], &s, sizeof s) == static_cast<ssize_t>(sizeof s)) scores[i] = s;
+    close(pipes[i]);
     int status;
-    waitpid(pids[c], &status, 0);
+    waitpid(pids[i], &status, 0);
   }
   return scores;
 }
 
-std::string MaskNames(uint32_t mask) {
-  std::string out;
-  for (int b = 0; b < kHandheldButtons; ++b) {
-    if (!((mask >> b) & 1u)) continue;
-    if (!out.empty()) out += "+";
-    out += kButtonNames[b];
-  }
-  return out;
+// The comment lines a script starts with.
+std::string ScriptHeader(int level, const std::string& note) {
+  std::string header = level < 0 ? "# Plays the whole game from power-on: Tutorial, New Game, levels 1-6, the ending,\n"
+                                   "# the credits and the closing picture, until the program ends.\n"
+                                 : "# Finishes level " + std::to_string(level) + " from `covert --headless --warp " +
+                                       std::to_string(level) + "`.\n";
+  return header + "# Found by covert-levelplay (tools/levels); " + note + "\n";
 }
 
-bool WriteScript(const std::string& path, int level, const std::string& note) {
-  FILE* f = std::fopen(path.c_str(), "w");
-  if (!f) return false;
-  if (level < 0)
-    std::fprintf(f, "# Plays the whole game from power-on: Tutorial, New Game, levels 1-6, the ending,\n"
-                    "# the credits and the closing picture, until the program ends.\n");
-  else
-    std::fprintf(f, "# Finishes level %d from `covert --headless --warp %d`.\n", level, level);
-  std::fprintf(f, "# Found by covert-levelplay (tools/levels); %s\n", note.c_str());
-  size_t i = 0;
-  while (i < Masks.size()) {
-    size_t j = i;
-    while (j + 1 < Masks.size() && Masks[j + 1] == Masks[i]) ++j;
-    if (Masks[i] != 0) {
-      if (i == j) std::fprintf(f, "%zu %s\n", i, MaskNames(Masks[i]).c_str());
-      else std::fprintf(f, "%zu-%zu %s\n", i, j, MaskNames(Masks[i]).c_str());
-    }
-    i = j + 1;
-  }
-  return std::fclose(f) == 0;
-}
+// Headway: how far right the agent got and the damage dealt so far. When it has not grown
+// for kStuckSteps choices, the longer escape patterns are tried instead.
+constexpr int kStuckSteps = 40;
+double BestHeadway = -1e18;
+int StepsWithoutHeadway = 0;
 
-// Notes every actor's hit points as the freshly loaded level has them.
+// Notes every actor's hit points as the freshly loaded level has them; the headway starts
+// again from there.
 void NoteStartHitPoints() {
   for (int i = 0; i < kEntities; ++i) StartHitPoints[i] = EntityTable[i].active ? EntityTable[i].hitPoints : 0;
+  BestHeadway = -1e18;
+  StepsWithoutHeadway = 0;
 }
 
-// Tries every pattern and plays the best one for `step` passes (fewer if the scene ends).
+double Headway() {
+  double damage = 0;
+  for (int i = 1; i < kEntities; ++i) {
+    const Entity& e = EntityTable[i];
+    if (e.active && StartHitPoints[i] > 0) damage += StartHitPoints[i] - (e.hitPoints > 0 ? e.hitPoints : 0);
+  }
+  return EntityTable[0].x + 100.0 * damage;
+}
+
+// Tries the patterns and plays the best one (fewer passes if the scene ends).
 void PlayBestPattern(int step, int horizon, bool verbose) {
-  std::vector<double> scores = TryPatterns(step, horizon);
+  const double headway = Headway();
+  if (headway > BestHeadway + 1) {
+    BestHeadway = headway;
+    StepsWithoutHeadway = 0;
+  }
+  const bool stuck = ++StepsWithoutHeadway > kStuckSteps;
+  const int first = stuck ? kPatterns : 0, last = stuck ? kPatterns + kEscapes : kPatterns;
+  std::vector<double> scores = TryPatterns(first, last, step, stuck ? 3 * horizon : horizon);
   int best = 0;
-  for (int c = 1; c < kPatterns; ++c)
+  for (int c = 1; c < last - first; ++c)
     if (scores[c] > scores[best]) best = c;
+  best += first;
+  if (stuck) StepsWithoutHeadway = 0;
   if (verbose) {
     const Entity& p = EntityTable[0];
-    std::fprintf(stderr, "pass %zu level %d x %d y %d hp %d ammo %d/%d: pattern %d score %.0f\n", Masks.size(),
-                 LevelNumber, p.x, p.y, p.hitPoints, AmmoA, AmmoB, best, scores[best]);
+    std::fprintf(stderr, "pass %zu level %d x %d y %d hp %d ammo %d/%d: pattern %d score %.0f\n", PassCount(),
+                 LevelNumber, p.x, p.y, p.hitPoints, AmmoA, AmmoB, best, scores[best - first]);
   }
-  for (int k = 0; k < step && CurrentScene == 16 && EntityTable[0].hitPoints > 0; ++k) Pass(PatternMask(best, k));
-}
-
-// Starts the game in this process as `covert` would with these arguments.
-bool StartGame(std::vector<const char*> args, const char* argv0) {
-  args.insert(args.begin(), argv0);
-  bool exitNow = false;
-  if (ParseOptions(static_cast<int>(args.size()), const_cast<char**>(args.data()), exitNow) != 0) return false;
-  ResolveDataRoot(argv0);
-  static SearchDevice device(HeadlessDevice());
-  SetDevice(&device);
-  StartUp();
-  LoadAssets();
-  return true;
+  const int length = PatternLength(best, step);
+  for (int k = 0; k < length && CurrentScene == 16 && EntityTable[0].hitPoints > 0; ++k) Pass(PatternMask(best, k));
 }
 
 // The front end played as a person would: START to the menu, Tutorial first and New Game
@@ -320,7 +289,7 @@ bool TutorialDone = false;
 uint32_t FrontEnd() {
   switch (CurrentScene) {
     case 0: case 1: case 2: case 3: case 4:
-      return Tap(kBit(kStart));
+      return Tap(driver::kStartB);
     case 8: {
       if (TransitionCountdown != 0) return 0;
       const int wanted = TutorialDone ? 0 : 3;
@@ -343,11 +312,12 @@ uint32_t FrontEnd() {
 bool PlayWholeGame(int maxFrames, int step, int horizon, bool verbose) {
   int seenLevel = -1;
   bool died = false;
-  while (RunningFlag && static_cast<int>(Masks.size()) < maxFrames) {
+  while (RunningFlag && static_cast<int>(PassCount()) < maxFrames) {
     if (LoadedLevel != seenLevel && LoadedLevel != 128) {
       seenLevel = LoadedLevel;
       NoteStartHitPoints();
     }
+    if (LoadedLevel == 128) seenLevel = -1;  // a death: the level is loaded again
     if (CurrentScene == 5) died = true;
     if (CurrentScene != 16) {
       Pass(FrontEnd());
@@ -362,6 +332,22 @@ bool PlayWholeGame(int maxFrames, int step, int horizon, bool verbose) {
   return !RunningFlag && !died;
 }
 
+// Writes the script only when the search succeeded, so a failed search never replaces a
+// working script; returns the exit status.
+int Conclude(const std::string& out, int level, bool done, const std::string& note) {
+  const std::string what = level < 0 ? "whole game" : "level " + std::to_string(level);
+  if (!done) {
+    std::fprintf(stderr, "covert-levelplay: %s: %s; %s left as it was\n", what.c_str(), note.c_str(), out.c_str());
+    return 1;
+  }
+  if (!driver::WriteScript(out, ScriptHeader(level, note))) {
+    std::fprintf(stderr, "covert-levelplay: cannot write %s\n", out.c_str());
+    return 1;
+  }
+  std::fprintf(stderr, "covert-levelplay: %s: %s\n", what.c_str(), note.c_str());
+  return 0;
+}
+
 }  // namespace
 
 const char kUsage[] =
@@ -371,10 +357,12 @@ const char kUsage[] =
     "Finds a button script that finishes level N (0-6), or the whole game from\n"
     "power-on, by playing the game in this process. DIR holds data/ (a build folder).\n"
     "The script replays with: covert --headless --warp N --input SCRIPT\n"
-    "(--whole-game: without --warp).\n";
+    "(--whole-game: without --warp). SCRIPT is written only when the search succeeds\n"
+    "(exit status 0); a failed search leaves it as it was (exit status 1).\n"
+    "--max-frames: 4000 passes for a level, 40000 for the whole game.\n";
 
 int main(int argc, char** argv) {
-  int level = -1, maxFrames = 4000, step = 4, horizon = 60;
+  int level = -1, maxFrames = -1, step = 4, horizon = 60;
   bool verbose = false, controllerOnly = false, wholeGame = false;
   std::string data, out;
   for (int i = 1; i < argc; ++i) {
@@ -410,27 +398,21 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (wholeGame) {
-    if (!StartGame({"--headless", "--data", data.c_str()}, argv[0])) return 2;
-    const bool done = PlayWholeGame(maxFrames < 40000 ? 40000 : maxFrames, step, horizon, verbose);
-    const std::string note = done ? "the program ends after " + std::to_string(Masks.size()) + " passes"
-                                  : "NOT complete: stopped at pass " + std::to_string(Masks.size());
-    if (!WriteScript(out, -1, note)) {
-      std::fprintf(stderr, "covert-levelplay: cannot write %s\n", out.c_str());
-      return 1;
-    }
-    std::fprintf(stderr, "covert-levelplay: whole game: %s\n", note.c_str());
-    std::_Exit(done ? 0 : 1);
+    if (!driver::StartGame({"--headless", "--data", data.c_str()}, argv[0])) return 2;
+    const bool done = PlayWholeGame(maxFrames < 0 ? 40000 : maxFrames, step, horizon, verbose);
+    const std::string note = done ? "the program ends after " + std::to_string(PassCount()) + " passes"
+                                  : "NOT complete: stopped at pass " + std::to_string(PassCount());
+    std::_Exit(Conclude(out, -1, done, note));
   }
   const std::string warp = std::to_string(level);
-  if (!StartGame({"--headless", "--warp", warp.c_str(), "--data", data.c_str()}, argv[0])) return 2;
-  EnterScene(16);
-  LevelNumber = static_cast<uint8_t>(level);
+  if (!driver::StartGame({"--headless", "--warp", warp.c_str(), "--data", data.c_str()}, argv[0])) return 2;
 
   // The first pass loads the level; note every enemy's starting hit points then.
   Pass(0);
   NoteStartHitPoints();
 
-  while (static_cast<int>(Masks.size()) < maxFrames && !Finished()) {
+  if (maxFrames < 0) maxFrames = 4000;
+  while (static_cast<int>(PassCount()) < maxFrames && !Finished()) {
     if (CurrentScene != 16 || GameplaySubState != 0 || controllerOnly) {
       Pass(Controller());
       continue;
@@ -439,13 +421,8 @@ int main(int argc, char** argv) {
   }
   bool done = Completed();
   const Entity& p = EntityTable[0];
-  std::string note = done ? "level complete after " + std::to_string(Masks.size()) + " passes with " +
+  std::string note = done ? "level complete after " + std::to_string(PassCount()) + " passes with " +
                                 std::to_string(p.hitPoints) + " hit points left"
-                          : "NOT complete: stopped at pass " + std::to_string(Masks.size());
-  if (!WriteScript(out, level, note)) {
-    std::fprintf(stderr, "covert-levelplay: cannot write %s\n", out.c_str());
-    return 1;
-  }
-  std::fprintf(stderr, "covert-levelplay: level %d: %s\n", level, note.c_str());
-  std::_Exit(done ? 0 : 1);
+                          : "NOT complete: stopped at pass " + std::to_string(PassCount());
+  std::_Exit(Conclude(out, level, done, note));
 }
