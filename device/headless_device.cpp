@@ -5,6 +5,10 @@
 #include <cstring>
 #include <vector>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "device/device.h"
 
 namespace {
@@ -61,7 +65,18 @@ bool IsOggFile(const std::string& path)
 
 class Headless final : public NullDevice {
 public:
-    void Present(const uint16_t*) override { ++presents_; }
+    void Present(const uint16_t*) override
+    {
+        ++presents_;
+#ifdef __EMSCRIPTEN__
+        // In a web page nothing else happens until the program yields: let the page draw
+        // and take events every tenth of a second. The virtual clock does not see it.
+        if (emscripten_get_now() - lastYield_ >= 100.0) {
+            emscripten_sleep(0);
+            lastYield_ = emscripten_get_now();
+        }
+#endif
+    }
     uint32_t Ticks() override { return clock_; }
     void Delay(uint32_t ms) override { clock_ += ms; }
 
@@ -90,6 +105,9 @@ public:
 
 private:
     uint32_t clock_ = 0;
+#ifdef __EMSCRIPTEN__
+    double lastYield_ = 0;   // ms, the page's clock
+#endif
     long presents_ = 0;
     long startedAt_ = 0;
     long length_ = 0;
