@@ -77,3 +77,11 @@ foreach(f ${COVERT_PAGE_FILES})
   list(APPEND COVERT_PAGE_OUTPUTS ${CMAKE_BINARY_DIR}/${f})
 endforeach()
 add_custom_target(covert_page ALL DEPENDS ${COVERT_PAGE_OUTPUTS})
+
+# The page in chromium, compared with the program of a desktop build (ctest in this folder).
+set(COVERT_NATIVE_BUILD ${CMAKE_SOURCE_DIR}/build CACHE PATH
+  "A desktop build of the same sources, whose covert the page is compared with")
+enable_testing()
+add_test(NAME web.page
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/web/page_test.py
+    ${CMAKE_BINARY_DIR} ${COVERT_NATIVE_BUILD}/covert ${CMAKE_SOURCE_DIR})

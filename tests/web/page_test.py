@@ -413,5 +413,8 @@ if __name__ == '__main__':
     if len(sys.argv) < 4:
         sys.exit(__doc__)
     WEB, NATIVE, SOURCE = (os.path.abspath(a) for a in sys.argv[1:4])
+    for path in (os.path.join(WEB, 'covert.html'), NATIVE):
+        if not os.path.isfile(path):
+            sys.exit('page_test.py: %s is missing: build it first' % path)
     LEVEL_SCRIPTS = os.path.join(SOURCE, 'tests', 'replay', 'levels')
     unittest.main(argv=sys.argv[:1] + sys.argv[4:], verbosity=2)
