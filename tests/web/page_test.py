@@ -80,6 +80,9 @@ class Traces(PageCase):
              'headless&warp=1&input=level1.txt&frames=1200&trace&trace-world',
              ['--headless', '--warp', '1', '--input', os.path.join(LEVEL_SCRIPTS, 'level1.txt'),
               '--frames', '1200', '--trace', '-', '--trace-world']),
+            ('the whole game from power-on to the program\'s end',
+             'headless&input=whole_game.txt&trace',
+             ['--headless', '--input', os.path.join(LEVEL_SCRIPTS, 'whole_game.txt'), '--trace', '-']),
         ]
         for name, query, args in cases:
             with self.subTest(name):
@@ -91,8 +94,8 @@ class Traces(PageCase):
                 self.assertEqual(got.count(b'\n'), out.count(b'\n'))
                 self.assertTrue(got == out, 'the page\'s trace differs from the native one')
                 self.assertNoPageErrors()
-        # The level run is a real game: the level is won in it.
-        self.assertIn(b'"CurrentScene":23', out)
+        # The whole game ends by itself, after the credits.
+        self.assertIn(b'"RunningFlag":0', out)
 
     def test_option_errors_and_answers_as_native(self):
         cases = ['frames=ten', 'warp=7', 'bogus', 'trace-world', 'screenshot=5', 'frames', 'help', 'version']
@@ -207,6 +210,40 @@ class Screen(PageCase):
                            ".getBoundingClientRect().width === %r" % windowed)
 
 
+class Sound(PageCase):
+    def test_channel_and_music_as_sdl_mixer_plays_them(self):
+        # Every sound source the page starts, with its length, looping and whether it was
+        # stopped. The tutorial's first message: speech 6 (1.35 s) is cut off by speech 20
+        # twelve passes later, which speech 7 cuts off in turn; music 9 gives way to music
+        # 5 and comes back.
+        self.page.before_load("""
+            window.__sources = [];
+            var start = AudioBufferSourceNode.prototype.start, stop = AudioBufferSourceNode.prototype.stop;
+            AudioBufferSourceNode.prototype.start = function () {
+                this.__entry = { seconds: this.buffer.duration, loop: this.loop, stopped: false };
+                __sources.push(this.__entry);
+                return start.apply(this, arguments);
+            };
+            AudioBufferSourceNode.prototype.stop = function () {
+                if (this.__entry) this.__entry.stopped = true;
+                return stop.apply(this, arguments);
+            };
+        """)
+        self.open('warp=0&input=level0.txt&frames=60')
+        self.start()
+        self.assertEqual(self.wait_end(), 0)
+        sources = self.page.evaluate('__sources')
+        music = [s for s in sources if s['seconds'] > 20]
+        self.assertGreaterEqual(len(music), 3)
+        self.assertTrue(all(s['loop'] for s in music), 'music that does not loop')
+        self.assertTrue(all(s['stopped'] for s in music[:-1]), 'two tracks at once')
+        speech6 = [s for s in sources if 1.3 < s['seconds'] < 1.4]
+        self.assertEqual(len(speech6), 1)
+        self.assertTrue(speech6[0]['stopped'], 'a new sound on channel 0 did not stop the old one')
+        self.assertFalse(any(s['loop'] for s in sources if s['seconds'] < 20))
+        self.assertNoPageErrors()
+
+
 class Network(PageCase):
     def test_the_page_reaches_only_its_own_files(self):
         other = PageServer([FIXTURES])   # another origin, which the page must not reach
@@ -240,6 +277,7 @@ KEYS = {
     'up': ('ArrowUp', 'ArrowUp', 38, None), 'kp7': ('7', 'Numpad7', 103, '7'),
     'kp8': ('ArrowUp', 'Numpad8', 38, None), 'equal': ('=', 'Equal', 187, '='),
     'plus': ('+', 'Equal', 187, '+'), 'minus': ('-', 'Minus', 189, '-'),
+    'underscore': ('_', 'Minus', 189, '_'),
 }
 SHIFT = 8   # the protocol's modifier bit
 
@@ -264,7 +302,9 @@ def anything(line, before):
     return True
 
 
-class Input(PageCase):
+class Player(PageCase):
+    """Plays the running page with keys and reads the game's answer in its trace."""
+
     def press(self, names, modifiers=0):
         for name in names:
             key, code, number, text = KEYS[name]
@@ -296,11 +336,12 @@ class Input(PageCase):
                        lambda l, b: l['AnyButton'] == 0 and l['DirectionCode'] == 255 and l['VolumeBarCountdown'] < 19,
                        'all buttons up')
 
-    def run_game(self, extra=''):
-        self.open('trace' + extra)
+    def run_game(self):
+        self.open('trace')
         self.start()
         self.page.wait_for('covertPage.frames > 2')
 
+class Input(Player):
     def test_keyboard_as_on_the_desktop(self):
         cases = [  # keys held together, Shift, what the game sees
             (['z'], 0, held(0), 'A'), (['space'], 0, held(0), 'A'), (['x'], 0, held(1), 'X'),
@@ -311,6 +352,7 @@ class Input(PageCase):
             (['equal'], 0, louder, 'volume up from ='),
             (['plus'], SHIFT, louder, 'volume up from + (Shift and =)'),
             (['minus'], 0, quieter, 'volume down from -'),
+            (['underscore'], SHIFT, quieter, 'volume down from Shift and - (the key, as SDL names it)'),
             (['enter'], 0, held(8), 'START'), (['kpenter'], 0, held(8), 'START from keypad Enter'),
         ]
         self.run_game()
@@ -321,6 +363,25 @@ class Input(PageCase):
                 self.press(names, modifiers)
                 self.wait_line(start, condition, what)
                 self.release(names, modifiers)
+
+    def test_short_taps_count_and_lost_focus_releases(self):
+        self.run_game()
+        # Down and up in one go, between two polls: still one pass with A pressed.
+        self.idle()
+        start = len(self.page.console())
+        self.page.evaluate("['keydown', 'keyup'].forEach(function (type) {"
+                           " window.dispatchEvent(new KeyboardEvent(type, { key: 'z', code: 'KeyZ' })); })")
+        line = self.wait_line(start, held(0), 'a tap of Z')
+        self.assertEqual(line['ButtonCounters'][0], 1)
+        # A key let go while the page has no focus sends no key-up: leaving lets it go.
+        self.idle()
+        start = len(self.page.console())
+        self.press(['x'])
+        self.wait_line(start, held(1), 'X held')
+        start = len(self.page.console())
+        self.page.evaluate("window.dispatchEvent(new Event('blur'))")
+        self.wait_line(start, lambda l, b: l['ButtonCounters'][1] == 0, 'X let go on leaving the page')
+        self.release(['x'])
 
     def test_alt_enter_is_fullscreen_not_start(self):
         self.run_game()
@@ -407,6 +468,35 @@ class Input(PageCase):
                     self.page.evaluate('__press(%d, false)' % number)
                 else:
                     self.page.evaluate('__pad.axes[%d] = 0' % number)
+
+
+class Recording(Player):
+    def test_a_session_in_the_page_replays_natively(self):
+        # Played in the page with the keyboard and sound, recorded there: the recording
+        # replays headless on the desktop to the same pictures, pass by pass.
+        self.open('frames=150&trace&record=session.txt')
+        self.start()
+        for key, condition, what in [('enter', lambda l, b: l['CurrentScene'] == 8, 'the menu'),
+                                     ('right', lambda l, b: l['MenuSelection'] == 1, 'the next menu item')]:
+            start = len(self.page.console())
+            self.press([key])
+            self.wait_line(start, condition, what)
+            self.release([key])
+        self.assertEqual(self.wait_end(), 0)
+        played = [(l['FrameCounter'], l['ButtonCounters'], l['canvas']) for l in trace_lines(self.page)]
+        self.assertEqual(len(played), 150)
+        recording = bytes(self.page.evaluate("Array.from(Module.FS.readFile('session.txt'))"))
+        self.assertIn(b'START', recording)
+        self.assertIn(b'RIGHT', recording)
+        self.assertEqual(self.page.evaluate("document.querySelector('#file-list a').download"), 'session.txt')
+        with tempfile.TemporaryDirectory() as tmp:
+            with open(tmp + '/session.txt', 'wb') as f:
+                f.write(recording)
+            status, out, _ = native(['--headless', '--frames', '150', '--trace', '-', '--input', tmp + '/session.txt'])
+        self.assertEqual(status, 0)
+        replayed = [(l['FrameCounter'], l['ButtonCounters'], l['canvas'])
+                    for l in map(json.loads, out.decode().splitlines())]
+        self.assertTrue(played == replayed, 'the replay differs from the session in the page')
 
 
 if __name__ == '__main__':
