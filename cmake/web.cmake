@@ -31,15 +31,22 @@ target_compile_definitions(covert_core PUBLIC
   COVERT_INSTALL_DATA_DIR="/data"
   COVERT_NO_LIBPNG=1)
 
+# Emscripten's JavaScript helpers the device's own JavaScript calls (in a file: a '$' does
+# not pass through CMake's link line).
+file(WRITE ${CMAKE_BINARY_DIR}/web-library-functions.txt "['$callUserCallback']")
+
 add_executable(covert ${CMAKE_SOURCE_DIR}/program/main.cpp ${CMAKE_SOURCE_DIR}/device/sdl_web.cpp)
 target_link_libraries(covert PRIVATE covert_core)
 set_target_properties(covert PROPERTIES SUFFIX ".js" RULE_LAUNCH_LINK "${CMAKE_COMMAND} -E env NODE_PATH=${COVERT_NODE_MODULES}")
 target_link_options(covert PRIVATE
-  # SDL_Delay yields to the browser: the program's own loop and 40 ms pacing run as written.
+  # The device's waits yield to the browser: the program's own loop and 40 ms pacing run
+  # as written.
   # No debug information in what the browser downloads.
   -g0
   -sASYNCIFY=1
   -sASYNCIFY_STACK_SIZE=16384
+  "-sASYNCIFY_IMPORTS=['WebDelay']"
+  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/web-library-functions.txt
   # atexit handlers (the trace's last flush, the device's shutdown) run when main returns.
   -sEXIT_RUNTIME=1
   -sALLOW_MEMORY_GROWTH=1

@@ -11,7 +11,7 @@
 // - key names are not known to it and its key codes depend on the browser, so the page
 //   matches key events to the bindings of the settings text (kept in the browser's storage);
 // - SDL_Quit only prints a line; it is not called.
-// Time and waiting are Emscripten's: SDL_Delay yields to the browser (Asyncify).
+// Time is SDL's; a wait yields to the browser (Asyncify) for as long as it was asked.
 #ifdef __EMSCRIPTEN__
 
 #include <SDL.h>
@@ -58,6 +58,20 @@ EM_JS(int, WebReadPad, (uint8_t* buttons, int maxButtons, int* axes, int maxAxes
     for (var j = 0; j < na; ++j) HEAP32[(axes >> 2) + j] = pad.axes[j];
     HEAPU8[hat] = pad.hat === null ? 0 : pad.hat;
     return nb | na << 8 | (pad.hat === null ? 0 : 1 << 16);
+});
+// Waits `ms` milliseconds, yielding to the browser. A timeout set from a timeout's own
+// callback, as a loop of them is, waits at least 4 ms; waking through a message instead
+// starts each wait afresh, so a 1 ms wait takes about 1 ms.
+// (As with emscripten_sleep, the program goes on through callUserCallback, which ends the
+// runtime when main has returned.)
+EM_JS(void, WebDelay, (unsigned ms), {
+    Asyncify.handleSleep(function (wakeUp) {
+        setTimeout(function () {
+            var channel = new MessageChannel();
+            channel.port1.onmessage = function () { callUserCallback(wakeUp); };
+            channel.port2.postMessage(0);
+        }, ms);
+    });
 });
 EM_JS(void, WebPresented, (unsigned frame), {
     var web = Module['covertWeb'];
@@ -158,7 +172,7 @@ public:
         WebPresented(++presents_);
     }
     uint32_t Ticks() override { return SDL_GetTicks(); }
-    void Delay(uint32_t ms) override { SDL_Delay(ms); }
+    void Delay(uint32_t ms) override { WebDelay(ms); }
 
     int LoadSample(const std::string& path) override
     {
