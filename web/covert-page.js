@@ -293,11 +293,21 @@
     return text.replace(/\n?$/, '\n') + line + '\n';
   }
 
+  // How the table shows a key: keypad keys as such, letters as printed on the keys.
+  function keyLabel(name) {
+    var keypad = /^\[(.+)\]$/.exec(name);
+    if (keypad) return 'keypad ' + keypad[1];
+    if (name === 'enter') return 'keypad Enter';
+    if (name === 'return') return 'Enter';
+    if (name === 'equals') return 'keypad =';
+    if (name.length === 1) return name.toUpperCase();
+    return name.replace(/(^| )([a-z])/g, function (m, space, letter) { return space + letter.toUpperCase(); });
+  }
   function keysOf(button) {
-    var names = [];
+    var labels = [];
     for (var name in keyBindings)
-      if (keyBindings[name] & (1 << button)) names.push(settingsName(name));
-    return names.length ? names.join(', ') : 'none';
+      if (keyBindings[name] & (1 << button)) labels.push(keyLabel(name));
+    return labels.length ? labels.join(', ') : 'none';
   }
   function showBindings() {
     var body = document.getElementById('bindings');

@@ -402,7 +402,7 @@ class Input(Player):
         self.press(['q'])
         self.release(['q'])
         self.assertEqual(self.page.evaluate(
-            "document.querySelector('#bindings tr[data-button=\"12\"] td.keys').textContent"), 'q')
+            "document.querySelector('#bindings tr[data-button=\"12\"] td.keys').textContent"), 'Q')
         stored = self.page.evaluate("localStorage.getItem('covert.settings')")
         self.assertIn('\nkey_a = q\n', stored)
         self.assertEqual(stored.count('key_a ='), 1)
