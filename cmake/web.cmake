@@ -16,14 +16,10 @@ if(NOT COVERT_NODE_MODULES)
 endif()
 set(COVERT_EMCC_ENV ${CMAKE_COMMAND} -E env NODE_PATH=${COVERT_NODE_MODULES})
 
-# The floors as in the desktop build, less what the browser has no use for or no library
-# for: main() and the SDL devices are added below, screenshots go through png_stored.
-set(COVERT_WEB_SOURCES)
-foreach(floor device services game scenes program)
-  file(GLOB floor_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${floor}/*.cpp)
-  list(APPEND COVERT_WEB_SOURCES ${floor_sources})
-endforeach()
-list(FILTER COVERT_WEB_SOURCES EXCLUDE REGEX "/(program/main|device/sdl_[a-z_]*|device/screenshot)\\.cpp$")
+# The floors' library as in the desktop build, but with no libpng for the browser: its
+# screenshots go through png_stored.
+set(COVERT_WEB_SOURCES ${COVERT_CORE_SOURCES})
+list(FILTER COVERT_WEB_SOURCES EXCLUDE REGEX "/device/screenshot\\.cpp$")
 add_library(covert_core STATIC ${COVERT_WEB_SOURCES})
 target_include_directories(covert_core PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_definitions(covert_core PUBLIC

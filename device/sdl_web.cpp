@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "device/device.h"
+#include "device/handles.h"
 #include "device/settings.h"
 
 namespace {
@@ -177,20 +178,12 @@ public:
     int LoadSample(const std::string& path) override
     {
         // The emulation reports a missing file on the console; missing sounds stay silent.
-        if (!Readable(path))
-            return -1;
-        Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromFile(path.c_str(), "rb"), 1);
-        if (!chunk)
-            return -1;
-        chunks_.push_back(chunk);
-        return static_cast<int>(chunks_.size() - 1);
+        return Readable(path) ? chunks_.Add(Mix_LoadWAV_RW(SDL_RWFromFile(path.c_str(), "rb"), 1)) : -1;
     }
     void FreeSample(int sample) override
     {
-        if (sample >= 0 && sample < static_cast<int>(chunks_.size()) && chunks_[sample]) {
-            Mix_FreeChunk(chunks_[sample]);
-            chunks_[sample] = nullptr;
-        }
+        if (Mix_Chunk* chunk = chunks_.Take(sample))
+            Mix_FreeChunk(chunk);
     }
     void SetPanning(int channel, int left, int right) override
     {
@@ -198,37 +191,30 @@ public:
     }
     bool PlayChannel(int channel, int sample) override
     {
-        if (sample < 0 || sample >= static_cast<int>(chunks_.size()) || !chunks_[sample])
+        Mix_Chunk* chunk = chunks_.Get(sample);
+        if (!chunk)
             return false;
         Mix_HaltChannel(channel);
-        return Mix_PlayChannelTimed(channel, chunks_[sample], 0, -1) >= 0;
+        return Mix_PlayChannelTimed(channel, chunk, 0, -1) >= 0;
     }
     bool Playing(int channel) override { return Mix_Playing(channel) != 0; }
     void ChannelVolume(int channel, int volume) override { Mix_Volume(channel, volume); }
     int LoadMusic(const std::string& path) override
     {
-        if (!Readable(path))
-            return -1;
-        Mix_Music* music = Mix_LoadMUS(path.c_str());
-        if (!music)
-            return -1;
-        music_.push_back(music);
-        return static_cast<int>(music_.size() - 1);
+        return Readable(path) ? music_.Add(Mix_LoadMUS(path.c_str())) : -1;
     }
     void PlayMusic(int music) override
     {
-        if (music >= 0 && music < static_cast<int>(music_.size()) && music_[music]) {
+        if (Mix_Music* track = music_.Get(music)) {
             Mix_HaltMusic();
-            Mix_PlayMusic(music_[music], -1);
+            Mix_PlayMusic(track, -1);
         }
     }
     void PauseMusic() override { Mix_PauseMusic(); }
     void FreeMusic(int music) override
     {
-        if (music >= 0 && music < static_cast<int>(music_.size()) && music_[music]) {
-            Mix_FreeMusic(music_[music]);
-            music_[music] = nullptr;
-        }
+        if (Mix_Music* track = music_.Take(music))
+            Mix_FreeMusic(track);
     }
     void MusicVolume(int volume) override { Mix_VolumeMusic(volume); }
 
@@ -246,8 +232,8 @@ private:
     uint32_t down_ = 0;   // bit n: handheld button n at the last poll
     Settings settings_;
     PadState pad_;
-    std::vector<Mix_Chunk*> chunks_;
-    std::vector<Mix_Music*> music_;
+    Handles<Mix_Chunk> chunks_;
+    Handles<Mix_Music> music_;
 };
 
 }  // namespace
