@@ -23,5 +23,9 @@ done
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO=sudo
 echo "Installing:$missing"
-$SUDO apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq $missing
+# Another apt or dpkg run (an update, unattended upgrades) may hold the lock: wait up to
+# ten minutes for it instead of failing at once.
+LOCK_WAIT="-o DPkg::Lock::Timeout=600"
+$SUDO apt-get $LOCK_WAIT update -qq
+# sudo clears the environment, so the front-end choice goes in through env.
+$SUDO env DEBIAN_FRONTEND=noninteractive apt-get $LOCK_WAIT install -y -qq $missing

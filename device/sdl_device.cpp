@@ -198,6 +198,8 @@ public:
                 } else if (key == SDLK_F12) {
                     screenshotPending_ = true;
                 } else {
+                    if (key == SDLK_ESCAPE && !keyDown_[SDLK_ESCAPE])
+                        escapeSince_ = SDL_GetTicks();
                     tapped |= KeyButtons(key);
                     SetKeyDown(key, true);
                 }
@@ -229,6 +231,10 @@ public:
         }
         SDL_JoystickUpdate();
         down_ = tapped | HeldKeys() | HeldPad();
+        // Esc held for a second ends the game as closing the window does: a way out of
+        // fullscreen that a stray press cannot take, and that draws nothing.
+        if (keyDown_[SDLK_ESCAPE] && EscapeStillDown() && SDL_GetTicks() - escapeSince_ >= kEscapeQuitMs)
+            quit_ = true;
 #endif
     }
     bool Button(int n) override { return n >= 0 && n < kHandheldButtons && ((down_ >> n) & 1u); }
@@ -459,6 +465,13 @@ private:
         return bits;
     }
 
+    bool EscapeStillDown() const
+    {
+        int count = 0;
+        const Uint8* keys = SDL_GetKeyState(&count);
+        return SDLK_ESCAPE < count && keys[SDLK_ESCAPE];
+    }
+
     uint32_t HeldPad()
     {
         if (!joystick_)
@@ -578,6 +591,8 @@ private:
     bool audioOpen_ = false;
     bool fullscreen_ = false;
     bool screenshotPending_ = false;
+    static constexpr uint32_t kEscapeQuitMs = 1000;
+    uint32_t escapeSince_ = 0;   // ticks when Esc went down
     int scale_ = 1, blitScale_ = 1, offsetX_ = 0, offsetY_ = 0, borderFlips_ = 0;
     int width_ = 320, height_ = 240, bpp_ = 16;
     int desktopW_ = 0, desktopH_ = 0, desktopBpp_ = 0;

@@ -393,7 +393,7 @@ std::string DefaultSettingsText()
         "#\n"
         "# One setting a line: NAME = VALUE. Lines starting with '#' or ';' are comments.\n"
         "# Delete this file to get the defaults back: it is written again at the next start.\n"
-        "# The options --scale and --fullscreen take precedence over this file.\n"
+        "# The options --scale, --fullscreen and --windowed take precedence over this file.\n"
         "\n"
         "# Window size: a whole-number multiple of 320x240, 1 to 8, or 0 for the largest\n"
         "# that fits the screen.\n"
@@ -404,7 +404,7 @@ std::string DefaultSettingsText()
         "\n"
         "# Keyboard: key names, several separated by commas, or none. Names: a to z, 0 to 9,\n"
         "# up, down, left, right, return, space, tab, backspace, escape, left shift,\n"
-        "# right shift, left ctrl, right ctrl, left alt, right alt, f1 to f11, insert,\n"
+        "# right shift, left ctrl, right ctrl, left alt, right alt, f1 to f15, insert,\n"
         "# delete, home, end, page up, page down, the keypad's [0] to [9], [.], [/], [*],\n"
         "# [-], [+] and enter, the characters - = [ ] ; ' \\ / . ` themselves, comma for ','.\n"
         "# F12 (screenshot) and Alt+Enter (fullscreen) are always the shell's own.\n";

@@ -33,7 +33,7 @@ const char kUsage[] =
     "\n"
     "With no options the game runs in a window, played with the keyboard or a gamepad.\n"
     "Settings: $XDG_CONFIG_HOME/covert/settings.ini (see covert(6)). F12 saves a\n"
-    "screenshot, Alt+Enter switches fullscreen.\n"
+    "screenshot, Alt+Enter switches fullscreen, Esc held for a second quits.\n"
     "\n"
     "  --headless            no window, no audio device, no waiting between passes\n"
     "  --frames N            end after N main-loop passes (exit status 0)\n"
@@ -43,7 +43,7 @@ const char kUsage[] =
     "  --trace-world         with --trace: add entities, bullets and pickups\n"
     "  --screenshot N:FILE   write the picture presented in pass N as a PNG (repeatable)\n"
     "  --warp N              start in the gameplay scene on level N (0-6)\n"
-    "  --data DIR            the directory that holds data/\n"
+    "  --data DIR            the directory that holds data/, or data/ itself\n"
     "  --scale N             window scale factor (1-8; default: largest that fits)\n"
     "  --fullscreen          start in fullscreen\n"
     "  --windowed            start in a window, whatever the settings file says\n"
@@ -65,6 +65,56 @@ bool IsDirectory(const std::string& path)
 {
     struct stat st;
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Whether a file can be written at `path` later in the run, found out without leaving
+// anything there: an existing file must be writable, a new one must be creatable in its
+// folder. On no, `why` says why.
+bool CanWriteFileAt(const std::string& path, std::string& why)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            why = "it is a directory";
+            return false;
+        }
+        if (access(path.c_str(), W_OK) != 0) {
+            why = std::strerror(errno);
+            return false;
+        }
+        return true;
+    }
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    if (!IsDirectory(folder)) {
+        why = "no directory '" + folder + "'";
+        return false;
+    }
+    if (access(folder.c_str(), W_OK | X_OK) != 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+// A data folder counts only when it holds the picture bank: any other folder named
+// data (one in $HOME, where the desktop entry starts the game) is not the game's.
+bool HoldsGameData(const std::string& folder)
+{
+    struct stat st;
+    return stat((folder + "/screens.dat").c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// `dir`/`relative`, each leading "../" taking a folder off the absolute `dir` instead, so
+// messages name /usr/share/covert rather than /usr/bin/../share/covert.
+std::string JoinUp(std::string dir, std::string relative)
+{
+    while (relative.compare(0, 3, "../") == 0 && dir.size() > 1) {
+        const size_t slash = dir.rfind('/');
+        dir = slash == 0 ? "/" : dir.substr(0, slash);
+        relative.erase(0, 3);
+    }
+    return dir.back() == '/' ? dir + relative : dir + "/" + relative;
 }
 
 // Fixed-order scalar fields of a trace line.
@@ -284,8 +334,25 @@ int ParseOptions(int argc, char** argv, bool& exitNow)
     }
     if (RunOptions.traceWorld && RunOptions.tracePath.empty())
         return OptionError("option '--trace-world' needs '--trace FILE'");
-    if (!RunOptions.dataDir.empty() && !IsDirectory(RunOptions.dataDir))
-        return OptionError("option '--data': not a directory: '" + RunOptions.dataDir + "'");
+    for (const Screenshot& shot : RunOptions.screenshots) {
+        const std::string what = "option '--screenshot': " + std::to_string(shot.pass) + ":" + shot.path;
+        if (RunOptions.hasFrameLimit && shot.pass >= RunOptions.frames)
+            return OptionError(what + ": pass " + std::to_string(shot.pass) + " is never reached: " +
+                               (RunOptions.frames == 0 ? std::string("--frames 0 runs no pass")
+                                                       : "--frames " + std::to_string(RunOptions.frames) +
+                                                             " runs passes 0 to " +
+                                                             std::to_string(RunOptions.frames - 1)));
+        std::string why;
+        if (!CanWriteFileAt(shot.path, why))
+            return OptionError(what + ": cannot write '" + shot.path + "': " + why);
+    }
+    if (!RunOptions.dataDir.empty()) {
+        const std::string& d = RunOptions.dataDir;
+        if (!IsDirectory(d))
+            return OptionError("option '--data': not a directory: '" + d + "'");
+        if (!IsDirectory(d + "/data") && !HoldsGameData(d))
+            return OptionError("option '--data': '" + d + "' holds neither data/ nor screens.dat");
+    }
 
     if (!RunOptions.inputPath.empty()) {
         std::ifstream in(RunOptions.inputPath, std::ios::binary);
@@ -321,32 +388,38 @@ int ParseOptions(int argc, char** argv, bool& exitNow)
 
 void ResolveDataRoot(const char* argv0)
 {
-    if (!RunOptions.dataDir.empty()) {
-        DataRoot = RunOptions.dataDir;
+    (void)argv0;
+    DataFolder.clear();
+    const std::string& given = RunOptions.dataDir;
+    if (!given.empty()) {
+        // The folder that holds data/, or the data folder itself.
+        if (HoldsGameData(given + "/data") || !HoldsGameData(given)) {
+            DataRoot = given;
+        } else {
+            DataRoot.clear();
+            DataFolder = given;
+        }
         return;
     }
-    if (IsDirectory("data")) {
+    if (HoldsGameData("data")) {
         DataRoot.clear();
         return;
     }
     char exe[PATH_MAX];
     const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n > 0) {
-        exe[n] = 0;
-        std::string dir(exe);
-        dir = dir.substr(0, dir.rfind('/'));
-        if (IsDirectory(dir + "/data")) {
-            DataRoot = dir;
-            return;
-        }
-        // Installed under another prefix than the one configured: bin/../share/covert.
-        if (IsDirectory(dir + "/../share/covert/data")) {
-            DataRoot = dir + "/../share/covert";
-            return;
-        }
+    if (n <= 0) {
+        DataRoot.clear();
+        return;
     }
-    (void)argv0;
-    DataRoot = COVERT_INSTALL_DATA_DIR;
+    exe[n] = 0;
+    std::string dir(exe);
+    dir = dir.substr(0, dir.rfind('/'));
+    // A build folder holds data/ beside the program; an installation keeps it in
+    // share/covert beside bin/, under whatever prefix it was installed.
+    const std::string installed = JoinUp(dir, COVERT_DATA_FROM_BIN);
+    const bool beside = HoldsGameData(dir + "/data") ||
+                        (!HoldsGameData(installed + "/data") && IsDirectory(dir + "/data"));
+    DataRoot = beside ? dir : installed;
 }
 
 void EndOfPass()

@@ -69,7 +69,9 @@ const char CreditsText[kCreditEntries][2][17] = {
 };
 
 const char LoadGameText[17] = "SD CARD ERROR   ";
-const char OptionsNotice[2][17] = {"No options here.", "Agents obey.    "};
+// Drawn at x 40: a 16th character would start at canvas column 310, on the picture's
+// bezel and cut by the canvas edge, so both lines end in a blank.
+const char OptionsNotice[2][17] = {"No options here ", "Agents obey.    "};
 
 }  // namespace
 

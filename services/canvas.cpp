@@ -3,6 +3,7 @@
 #include "services/canvas.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -15,12 +16,18 @@ uint8_t SpriteSheet[kStoreBytes];
 namespace {
 
 // Fills `store` from the file in blocks of `blockReads` single-byte reads. The block in
-// which the file ends is completed with 0xFF (the end-of-file value as a byte).
-void LoadStore(const char* path, uint8_t* store, int blockReads)
+// which the file ends is completed with 0xFF (the end-of-file value as a byte). A file
+// that cannot be opened leaves the store as it is; the game runs on, but one line says
+// which path was tried, since a black game with no word is a puzzle.
+void LoadStore(const char* path, uint8_t* store, int blockReads, const char* without)
 {
     FILE* f = OpenDataFile(path, "rb");
-    if (!f)
+    if (!f) {
+        const int error = errno;
+        std::fprintf(stderr, "covert: cannot open '%s': %s; %s\n", DataPath(path).c_str(),
+                     std::strerror(error), without);
         return;
+    }
     int pos = 0;
     while (pos < kStoreBytes && !std::feof(f)) {
         for (int i = 0; i < blockReads && pos < kStoreBytes; ++i)
@@ -75,8 +82,8 @@ void BlitCell(uint16_t n, int x, int y, bool mirrored, bool silhouette, uint8_t 
 
 void LoadAssets()
 {
-    LoadStore("data/screens.dat", ImageBank, 19201);
-    LoadStore("data/sprites.dat", SpriteSheet, 16385);
+    LoadStore("data/screens.dat", ImageBank, 19201, "the pictures stay black");
+    LoadStore("data/sprites.dat", SpriteSheet, 16385, "no sprites or text are drawn");
 }
 
 void ClearFrame()

@@ -6,8 +6,11 @@
 
 // Directory that holds data/ (empty: the working directory). Set once by the program.
 extern std::string DataRoot;
+// The data folder itself, when it is given by another name than DataRoot's data/
+// (`--data` naming the folder of the files); empty: DataRoot/data.
+extern std::string DataFolder;
 
 // Opens `relativePath` (e.g. "data/level1.dat") below DataRoot; nullptr if it cannot.
 FILE* OpenDataFile(const char* relativePath, const char* mode);
-// The full path of `relativePath` below DataRoot.
+// The full path of `relativePath` below DataRoot (or in DataFolder).
 std::string DataPath(const char* relativePath);

@@ -252,6 +252,12 @@ TEST(GameplayReplay, UnplayableLevelReturnsToTheMenu)
     };
     for (const Case& c : cases) {
         const std::string data = MakeDataDir(false);
+        // The fixture has no pictures either: each missing store is named once.
+        const std::string missingArt =
+            "covert: cannot open '" + data + "/data/screens.dat': No such file or directory; "
+            "the pictures stay black\n"
+            "covert: cannot open '" + data + "/data/sprites.dat': No such file or directory; "
+            "no sprites or text are drawn\n";
         if (c.writeFile) {
             LevelBuilder level;
             level.Floor(100).Enemy(30, 99);
@@ -259,7 +265,7 @@ TEST(GameplayReplay, UnplayableLevelReturnsToTheMenu)
         }
         const RunResult run = RunCovert({"--warp", "3", "--data", data, "--frames", "30"});
         ASSERT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(run.err, c.error);
+        EXPECT_EQ(run.err, missingArt + c.error);
         ASSERT_EQ(run.trace.size(), 30u);
         EXPECT_EQ(run.trace[0].Int("CurrentScene"), 8);
         EXPECT_EQ(run.trace[0].Int("LoadedLevel"), 128);

@@ -35,6 +35,24 @@ sys.exit(1 if bad else 0)
 PY
 then ok "citizens stand"; else bad "citizens stand"; fi
 
+# Pickups (cells 8 and 9) stand on the floor: the game draws a pickup's top row
+# 8 rows above its marker, and a marker is the row above the floor, so the
+# lowest drawn row of each cell is row 8.
+if python3 - "$data/sprites.dat" <<'PY'
+import sys
+d = open(sys.argv[1], "rb").read()
+bad = []
+for n in (8, 9):
+    o = (n % 8) * 16 + (n // 8) * 2048
+    rows = [r for r in range(16) for c in range(16) if d[o + r * 128 + c] != d[o]]
+    if not rows or max(rows) != 8:
+        bad.append((n, max(rows) if rows else None))
+if bad:
+    print("pickup cells not ending on row 8 (cell, lowest row):", bad)
+sys.exit(1 if bad else 0)
+PY
+then ok "pickups stand on the floor"; else bad "pickups stand on the floor"; fi
+
 # Writes an 8-bit palette PNG of W x H pixels, all colour FILL except pixel
 # (X, Y) in colour C; optionally the top-left of a cell of 16 pixels.
 make_png() {  # out w h fill x y c

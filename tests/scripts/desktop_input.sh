@@ -8,20 +8,8 @@ set -u
 BIN=$1
 DATA_ROOT=$(dirname "$2")   # the directory that holds data/
 
-for tool in Xvfb xdotool xwininfo python3 compare identify; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "skipped: $tool is not installed"
-        exit 0
-    fi
-done
-
 . "$(dirname "$0")/lib/xdesktop.sh"
-
-# Sends keys to the game window: xdotool key arguments.
-keys() {
-    xdotool windowfocus --sync "$WIN" 2>/dev/null
-    xdotool "$@"
-}
+need_tools Xvfb xdotool xwininfo python3 compare identify
 
 # Prints, per pass of a trace, "pass scene selection direction startCounter".
 columns() {

@@ -1,7 +1,11 @@
 #!/bin/bash
-# `cmake --install` of the build, staged with DESTDIR: the program, every built data file
-# where the program looks for it, a valid desktop entry and metadata, the icons at their
-# sizes, and a manual page that renders cleanly and lists every option of --help.
+# `cmake --install` of the build: staged with DESTDIR, and relocated with --prefix (alone
+# and with DESTDIR). Each time the program, every built data file where the program finds
+# it from its own place, a valid desktop entry and metadata, the icons at their sizes, and
+# a manual page that renders cleanly within 80 columns and lists every option of --help.
+# The installs go through the build's one component, so they write their own manifest
+# (install_manifest_Unspecified.txt, removed again) and leave the user's
+# install_manifest.txt as it was.
 # Usage: desktop_install.sh <covert-binary> <built-data-dir> <source-dir>
 set -u
 BIN=$1
@@ -14,38 +18,81 @@ if [ ! -f "$BUILD/CMakeCache.txt" ]; then
     exit 0
 fi
 WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
+OWN_MANIFEST=$BUILD/install_manifest_Unspecified.txt
+trap 'rm -rf "$WORK" "$OWN_MANIFEST"' EXIT
 FAILS=0
 fail() { echo "FAIL: $*"; FAILS=$((FAILS + 1)); }
 pass() { echo "ok: $*"; }
 cache() { sed -n "s/^$1:[A-Z]*=//p" "$BUILD/CMakeCache.txt"; }
 
-if ! DESTDIR=$WORK/stage cmake --install "$BUILD" >"$WORK/install.log" 2>&1; then
-    cat "$WORK/install.log"
-    echo "FAIL: cmake --install"
+manifest_state() { if [ -f "$BUILD/install_manifest.txt" ]; then md5sum <"$BUILD/install_manifest.txt"; else echo none; fi; }
+USER_MANIFEST=$(manifest_state)
+
+# do_install NAME [cmake --install options]: keeps the list of installed files in
+# $WORK/NAME.files.
+do_install() {
+    local name=$1
+    shift
+    if ! cmake --install "$BUILD" --component Unspecified "$@" >"$WORK/$name.log" 2>&1; then
+        cat "$WORK/$name.log"
+        fail "cmake --install $*"
+        return 1
+    fi
+    cp "$OWN_MANIFEST" "$WORK/$name.files"
+}
+
+# Every destination relative to the prefix. An absolute one would put files outside
+# the test's folders (into the real /usr/local), so the test stops there.
+absolute=$(find "$BUILD" -name cmake_install.cmake -exec grep -h 'file(INSTALL DESTINATION "/' {} + |
+    sed 's/.*DESTINATION "\([^"]*\)".*/\1/' | sort -u | head -3)
+if [ -n "$absolute" ]; then
+    echo "FAIL: install destinations outside the prefix: $absolute"
     exit 1
 fi
+pass "every install destination is relative to the prefix"
+
+# The reference picture: pass 59 of the build's own program on the built data.
+"$BIN" --headless --frames 60 --data "$(dirname "$DATA")" --screenshot 59:"$WORK/reference.png" >/dev/null 2>&1 ||
+    fail "reference run"
+
 PREFIX=$(cache CMAKE_INSTALL_PREFIX)
 DATADIR=$(cache CMAKE_INSTALL_DATADIR)
 MANDIR=$(cache CMAKE_INSTALL_MANDIR)
-case "$DATADIR" in /*) ;; *) DATADIR=$PREFIX/${DATADIR:-share} ;; esac
-case "$MANDIR" in /*) ;; *) MANDIR=$PREFIX/${MANDIR:-share/man} ;; esac
-ROOT=$WORK/stage
+case "$DATADIR" in /*) DATADIR=${DATADIR#"$PREFIX"/} ;; esac
+case "$MANDIR" in /*) MANDIR=${MANDIR#"$PREFIX"/} ;; esac
+DATADIR=${DATADIR:-share}
+MANDIR=${MANDIR:-share/man}
 
-# The program.
-if [ -x "$ROOT$PREFIX/bin/covert" ] && "$ROOT$PREFIX/bin/covert" --version | grep -q '^covert '; then
+# Three installations: where each puts its files (ROOT: the prefix as seen from here).
+DESTDIR=$WORK/stage do_install staged
+do_install moved --prefix "$WORK/moved"
+DESTDIR=$WORK/both do_install both --prefix /opt/covert
+# Each line: name, prefix, DESTDIR. The manifest names the files below the prefix; they
+# must be there (under DESTDIR), and nowhere else.
+while IFS='|' read -r name prefix destdir; do
+    [ -f "$WORK/$name.files" ] || continue
+    outside=$(grep -v -F "$prefix/" "$WORK/$name.files" | head -3)
+    missing=$(while read -r f; do [ -e "$destdir$f" ] || echo "$destdir$f"; done <"$WORK/$name.files" | head -3)
+    [ -z "$outside" ] && [ -z "$missing" ] && pass "$name: all $(wc -l <"$WORK/$name.files") files in $destdir$prefix" ||
+        fail "$name: outside $prefix: $outside; missing: $missing"
+done <<CASES
+staged|$PREFIX|$WORK/stage
+moved|$WORK/moved|
+both|/opt/covert|$WORK/both
+CASES
+[ "$(manifest_state)" = "$USER_MANIFEST" ] && pass "the build's install_manifest.txt is untouched" ||
+    fail "the tests changed $BUILD/install_manifest.txt"
+
+# check_program ROOT: the program and data of the installation whose prefix is at ROOT.
+check_program() {
+ROOT=$1
+# The program, run from a folder with no data, finds the installed data from where it is.
+if [ -x "$ROOT/bin/covert" ] && "$ROOT/bin/covert" --version | grep -q '^covert '; then
     pass "bin/covert runs"
 else
-    fail "no working $PREFIX/bin/covert"
+    fail "no working $ROOT/bin/covert"
 fi
-
-# The data, where the program looks for it when neither ./data nor its own directory has any.
-GAME_DATA=$ROOT$DATADIR/covert/data
-if grep -q -a "$DATADIR/covert" "$ROOT$PREFIX/bin/covert"; then
-    pass "the program looks in $DATADIR/covert"
-else
-    fail "the program does not name $DATADIR/covert"
-fi
+GAME_DATA=$ROOT/$DATADIR/covert/data
 count=0
 for f in "$DATA"/*; do
     [ -f "$f" ] || continue
@@ -53,11 +100,25 @@ for f in "$DATA"/*; do
     cmp -s "$f" "$GAME_DATA/$(basename "$f")" || fail "data file $(basename "$f") not installed intact"
 done
 pass "$count built data files installed in $DATADIR/covert/data"
-"$ROOT$PREFIX/bin/covert" --headless --frames 30 --data "$ROOT$DATADIR/covert" >/dev/null 2>&1 &&
-    pass "the installed program runs on the installed data" || fail "the installed program fails on its data"
+mkdir -p "$WORK/elsewhere"
+if (cd "$WORK/elsewhere" && "$ROOT/bin/covert" --headless --frames 60 --screenshot 59:"$WORK/installed.png" \
+        >/dev/null 2>"$WORK/installed.err") && [ ! -s "$WORK/installed.err" ] &&
+    cmp -s "$WORK/installed.png" "$WORK/reference.png"; then
+    pass "the installed program plays on its installed data, found from its own place"
+else
+    fail "the installed program does not find its data: $(cat "$WORK/installed.err")"
+fi
+}
 
+for root in "$WORK/stage$PREFIX" "$WORK/moved" "$WORK/both/opt/covert"; do
+    echo "== $root"
+    check_program "$root"
+done
+
+# The rest of the installation, as staged.
+ROOT=$WORK/stage$PREFIX
 # Desktop entry and metadata.
-DESKTOP=$ROOT$DATADIR/applications/$APP.desktop
+DESKTOP=$ROOT/$DATADIR/applications/$APP.desktop
 if [ -f "$DESKTOP" ]; then
     grep -qx 'Categories=Game;ActionGame;' "$DESKTOP" && pass "desktop entry categories" || fail "desktop entry categories"
     grep -qx "Icon=$APP" "$DESKTOP" && grep -qx 'Exec=covert' "$DESKTOP" && pass "desktop entry icon and command" ||
@@ -71,7 +132,18 @@ if [ -f "$DESKTOP" ]; then
 else
     fail "no $DATADIR/applications/$APP.desktop"
 fi
-METAINFO=$ROOT$DATADIR/metainfo/$APP.metainfo.xml
+METAINFO=$ROOT/$DATADIR/metainfo/$APP.metainfo.xml
+# The licence, installed, and named in the metadata as the licence file names itself.
+DOCDIR=$(cache CMAKE_INSTALL_DOCDIR)
+DOCDIR=${DOCDIR:-$DATADIR/doc/covert}
+if cmp -s "$ROOT/$DOCDIR/LICENSE" "$3/LICENSE"; then
+    spdx=$(head -1 "$3/LICENSE" | sed -n 's/^\([A-Za-z0-9.-]*\) License$/\1/p')
+    grep -qx "  <project_license>$spdx</project_license>" "$METAINFO" 2>/dev/null &&
+        pass "LICENSE installed in $DOCDIR, its licence ($spdx) named in the metainfo" ||
+        fail "the metainfo does not name the licence '$spdx' of LICENSE"
+else
+    fail "LICENSE not installed in $DOCDIR"
+fi
 if [ ! -f "$METAINFO" ]; then
     fail "no metainfo file"
 elif command -v appstreamcli >/dev/null 2>&1; then
@@ -81,7 +153,7 @@ fi
 
 # Icons: square RGBA pictures at each size.
 for size in 32 64 128 256; do
-    icon=$ROOT$DATADIR/icons/hicolor/${size}x${size}/apps/$APP.png
+    icon=$ROOT/$DATADIR/icons/hicolor/${size}x${size}/apps/$APP.png
     if [ ! -f "$icon" ]; then
         fail "no ${size}x${size} icon"
     elif command -v identify >/dev/null 2>&1; then
@@ -94,7 +166,7 @@ for size in 32 64 128 256; do
 done
 
 # The manual page: renders without warnings, lists every option of --help and the files.
-MAN=$ROOT$MANDIR/man6/covert.6
+MAN=$ROOT/$MANDIR/man6/covert.6
 if [ ! -f "$MAN" ]; then
     fail "no man6/covert.6"
 else
@@ -113,6 +185,12 @@ else
         grep -q -F -- "$name" <<<"$text" || fail "manual page does not mention $name"
     done
     pass "manual page lists the options of --help, the keys and the files"
+    if command -v groff >/dev/null 2>&1; then
+        # As man shows it on an 80-column terminal.
+        wide=$(groff -man -t -Tascii -rLL=78n -rLT=78n "$MAN" 2>/dev/null | sed 's/.\x08//g' |
+            awk 'length($0) > 80 { print length($0) ": " $0 }' | head -3)
+        [ -z "$wide" ] && pass "manual page fits 80 columns" || fail "manual page lines wider than 80 columns: $wide"
+    fi
 fi
 
 if [ "$FAILS" -gt 0 ]; then

@@ -9,14 +9,8 @@ set -u
 BIN=$1
 DATA_ROOT=$(dirname "$2")   # the directory that holds data/
 
-for tool in Xvfb xdotool xwininfo python3 import convert compare identify; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "skipped: $tool is not installed"
-        exit 0
-    fi
-done
-
 . "$(dirname "$0")/lib/xdesktop.sh"
+need_tools Xvfb xdotool xwininfo python3 import convert compare identify
 
 # Headless pictures of passes 0-299 with no buttons pressed: what any windowed run
 # without presses shows, pass for pass.

@@ -6,6 +6,10 @@ set -u
 covert=$1
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+# Windowed runs write a settings file on first start: keep it in this test's folder,
+# never in the user's own ~/.config.
+export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/config XDG_DATA_HOME=$tmp/share
+mkdir -p "$HOME"
 fails=0
 check() {   # description, then a command that must succeed
   local what=$1; shift
@@ -36,7 +40,19 @@ done <<'CASES'
 --input /nonexistent/script.txt|option '--input': cannot read '/nonexistent/script.txt'
 --trace-world|option '--trace-world' needs '--trace FILE'
 --data /nonexistent|option '--data': not a directory
+--frames 10 --screenshot 50:f.png|option '--screenshot': 50:f.png: pass 50 is never reached: --frames 10 runs passes 0 to 9
+--screenshot 10:f.png --frames 10|pass 10 is never reached: --frames 10 runs passes 0 to 9
+--frames 0 --screenshot 0:f.png|pass 0 is never reached: --frames 0 runs no pass
+--screenshot 5:/nonexistent/f.png|option '--screenshot': 5:/nonexistent/f.png: cannot write '/nonexistent/f.png': no directory '/nonexistent'
+--screenshot 5:/etc/passwd/f.png|cannot write '/etc/passwd/f.png': no directory '/etc/passwd'
+--screenshot 5:/tmp|cannot write '/tmp': it is a directory
 CASES
+
+check "a screenshot option error comes before the first pass: no trace, no picture" eval '
+  status_is 2 "$covert" --headless --frames 10 --trace "$tmp/early.jsonl" --screenshot 3:"$tmp/early.png" --screenshot 10:"$tmp/late.png" &&
+  [ ! -e "$tmp/early.jsonl" ] && [ ! -e "$tmp/early.png" ] && [ ! -e "$tmp/late.png" ]'
+check "the last pass of --frames can be taken" eval '
+  status_is 0 "$covert" --headless --frames 10 --screenshot 9:"$tmp/last.png" && [ -s "$tmp/last.png" ]'
 
 printf '# ok\n3 A\n4-x B\n' > "$tmp/bad.txt"
 check "a malformed script line names file and line" \
@@ -72,6 +88,8 @@ check "the windowed device ends with status 0 after --frames" \
   env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$covert" --frames 30
 check "... also with music and speech playing (a level and its first message)" \
   env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$covert" --warp 1 --frames 40
+check "the windowed runs wrote their settings file into the test's folder" \
+  test -f "$XDG_CONFIG_HOME/covert/settings.ini"
 check "no audio device: 'Unable to open audio!' on stdout, status 1" eval '
   SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=no-such-driver status_is 1 "$covert" --frames 5 && out_has "Unable to open audio!"'
 check "the windowed run paces at 40 ms a pass" eval '

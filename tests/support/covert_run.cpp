@@ -114,8 +114,43 @@ std::string Quote(const std::string& s)
 }
 
 std::atomic<int> RunCounter{0};
+pid_t ScratchOwner = 0;
+
+// Removes this process's scratch directory at exit once every test has passed; a failed
+// run keeps its files for a look and says where they are. A forked child leaves it alone.
+void RemoveScratchDir()
+{
+    if (getpid() != ScratchOwner)
+        return;
+    const std::string dir = ScratchDir();
+    const testing::UnitTest* unit = testing::UnitTest::GetInstance();
+    if (unit->Passed()) {
+        const std::string cmd = "rm -rf " + Quote(dir);
+        if (std::system(cmd.c_str()) != 0)
+            std::fprintf(stderr, "cannot remove %s\n", dir.c_str());
+    } else {
+        std::fprintf(stderr, "test files kept in %s\n", dir.c_str());
+    }
+}
 
 }  // namespace
+
+std::string ScratchDir()
+{
+    // Never destroyed: the exit handler below still needs it.
+    static const std::string* const dir = new std::string([] {
+        const char* root = std::getenv("COVERT_TEST_TMP");
+        std::string d = root && *root ? root : COVERT_TEST_TMP;
+        d += "/" + std::to_string(getpid());
+        const std::string cmd = "rm -rf " + Quote(d) + " && mkdir -p " + Quote(d);
+        if (std::system(cmd.c_str()) != 0)
+            ADD_FAILURE() << "cannot make " << d;
+        ScratchOwner = getpid();
+        std::atexit(RemoveScratchDir);
+        return d;
+    }());
+    return *dir;
+}
 
 long long TraceLine::Int(const std::string& key) const
 {
@@ -230,7 +265,7 @@ std::string TestTempDir()
     for (char& c : name)
         if (c == '/')
             c = '_';
-    const std::string dir = std::string(COVERT_TEST_TMP) + "/" + name + "." + std::to_string(getpid());
+    const std::string dir = ScratchDir() + "/" + name;
     const std::string cmd = "rm -rf " + Quote(dir) + " && mkdir -p " + Quote(dir);
     if (std::system(cmd.c_str()) != 0)
         ADD_FAILURE() << "cannot make " << dir;
@@ -251,8 +286,7 @@ std::string MakeDataDir(bool withBuiltData)
 
 RunResult RunCovertRaw(const std::vector<std::string>& args, const std::vector<std::string>& env)
 {
-    const std::string base = std::string(COVERT_TEST_TMP) + "/run." + std::to_string(getpid()) + "." +
-                             std::to_string(RunCounter++);
+    const std::string base = ScratchDir() + "/run." + std::to_string(RunCounter++);
     std::string cmd;
     for (const std::string& e : env)
         cmd += e + " ";
@@ -275,8 +309,7 @@ RunResult RunCovertRaw(const std::vector<std::string>& args, const std::vector<s
 
 RunResult RunCovert(const std::vector<std::string>& args, const std::string& script)
 {
-    const std::string base = std::string(COVERT_TEST_TMP) + "/trace." + std::to_string(getpid()) + "." +
-                             std::to_string(RunCounter++);
+    const std::string base = ScratchDir() + "/trace." + std::to_string(RunCounter++);
     std::vector<std::string> all = {"--headless", "--trace", base + ".jsonl"};
     if (!script.empty()) {
         std::ofstream(base + ".script") << script;

@@ -31,7 +31,11 @@ RunResult RunCovert(const std::vector<std::string>& args, const std::string& scr
 // Runs the binary with exactly these arguments (no --headless or --trace added).
 RunResult RunCovertRaw(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
 
-// A fresh directory for this test (removed and made again on each call with the same name).
+// This test process's scratch directory, under the build's tests/tmp (or the
+// COVERT_TEST_TMP environment variable): made on first use, removed at exit when every
+// test passed, so runs leave nothing behind.
+std::string ScratchDir();
+// A fresh directory for this test in ScratchDir() (removed and made again on each call).
 std::string TestTempDir();
 // A fresh directory D holding D/data/; with `withBuiltData` every built data file is linked in.
 std::string MakeDataDir(bool withBuiltData);

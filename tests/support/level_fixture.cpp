@@ -1,6 +1,8 @@
 // level_fixture.cpp -- packing and writing fixture level files.
 #include "support/level_fixture.h"
 
+#include "support/covert_run.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
@@ -168,13 +170,7 @@ std::string LevelBuilder::WriteTo(const std::string& dataDir, int level) const
 
 std::string NewFixtureDataDir()
 {
-#ifdef COVERT_TEST_TMP
-    std::string base = COVERT_TEST_TMP;
-#else
-    std::string base = "/tmp";
-#endif
-    ::mkdir(base.c_str(), 0755);
-    std::string pattern = base + "/level-XXXXXX";
+    std::string pattern = ScratchDir() + "/level-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     if (!::mkdtemp(name.data()))

@@ -174,9 +174,9 @@ TEST_F(FrontScreens, OptionsNoticeBlinksThreeFramesOnThreeOff)
         EXPECT_EQ(Px(5, 5), PictureValue(3));
         const bool on = (f >= 3 && f <= 5) || (f >= 9 && f <= 11);
         if (on) {
-            // The last position starts at column 310, where the fixture font's markers
-            // for late letters fall off the canvas, so it is left out.
-            EXPECT_EQ(ReadLine(40, 60, 14).substr(0, 15), "No options here");
+            // Nothing is drawn at the 16th position (canvas column 310 on): a glyph
+            // there would sit on the picture's bezel and be cut by the canvas edge.
+            EXPECT_EQ(ReadLine(40, 60, 14), "No options here ");
             EXPECT_EQ(ReadLine(40, 80, 14), "Agents obey.    ");
         } else {
             EXPECT_TRUE(InkRows(14).empty());

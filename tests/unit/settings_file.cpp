@@ -344,7 +344,8 @@ std::vector<std::string> Env(const std::string& config)
 TEST(SettingsProgram, BadFileStillStartsAndSaysSoOncePerLine)
 {
     // MakeDataDir empties the test's directory, so everything else goes inside its result.
-    const std::string data = MakeDataDir(false);
+    // The built data, so that the only warnings are the settings file's.
+    const std::string data = MakeDataDir(true);
     const std::string config = data + "/cfg";
     ASSERT_EQ(mkdir(config.c_str(), 0755), 0);
     ASSERT_EQ(mkdir((config + "/covert").c_str(), 0755), 0);
@@ -360,7 +361,7 @@ TEST(SettingsProgram, BadFileStillStartsAndSaysSoOncePerLine)
 TEST(SettingsProgram, DefaultKeyNamesAreAllKnownToSdl)
 {
     // A fresh file written by the program itself reads back without a single warning.
-    const std::string data = MakeDataDir(false);
+    const std::string data = MakeDataDir(true);
     const std::string config = data + "/cfg";
     const RunResult first = RunCovertRaw({"--frames", "2", "--data", data}, Env(config));
     EXPECT_EQ(first.status, 0) << first.err;
@@ -371,9 +372,32 @@ TEST(SettingsProgram, DefaultKeyNamesAreAllKnownToSdl)
     EXPECT_EQ(second.err, "");
 }
 
+TEST(SettingsProgram, TheFunctionKeysTheFileNamesAreThoseTheProgramKnows)
+{
+    // The first-run file says "f1 to fN": each of those binds without a warning, and
+    // the next one is unknown.
+    const std::string text = DefaultSettingsText();
+    const size_t at = text.find("f1 to f");
+    ASSERT_NE(at, std::string::npos) << text;
+    const int last = std::atoi(text.c_str() + at + 7);
+    const std::string data = MakeDataDir(true);
+    const std::string config = data + "/cfg";
+    ASSERT_EQ(system(("mkdir -p '" + config + "/covert'").c_str()), 0);
+    const std::string path = config + "/covert/settings.ini";
+    std::string keys = "key_y = ";
+    for (int n = 1; n <= last; ++n)
+        keys += (n > 1 ? ", f" : "f") + std::to_string(n);
+    WriteAll(path, keys + "\nkey_l = f" + std::to_string(last + 1) + "\n");
+    const RunResult r = RunCovertRaw({"--frames", "2", "--data", data}, Env(config));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(CountLines(r.err), 1) << r.err;
+    EXPECT_NE(r.err.find(path + ":2: unknown key name 'f" + std::to_string(last + 1) + "'"), std::string::npos)
+        << r.err;
+}
+
 TEST(SettingsProgram, HeadlessRunsNeverTouchTheFile)
 {
-    const std::string data = MakeDataDir(false);
+    const std::string data = MakeDataDir(true);
     const std::string config = data + "/cfg";
     // Missing: not created.
     RunResult r = RunCovertRaw({"--headless", "--frames", "2", "--data", data}, Env(config));

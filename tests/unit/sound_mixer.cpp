@@ -76,6 +76,7 @@ TEST_P(MusicTrack, LoadsAndStartsLooping) {
   Mix_FreeMusic(music);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tracks0To15, MusicTrack, ::testing::Range(0, 16));
+INSTANTIATE_TEST_SUITE_P(Tracks0To15, MusicTrack, ::testing::Range(0, 16),
+                         [](const ::testing::TestParamInfo<int>& p) { return "Track" + std::to_string(p.param); });
 
 }  // namespace

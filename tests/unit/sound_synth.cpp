@@ -6,6 +6,8 @@
 #include <fstream>
 #include <string>
 
+#include "audio_io.h"
+#include "covert_run.h"
 #include "effects.h"
 #include "music.h"
 
@@ -14,7 +16,7 @@ using namespace covert_sound;
 namespace {
 
 std::string WriteSource(const std::string& name, const std::string& text) {
-  std::string path = std::string(COVERT_TEST_TMP) + "/" + name;
+  std::string path = ScratchDir() + "/" + name;
   std::ofstream(path) << text;
   return path;
 }
@@ -116,6 +118,20 @@ TEST(SoundEffect, ScaledToItsPeakAndAsLongAsItsLongestLayer) {
   EXPECT_NEAR(s.size() / 22050.0, 0.31, 0.001);
   EXPECT_LT(std::fabs(s.front()), 0.01f);
   EXPECT_LT(std::fabs(s.back()), 0.01f);
+}
+
+TEST(SoundMeasure, OnsetShareIsTheEnergyOfTheFirst80Ms) {
+  // 22050 Hz: the first 80 ms are 1764 samples.
+  struct Case {
+    size_t loud, quiet;  // samples at 0.5, then at 0.25
+    double share;
+  };
+  const Case cases[] = {{1764, 0, 1.0}, {1764, 1764 * 4, 0.5}, {1764, 1764, 0.8}, {0, 1764, 1.0}};
+  for (const Case& c : cases) {
+    std::vector<float> s(c.loud, 0.5f);
+    s.insert(s.end(), c.quiet, 0.25f);
+    EXPECT_NEAR(MeasureSound(s, 22050).onsetShare, c.share, 1e-6) << c.loud << " + " << c.quiet;
+  }
 }
 
 TEST(SoundEffect, RejectsKeysOutsideALayer) {

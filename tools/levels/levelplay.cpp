@@ -364,6 +364,15 @@ bool PlayWholeGame(int maxFrames, int step, int horizon, bool verbose) {
 
 }  // namespace
 
+const char kUsage[] =
+    "usage: covert-levelplay (--level N | --whole-game) --data DIR --out SCRIPT\n"
+    "         [--max-frames F] [--step S] [--horizon H] [--controller-only]\n"
+    "         [--verbose]\n"
+    "Finds a button script that finishes level N (0-6), or the whole game from\n"
+    "power-on, by playing the game in this process. DIR holds data/ (a build folder).\n"
+    "The script replays with: covert --headless --warp N --input SCRIPT\n"
+    "(--whole-game: without --warp).\n";
+
 int main(int argc, char** argv) {
   int level = -1, maxFrames = 4000, step = 4, horizon = 60;
   bool verbose = false, controllerOnly = false, wholeGame = false;
@@ -377,6 +386,10 @@ int main(int argc, char** argv) {
       }
       return argv[++i];
     };
+    if (a == "--help") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
     if (a == "--level") level = std::atoi(next().c_str());
     else if (a == "--data") data = next();
     else if (a == "--out") out = next();
@@ -388,12 +401,12 @@ int main(int argc, char** argv) {
     else if (a == "--whole-game") wholeGame = true;
     else {
       std::fprintf(stderr, "covert-levelplay: unknown option %s\n", a.c_str());
+      std::fputs(kUsage, stderr);
       return 2;
     }
   }
   if ((wholeGame ? level != -1 : (level < 0 || level > 6)) || data.empty() || out.empty()) {
-    std::fprintf(stderr, "usage: covert-levelplay (--level N | --whole-game) --data DIR --out SCRIPT "
-                         "[--max-frames F] [--step S] [--horizon H] [--controller-only] [--verbose]\n");
+    std::fputs(kUsage, stderr);
     return 2;
   }
   if (wholeGame) {

@@ -216,15 +216,18 @@ SoundStats MeasureSound(const std::vector<float>& samples, int rate) {
   SoundStats s;
   if (samples.empty() || rate <= 0) return s;
   s.seconds = static_cast<double>(samples.size()) / rate;
-  double sumSquares = 0;
+  double sumSquares = 0, onsetSquares = 0;
+  const size_t onsetSamples = static_cast<size_t>(kOnsetSeconds * rate + 0.5);
   std::vector<float> steps;
   steps.reserve(samples.size());
   for (size_t i = 0; i < samples.size(); ++i) {
     s.peak = std::max(s.peak, std::fabs(samples[i]));
     sumSquares += static_cast<double>(samples[i]) * samples[i];
+    if (i < onsetSamples) onsetSquares += static_cast<double>(samples[i]) * samples[i];
     if (i > 0) steps.push_back(std::fabs(samples[i] - samples[i - 1]));
   }
   s.rms = static_cast<float>(std::sqrt(sumSquares / samples.size()));
+  s.onsetShare = sumSquares > 0 ? onsetSquares / sumSquares : 0;
   s.seamStep = std::fabs(samples.front() - samples.back());
   s.edgeLevel = std::max(std::fabs(samples.front()), std::fabs(samples.back()));
   if (!steps.empty()) {

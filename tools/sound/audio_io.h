@@ -28,7 +28,11 @@ struct SoundStats {
   float seamStep = 0;   // |first - last|: the jump heard when the sound loops
   float typicalStep = 0;  // 99th percentile of |x[i+1] - x[i]| inside the sound
   float edgeLevel = 0;  // max(|first|, |last|)
+  double onsetShare = 0;  // share of the energy (sum of squares) in the first kOnsetSeconds
 };
+// An effect on the shared channel is often cut by the next one: what it says must be in
+// its first 80 ms.
+constexpr double kOnsetSeconds = 0.08;
 SoundStats MeasureSound(const std::vector<float>& samples, int rate);
 
 }  // namespace covert_sound

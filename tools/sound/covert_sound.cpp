@@ -97,8 +97,8 @@ int CheckWav(const std::string& path, double maxSeconds) {
 double ToDb(float level) { return level > 0 ? 20.0 * std::log10(level) : -999.0; }
 
 int Measure(const std::vector<std::string>& paths) {
-  std::printf("%-10s %8s %9s %8s %10s %10s %s\n", "file", "seconds", "peak_dB", "rms_dB", "seam_step", "p99_step",
-              "seam");
+  std::printf("%-10s %8s %9s %8s %8s %10s %10s %s\n", "file", "seconds", "peak_dB", "rms_dB", "first80%", "seam_step",
+              "p99_step", "seam");
   int status = 0;
   for (const std::string& path : paths) {
     std::vector<float> samples;
@@ -114,8 +114,8 @@ int Measure(const std::vector<std::string>& paths) {
     // The join is clean when stepping from the last sample to the first is no bigger
     // than the steps the sound takes anyway.
     const char* seam = IsOgg(path) ? (s.seamStep <= s.typicalStep ? "smooth" : "CLICK") : "-";
-    std::printf("%-10s %8.3f %9.2f %8.2f %10.5f %10.5f %s\n", name.c_str(), s.seconds, ToDb(s.peak), ToDb(s.rms),
-                s.seamStep, s.typicalStep, seam);
+    std::printf("%-10s %8.3f %9.2f %8.2f %8.1f %10.5f %10.5f %s\n", name.c_str(), s.seconds, ToDb(s.peak), ToDb(s.rms),
+                100.0 * s.onsetShare, s.seamStep, s.typicalStep, seam);
   }
   return status;
 }

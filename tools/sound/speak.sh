@@ -42,8 +42,19 @@ esac
 
 # Trim espeak's leading and trailing silence, leave a short breath at each end,
 # peak at -1 dB. -R: repeatable output; -D: no dither, so silence stays exact zero.
+# The filters overshoot a voice that peaks at full scale: 3 dB of headroom before them
+# (after the trimming, so where a clip starts and ends is unchanged), which norm gives
+# back. A clip that still clips fails the build rather than play distorted.
+log="$out.sox.log"
+trap 'rm -f "$raw" "$part" "$log"' EXIT
 # shellcheck disable=SC2086
 sox -R -D "$raw" -r 22050 -c 1 -b 16 -e signed-integer "$part" \
   silence 1 0.02 0.3% reverse silence 1 0.02 0.3% reverse \
-  $colour norm -1 pad 0.04 0.12
+  gain -3 $colour norm -1 pad 0.04 0.12 2>"$log"
+if grep -q clipped "$log"; then
+  cat "$log" >&2
+  echo "speak.sh: $clip: samples clipped" >&2
+  exit 1
+fi
+cat "$log" >&2
 mv "$part" "$out"

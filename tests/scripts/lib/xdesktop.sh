@@ -20,6 +20,23 @@ FAILS=0
 fail() { echo "FAIL: $*"; FAILS=$((FAILS + 1)); }
 pass() { echo "ok: $*"; }
 
+# Ends the test as skipped (status 0) unless every named tool is installed.
+need_tools() {
+    local tool
+    for tool; do
+        if ! command -v "$tool" >/dev/null 2>&1; then
+            echo "skipped: $tool is not installed"
+            exit 0
+        fi
+    done
+}
+
+# Sends keys to the game window (WIN): xdotool arguments, after giving it the focus.
+keys() {
+    xdotool windowfocus --sync "$WIN" 2>/dev/null
+    xdotool "$@"
+}
+
 # Starts a virtual X server with one screen of the given geometry on a free display
 # (from :57 up) and exports DISPLAY for it. Not to be run in a subshell: the server's
 # pid must reach XPIDS here, for the cleanup.

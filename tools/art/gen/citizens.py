@@ -11,16 +11,18 @@ import figures
 # 16: a grey citizen in suit and hat with his newspaper
 CITIZEN = dict(skin=BROWN, hair=DGREY, shirt=LGREY, sleeve=LGREY, pants=DGREY, shoes=BLACK,
                collar=WHITE, tie=DGREY, hat="fedora", hatc=DGREY, hatc2=DGREY, eye=BLACK,
-               smilec=LRED, item="paper_open")
+               smilec=LRED, item="paper_open", rim=WHITE)
 
 # 17: the park keeper. The park behind him is all green (hedge, grass, hills),
 # so he wears a white jacket with dark-blue trousers and cap: red and blue
 # carry the contrast, and green, the slowest colour on the screen, does not.
-# The balloon is light red ringed in black.
+# The balloon is light red. Both citizens are rimmed in white like every figure: on
+# the green park the persistence lets only red and blue change at once, and a white
+# rim differs from the lawn in both.
 KEEPER = dict(skin=BROWN, hair=BLACK, shirt=WHITE, sleeve=WHITE, pants=BLUE, shoes=BLACK,
               collar=BLUE, hat="peak", hatc=BLUE, hatc2=BLUE, badge=YELLOW, eye=BLACK,
               smilec=LRED, chest=BLUE, chest_px=[(3, 2)], item2="balloon",
-              balloonc=LRED)
+              balloonc=LRED, rim=WHITE, string=WHITE)
 
 STAND_LEGS = ((-3, -3), (3, 3))
 STRIDE = 24  # a stroll, not a march

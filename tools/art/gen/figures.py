@@ -278,8 +278,8 @@ def draw_item(cv, item, hand, angle, look):
         # a balloon on a string; balloon_dx / balloon_dy let it drift
         bx = hx - 3 + look.get("balloon_dx", 0)
         by = hy - 9 + look.get("balloon_dy", 0)
-        # a black string takes no outline, so it stays one pixel thin
-        _seg(cv, (hx + 0.5, hy - 0.5), (bx + 1.5, by + 4.5), BLACK)
+        # a string in the outline's colour takes no outline, so it stays one pixel thin
+        _seg(cv, (hx + 0.5, hy - 0.5), (bx + 1.5, by + 4.5), look.get("string", BLACK))
         c = look.get("balloonc", LRED)
         for y, (a, b) in zip(range(by, by + 4), [(1, 2), (0, 3), (0, 3), (1, 2)]):
             for x in range(a, b + 1):
@@ -493,8 +493,38 @@ def crawl_frames(look):
     return frames
 
 
+def flash(layer, body=WHITE, rim=YELLOW, spark=LRED):
+    """The hurt frame: the figure as one bright silhouette with a rim of its own and
+    sparks flying off its upper body, so a hit reads even half covered by the striker."""
+    out = Canvas(16, 16, None)
+    pts = [(x, y) for y in range(16) for x in range(16) if layer.px[y][x] is not None]
+    for x, y in pts:
+        out.px[y][x] = body
+    outline(out, rim)
+    # rays burst out of the chest in six directions, a pixel clear of the rim
+    cx = sum(x for x, _ in pts) / len(pts)
+    cy = sum(y for _, y in pts) / len(pts) - 2
+    for ang in (-150, -90, -30, 30, 150, 90):
+        dx, dy = math.cos(math.radians(ang)), math.sin(math.radians(ang))
+        t, gap, drawn = 0.0, 0, 0
+        while drawn < 2 and t < 16:
+            t += 0.5
+            x, y = math.floor(cx + dx * t + 0.5), math.floor(cy + dy * t + 0.5)
+            if not (0 <= x < 16 and 0 <= y < 13):
+                break
+            if out.px[y][x] is not None and out.px[y][x] != spark:
+                gap = 0
+                continue
+            gap += 1
+            if gap >= 3 and out.px[y][x] is None:
+                out.px[y][x] = spark
+                drawn += 1
+    return out
+
+
 def finish(layer, key, line=BLACK):
-    """Black outline, then the key colour everywhere not drawn."""
+    """An outline (black unless the look says otherwise), then the key colour everywhere
+    not drawn."""
     outline(layer, line)
     out = Canvas(16, 16, key)
     for y in range(16):

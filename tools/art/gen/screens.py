@@ -92,6 +92,68 @@ def night_city(cv, rng, horizon=100):
     cv.rect(0, horizon + 10, W - 1, H - 1, BLACK)
 
 
+class Zoom:
+    """Draws onto a canvas through a scale about a centre and a shift, clipped to a box:
+    the talking heads are drawn in their own coordinates and placed where the caption
+    leaves them free."""
+
+    def __init__(self, cv, centre, to, k, clip):
+        self.cv, self.centre, self.to, self.k, self.clip = cv, centre, to, k, clip
+
+    def xy(self, x, y):
+        return (self.to[0] + (x - self.centre[0]) * self.k, self.to[1] + (y - self.centre[1]) * self.k)
+
+    def put(self, x, y, c):
+        X, Y = self.xy(x, y)
+        self._put(math.floor(X + 0.5), math.floor(Y + 0.5), c)
+
+    def _put(self, x, y, c):
+        x0, y0, x1, y1 = self.clip
+        if x0 <= x <= x1 and y0 <= y <= y1:
+            self.cv.put(x, y, c)
+
+    def rect(self, x0, y0, x1, y1, c):
+        X0, Y0 = self.xy(x0, y0)
+        X1, Y1 = self.xy(x1, y1)
+        for y in range(math.floor(Y0 + 0.5), math.floor(Y1 + 0.5) + 1):
+            for x in range(math.floor(X0 + 0.5), math.floor(X1 + 0.5) + 1):
+                self._put(x, y, c)
+
+    def hline(self, x0, x1, y, c):
+        self.rect(min(x0, x1), y, max(x0, x1), y, c)
+
+    def frame(self, x0, y0, x1, y1, c):
+        self.hline(x0, x1, y0, c)
+        self.hline(x0, x1, y1, c)
+        self.rect(x0, y0, x0, y1, c)
+        self.rect(x1, y0, x1, y1, c)
+
+    def line(self, x0, y0, x1, y1, c):
+        X0, Y0 = self.xy(x0, y0)
+        X1, Y1 = self.xy(x1, y1)
+        steps = int(max(abs(X1 - X0), abs(Y1 - Y0)) * 2) + 1
+        for i in range(steps + 1):
+            t = i / steps
+            self._put(math.floor(X0 + (X1 - X0) * t + 0.5), math.floor(Y0 + (Y1 - Y0) * t + 0.5), c)
+
+    def disc(self, cx, cy, rx, ry, c):
+        layer = Canvas(W, H, None)
+        X, Y = self.xy(cx, cy)
+        layer.disc(X, Y, rx * self.k, ry * self.k, c)
+        self._paste(layer)
+
+    def poly(self, pts, c):
+        layer = Canvas(W, H, None)
+        layer.poly([self.xy(x, y) for x, y in pts], c)
+        self._paste(layer)
+
+    def _paste(self, layer):
+        for y in range(H):
+            for x in range(W):
+                if layer.px[y][x] is not None:
+                    self._put(x, y, layer.px[y][x])
+
+
 # --- 0: studio card ---------------------------------------------------------
 def pic_studio():
     cv = new(BLACK)
@@ -225,54 +287,73 @@ def pic_briefing():
 
 
 # --- 5: mission photo: a ship at the pier --------------------------------------
+# Shown from the 30th frame of its message's speech, when the caption's first line is
+# near row 56 and rising: the photo lies on a dark desk above the caption's rows, and
+# the caption runs over the desk.
 def pic_photo():
     cv = new(BLACK)
-    cv.vgradient(0, 70, [BLACK, BLUE, BLUE, MAGENTA])
     rng = Rng(5)
-    stars(cv, rng, 30, 40)
-    skyline(cv, rng, 70, 3, 14, BLACK, lit=(YELLOW, LRED), p=0.3, wmin=5, wmax=10, roofs=False)
+    # the desk: dark wood
+    for y in range(0, 120):
+        for x in range(0, 160):
+            if (x * 7 + (y // 3) * 13) % 29 == 0:
+                cv.put(x, y, DGREY if y % 3 else BLACK)
+    x0, y0, x1, y1 = 14, 3, 145, 49   # the print, white border included
+    cv.rect(x0 + 2, y1 + 1, x1 + 2, y1 + 2, DGREY)   # its shadow on the desk
+    cv.rect(x1 + 1, y0 + 2, x1 + 2, y1 + 2, DGREY)
+    cv.rect(x0, y0, x1, y1, WHITE)
+    ix0, iy0, ix1, iy1 = x0 + 2, y0 + 2, x1 - 2, y1 - 2
+    cv.vgradient(iy0, 30, [BLACK, BLUE, BLUE, MAGENTA], ix0, ix1)
+    for _ in range(18):
+        x, y = rng.int(ix0, ix1), rng.int(iy0, 20)
+        cv.put(x, y, WHITE if rng.chance(0.5) else LGREY)
+    # the far city on the horizon, lit windows
+    x = ix0
+    while x < ix1:
+        w, h = rng.int(4, 8), rng.int(2, 7)
+        cv.rect(x, 30 - h, min(ix1, x + w - 1), 30, BLACK)
+        for wy in range(31 - h, 30, 2):
+            for wx in range(x + 1, min(ix1, x + w - 1), 2):
+                if rng.chance(0.3):
+                    cv.put(wx, wy, YELLOW if rng.chance(0.7) else LRED)
+        x += w + rng.int(0, 2)
     # water
-    cv.rect(0, 71, 159, 119, BLUE)
-    for y in range(72, 120, 3):
-        for x in range(rng.int(0, 6), 160, rng.int(7, 14)):
-            cv.hline(x, x + rng.int(2, 5), y, BLACK if y % 2 else CYAN)
+    cv.rect(ix0, 31, ix1, iy1, BLUE)
+    for y in range(32, iy1 + 1, 2):
+        for x in range(ix0 + rng.int(0, 5), ix1, rng.int(6, 12)):
+            cv.hline(x, min(ix1, x + rng.int(1, 3)), y, BLACK if y % 4 else CYAN)
     # crane
-    cv.line(18, 72, 30, 14, YELLOW)
-    cv.line(22, 72, 32, 14, YELLOW)
-    cv.line(28, 16, 96, 16, YELLOW)
-    cv.line(28, 18, 96, 16, BROWN)
-    cv.line(70, 16, 70, 34, LGREY)
-    cv.rect(66, 34, 74, 38, RED)
+    cv.line(22, 42, 27, 9, YELLOW)
+    cv.line(25, 42, 29, 9, YELLOW)
+    cv.line(26, 9, 84, 9, YELLOW)
+    cv.line(26, 10, 84, 9, BROWN)
+    cv.vline(64, 9, 17, LGREY)
+    cv.rect(61, 17, 67, 20, RED)
     # the ship
-    cv.poly([(40, 58), (150, 58), (142, 80), (48, 80)], BLACK)
-    cv.rect(48, 76, 142, 79, RED)
-    cv.rect(50, 60, 140, 61, DGREY)
-    for x in range(56, 136, 14):
-        cv.rect(x, 50, x + 11, 57, [RED, BLUE, GREEN, BROWN, CYAN, RED][(x // 14) % 6])
-        cv.vline(x + 5, 50, 57, BLACK)
-    cv.rect(120, 32, 140, 49, LGREY)
-    cv.rect(122, 26, 134, 31, WHITE)
-    for x in range(122, 139, 4):
-        cv.rect(x, 36, x + 1, 37, YELLOW)
-        cv.rect(x, 42, x + 1, 43, YELLOW)
-    cv.rect(126, 18, 129, 25, RED)
-    cv.put(131, 24, LRED)
-    # pier in the foreground
-    cv.rect(0, 86, 159, 92, BROWN)
-    for x in range(0, 160, 8):
-        cv.vline(x, 86, 92, RED)
-    for x in range(6, 160, 24):
-        cv.rect(x, 93, x + 3, 119, BROWN)
-    cv.rect(100, 78, 103, 85, DGREY)
-    cv.rect(99, 77, 104, 78, LGREY)
-    # guards on the pier
-    guard = dict(sprites.LOOKS[6])
-    cv.stamp(figure(guard, frame=0, k=2), 60, 56)
-    cv.stamp(figure(guard, frame=2, k=2), 90, 56, mirror=True)
-    # photo border
-    cv.frame(0, 0, 159, 119, WHITE)
-    cv.frame(1, 1, 158, 118, WHITE)
-    cv.frame(2, 2, 157, 117, LGREY)
+    cv.poly([(40, 30), (138, 30), (132, 43), (46, 43)], BLACK)
+    cv.rect(46, 40, 132, 41, RED)
+    cv.rect(48, 31, 130, 31, DGREY)
+    for k, x in enumerate(range(52, 110, 10)):
+        cv.rect(x, 24, x + 8, 29, [RED, BLUE, GREEN, BROWN, CYAN, RED][k % 6])
+        cv.vline(x + 4, 24, 29, BLACK)
+    cv.rect(112, 14, 128, 29, LGREY)
+    cv.rect(114, 10, 124, 13, WHITE)
+    for x in range(114, 127, 4):
+        cv.rect(x, 17, x + 1, 17, YELLOW)
+        cv.rect(x, 22, x + 1, 22, YELLOW)
+    cv.rect(118, 5, 120, 9, RED)
+    # the pier in front, two guards on it
+    cv.rect(ix0, 43, ix1, 44, BROWN)
+    for x in range(ix0, ix1, 6):
+        cv.put(x, 43, RED)
+    for x in range(ix0 + 4, ix1, 18):
+        cv.rect(x, 45, x + 1, iy1, BROWN)
+    guard = dict(sprites.LOOKS[6], rim=BLACK)
+    for gx, frame, mirror in ((56, 0, False), (78, 2, True)):
+        layer = figures.actor_frames(guard)[frame]
+        outline(layer, BLACK)
+        cv.stamp(layer, gx, 28, mirror=mirror)
+    cv.frame(x0, y0, x1, y1, LGREY)
     FONT.text(cv, 8, 105, "PIER 9", WHITE, shadow=BLACK)
     return cv
 
@@ -316,6 +397,9 @@ def pic_flash():
 
 
 # --- 7: communicator screen ------------------------------------------------------
+# The caption of the message just read drifts over this picture (rows 40-100 or so)
+# while "end of message" shows: the symbols sit at the top of the screen, and the rest
+# of it is dark for the caption.
 def pic_communicator():
     cv = new(BLACK)
     cv.rect(0, 0, 159, 119, DGREY)
@@ -327,13 +411,13 @@ def pic_communicator():
     # the screen with signal and message symbols
     cv.rect(28, 8, 131, 90, BLACK)
     cv.rect(30, 10, 129, 88, GREEN)
-    cv.dither(30, 10, 129, 88, GREEN, BLACK, lambda y: 0.55 if y % 2 else 0.7)
-    cv.rect(56, 30, 104, 62, LGREEN)
-    cv.rect(58, 32, 102, 60, BLACK)
-    cv.line(58, 32, 80, 50, LGREEN)
-    cv.line(102, 32, 80, 50, LGREEN)
-    cv.line(58, 60, 74, 45, LGREEN)
-    cv.line(102, 60, 86, 45, LGREEN)
+    cv.dither(30, 10, 129, 88, GREEN, BLACK, lambda y: (0.55 if y % 2 else 0.7) if y < 40 else 0.85)
+    cv.rect(62, 12, 98, 34, LGREEN)
+    cv.rect(64, 14, 96, 32, BLACK)
+    cv.line(64, 14, 80, 26, LGREEN)
+    cv.line(96, 14, 80, 26, LGREEN)
+    cv.line(64, 32, 75, 23, LGREEN)
+    cv.line(96, 32, 85, 23, LGREEN)
     for i in range(4):
         cv.rect(112 + i * 4, 24 - i * 3, 114 + i * 4, 26, LGREEN)
     cv.rect(36, 16, 48, 22, LGREEN)
@@ -341,8 +425,8 @@ def pic_communicator():
     cv.rect(37, 17, 44, 21, BLACK)
     # a voice wave under the envelope
     for x in range(40, 121):
-        h = int(5 * abs(math.sin(x * 0.45)) * math.sin((x - 40) / 80 * math.pi)) + 1
-        cv.vline(x, 76 - h, 76 + h, LGREEN if x % 2 == 0 else GREEN)
+        h = int(2 * abs(math.sin(x * 0.45)) * math.sin((x - 40) / 80 * math.pi)) + 1
+        cv.vline(x, 37 - h, 37 + h, LGREEN if x % 2 == 0 else GREEN)
     # red light and the dark strip for the prompt
     cv.disc(34, 95, 2, 2, LRED)
     cv.rect(2, 97, 157, 116, BLACK)
@@ -373,8 +457,37 @@ def pic_triumph():
 
 
 # --- 9: title lettering (colour 0 shows the picture below) -----------------------
+# The title slides down over picture 11 (colour 0 see-through), then stands alone for
+# 16 s. It brings its own backdrop, a city under a deep-blue night, and uses no colour 0
+# at all: it comes down over picture 11 as one piece, like a blind, and the picture at
+# rest is the same in the slide's last frames and alone.
+def title_backdrop():
+    cv = new(BLUE)
+    cv.vgradient(56, 104, [BLUE, BLUE, MAGENTA])   # the city's glow on the haze
+    rng = Rng(9)
+    for _ in range(45):
+        x, y = rng.int(0, W - 1), rng.int(0, 70)
+        cv.put(x, y, [WHITE, LGREY, LBLUE][rng.int(0, 2)])
+    # searchlights sweeping up behind the title
+    for bx, tx in ((22, 4), (136, 156)):
+        for k in range(44):
+            t = k / 44
+            if k % 2 == 0:
+                cv.put(bx + (tx - bx) * t, 100 - 86 * t, LBLUE)
+    skyline(cv, rng, 100, 20, 44, DGREY, lit=(LBLUE, CYAN), p=0.2, wmin=10, wmax=18)
+    for y in range(H):
+        for x in range(W):
+            if cv.px[y][x] == DGREY and (x + y) % 2:
+                cv.px[y][x] = BLUE
+    skyline(cv, rng, 108, 8, 30, DGREY, lit=(YELLOW, YELLOW, BROWN, WHITE), p=0.35)
+    cv.rect(0, 108, W - 1, H - 1, DGREY)
+    for x in range(0, W, 6):
+        cv.hline(x, x + 2, 113, YELLOW)
+    return cv
+
+
 def pic_title():
-    cv = new(BLACK)
+    cv = title_backdrop()
     text = "COVERT"
     scale = 3
     x0 = (W - FONT.width(text, scale, 8)) // 2
@@ -398,7 +511,7 @@ def pic_title():
     cv.stamp(layer, 0, 0)
     for y in range(H):
         for x in range(W):
-            if cv.px[y][x] == BLACK:
+            if layer.px[y][x] is None and shadow.px[y][x] is None:
                 for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)):
                     v = layer.get(x + dx, y + dy)
                     if v is not None:
@@ -478,6 +591,9 @@ def pic_action():
 
 
 # --- 14, 15: the chief on the video link --------------------------------------------------
+# The caption of a message starts at row 58 and rises a row every 12 frames while the
+# speech plays, so its first line passes rows 46-70: the face sits above it, mouth and
+# chin by row 49, and the caption runs over the dark suit.
 def pic_chief(open_mouth):
     cv = new(BLACK)
     cv.rect(0, 0, 159, 119, DGREY)
@@ -486,41 +602,47 @@ def pic_chief(open_mouth):
     for y in range(6, 114, 2):
         cv.hline(8, 151, y, BLACK)
     cx = 80
-    # shoulders and suit
-    cv.poly([(22, 113), (40, 86), (120, 86), (138, 113)], BLACK)
-    cv.poly([(66, 86), (94, 86), (86, 113), (74, 113)], LBLUE)
-    cv.poly([(77, 88), (83, 88), (84, 110), (80, 113), (76, 110)], RED)
-    cv.rect(72, 80, 88, 88, CYAN)
+    # shoulders and suit, from just under the chin to the bottom of the screen
+    # a black jacket (the caption's white reads best on it) edged in grey
+    cv.poly([(12, 113), (20, 74), (46, 57), (114, 57), (140, 74), (148, 113)], DGREY)
+    cv.poly([(15, 113), (22, 75), (47, 59), (113, 59), (138, 75), (145, 113)], BLACK)
+    # the open jacket shows a shirt and tie in a V under the chin
+    cv.poly([(64, 54), (96, 54), (80, 88)], LBLUE)
+    cv.line(64, 54, 80, 89, BLACK)
+    cv.line(96, 54, 80, 89, BLACK)
+    cv.poly([(77, 56), (83, 56), (83, 78), (80, 84), (77, 78)], RED)
+    z = Zoom(cv, (cx, 52), (cx, 25), 0.9, (8, 6, 151, 113))
+    z.rect(72, 80, 88, 84, CYAN)   # neck
     # face
-    cv.disc(cx, 52, 24, 30, CYAN)
-    cv.disc(cx + 9, 46, 9, 13, LCYAN)
-    cv.disc(cx + 5, 56, 12, 16, CYAN)
-    cv.disc(cx - 25, 54, 4, 7, CYAN)
-    cv.disc(cx + 25, 54, 4, 7, CYAN)
+    z.disc(cx, 52, 24, 30, CYAN)
+    z.disc(cx + 9, 46, 9, 13, LCYAN)
+    z.disc(cx + 5, 56, 12, 16, CYAN)
+    z.disc(cx - 25, 54, 4, 7, CYAN)
+    z.disc(cx + 25, 54, 4, 7, CYAN)
     # hair: grey, receding
-    cv.poly([(56, 40), (60, 24), (80, 18), (100, 24), (104, 40), (98, 30), (80, 27), (62, 30)], LGREY)
-    cv.rect(55, 34, 58, 52, LGREY)
-    cv.rect(102, 34, 105, 52, LGREY)
+    z.poly([(56, 40), (60, 24), (80, 18), (100, 24), (104, 40), (98, 30), (80, 27), (62, 30)], LGREY)
+    z.rect(55, 34, 58, 52, LGREY)
+    z.rect(102, 34, 105, 52, LGREY)
     # brows, glasses, nose
-    cv.rect(62, 40, 74, 41, BLUE)
-    cv.rect(86, 40, 98, 41, BLUE)
-    cv.frame(61, 44, 75, 52, BLACK)
-    cv.frame(85, 44, 99, 52, BLACK)
-    cv.hline(75, 85, 46, BLACK)
-    cv.rect(66, 47, 69, 49, BLUE)
-    cv.rect(90, 47, 93, 49, BLUE)
-    cv.put(72, 45, WHITE)
-    cv.put(96, 45, WHITE)
-    cv.poly([(79, 52), (83, 60), (77, 62)], CYAN)
+    z.rect(62, 40, 74, 41, BLUE)
+    z.rect(86, 40, 98, 41, BLUE)
+    z.frame(61, 44, 75, 52, BLACK)
+    z.frame(85, 44, 99, 52, BLACK)
+    z.hline(75, 85, 46, BLACK)
+    z.rect(66, 47, 69, 49, BLUE)
+    z.rect(90, 47, 93, 49, BLUE)
+    z.put(72, 45, WHITE)
+    z.put(96, 45, WHITE)
+    z.poly([(79, 52), (83, 60), (77, 62)], CYAN)
     # moustache and mouth
-    cv.rect(70, 64, 90, 66, LGREY)
+    z.rect(70, 64, 90, 66, LGREY)
     if open_mouth:
-        cv.disc(80, 72, 9, 5, BLACK)
-        cv.rect(74, 68, 86, 68, WHITE)
-        cv.disc(80, 73, 4, 1.5, RED)
+        z.disc(80, 72, 9, 5, BLACK)
+        z.rect(74, 68, 86, 68, WHITE)
+        z.disc(80, 73, 4, 1.5, RED)
     else:
-        cv.hline(72, 88, 70, BLUE)
-        cv.hline(74, 86, 71, BLACK)
+        z.hline(72, 88, 70, BLUE)
+        z.hline(74, 86, 71, BLACK)
     cv.rect(112, 10, 147, 18, BLACK)
     FONT.text(cv, 113, 9, "LIVE", LRED)
     cv.disc(108, 14, 2, 2, LRED)
@@ -528,6 +650,7 @@ def pic_chief(open_mouth):
 
 
 # --- 16: the second speaker ------------------------------------------------------------------
+# Placed like the chief: face and mouth above row 50, the caption over her dark jacket.
 def pic_analyst():
     cv = new(BLACK)
     cv.rect(0, 0, 159, 119, DGREY)
@@ -541,37 +664,41 @@ def pic_analyst():
         cv.rect(x, 10, x + 8, 60, BLACK)
         for y in range(12, 58, 6):
             cv.rect(x + 2, y, x + 6, y + 3, GREEN)
-    cv.poly([(24, 113), (44, 88), (124, 88), (144, 113)], GREEN)
-    cv.poly([(70, 88), (98, 88), (84, 104)], LGREEN)
-    cv.rect(78, 80, 90, 90, LGREEN)
+    # a black jacket edged in green, a green collar in a V under the chin
+    cv.poly([(14, 113), (22, 76), (50, 58), (118, 58), (146, 76), (154, 113)], GREEN)
+    cv.poly([(17, 113), (24, 77), (51, 60), (117, 60), (144, 77), (151, 113)], BLACK)
+    cv.poly([(70, 56), (98, 56), (84, 78)], GREEN)
+    z = Zoom(cv, (cx, 54), (cx, 29), 0.9, (8, 6, 151, 113))
+    z.rect(78, 80, 90, 84, LGREEN)   # neck
     # hair (a dark bob) behind the face
-    cv.disc(cx, 50, 28, 32, BLACK)
-    cv.rect(56, 50, 112, 82, BLACK)
-    cv.disc(cx, 54, 21, 27, GREEN)
-    cv.disc(cx + 7, 50, 8, 12, LGREEN)
-    cv.disc(cx + 3, 58, 11, 14, GREEN)
-    cv.poly([(62, 42), (70, 24), (96, 22), (108, 42), (100, 32), (74, 30)], BLACK)
-    cv.poly([(63, 30), (100, 26), (105, 36), (70, 38)], BLACK)
+    z.disc(cx, 50, 28, 32, BLACK)
+    z.rect(56, 50, 112, 76, BLACK)
+    z.disc(cx, 54, 21, 27, GREEN)
+    z.disc(cx + 7, 50, 8, 12, LGREEN)
+    z.disc(cx + 3, 58, 11, 14, GREEN)
+    z.poly([(62, 42), (70, 24), (96, 22), (108, 42), (100, 32), (74, 30)], BLACK)
+    z.poly([(63, 30), (100, 26), (105, 36), (70, 38)], BLACK)
     # eyes, nose, mouth
-    cv.rect(68, 48, 76, 51, WHITE)
-    cv.rect(92, 48, 100, 51, WHITE)
-    cv.rect(71, 48, 74, 51, BLACK)
-    cv.rect(95, 48, 98, 51, BLACK)
-    cv.hline(66, 77, 45, BLACK)
-    cv.hline(91, 102, 45, BLACK)
-    cv.line(84, 54, 82, 62, BLACK)
-    cv.hline(82, 86, 63, BLACK)
-    cv.rect(76, 69, 92, 71, RED)
-    cv.hline(78, 90, 69, LRED)
+    z.rect(68, 48, 76, 51, WHITE)
+    z.rect(92, 48, 100, 51, WHITE)
+    z.rect(71, 48, 74, 51, BLACK)
+    z.rect(95, 48, 98, 51, BLACK)
+    z.hline(66, 77, 45, BLACK)
+    z.hline(91, 102, 45, BLACK)
+    z.line(84, 54, 82, 62, BLACK)
+    z.hline(82, 86, 63, BLACK)
+    z.rect(76, 69, 92, 71, RED)
+    z.hline(78, 90, 69, LRED)
     # headset with microphone
     for k in range(0, 181):
         a = math.radians(180 + k)
-        cv.put(cx + 26 * math.cos(a), 52 + 32 * math.sin(a), LGREY)
-        cv.put(cx + 26 * math.cos(a), 51 + 32 * math.sin(a), LGREY)
-    cv.rect(52, 46, 58, 60, DGREY)
-    cv.line(56, 60, 70, 72, LGREY)
-    cv.rect(70, 71, 73, 73, DGREY)
-    FONT.text(cv, 12, 100, "HQ", LGREEN)
+        z.put(cx + 26 * math.cos(a), 52 + 32 * math.sin(a), LGREY)
+        z.put(cx + 26 * math.cos(a), 51 + 32 * math.sin(a), LGREY)
+    z.rect(52, 46, 58, 60, DGREY)
+    z.line(56, 60, 70, 72, LGREY)
+    z.rect(70, 71, 73, 73, DGREY)
+    cv.rect(126, 9, 147, 19, BLACK)
+    FONT.text(cv, 128, 10, "HQ", LGREEN)
     return cv
 
 

@@ -8,44 +8,44 @@ import citizens
 KEY = LMAGENTA  # no sprite uses light magenta: it is the transparent key
 
 AGENT = dict(skin=BROWN, hair=BLACK, shirt=DGREY, sleeve=DGREY, pants=DGREY, collar=WHITE,
-             tie=RED, shoes=BLACK)
+             tie=RED, shoes=BLACK, rim=WHITE)
 
 LOOKS = {
     0: dict(AGENT, strike="punch"),
     2: dict(AGENT, item="pistol"),
     3: dict(AGENT, item="rifle"),
     # training camp
-    4: dict(skin=BROWN, hair=BLACK, shirt=LRED, sleeve=BROWN, pants=LRED, shoes=BLACK, chest=RED,
+    4: dict(rim=YELLOW, skin=BROWN, hair=BLACK, shirt=LRED, sleeve=BROWN, pants=LRED, shoes=BLACK, chest=RED,
             chest_px=[(1, 2), (2, 2)], strike="punch", hat="bald"),
-    5: dict(skin=BROWN, hair=BLACK, shirt=BLACK, sleeve=LRED, pants=LRED, shoes=BLACK,
+    5: dict(rim=YELLOW, skin=BROWN, hair=BLACK, shirt=BLACK, sleeve=LRED, pants=LRED, shoes=BLACK,
             hat="band", hatc=RED, item="rifle", belt=YELLOW),
     # docks
-    6: dict(skin=BROWN, hair=BLACK, shirt=LBLUE, pants=BLUE, shoes=BLACK, hat="cap", hatc=BLUE,
+    6: dict(rim=YELLOW, skin=BROWN, hair=BLACK, shirt=LBLUE, pants=BLUE, shoes=BLACK, hat="cap", hatc=BLUE,
             hatc2=BLUE, item="pistol", belt=BLACK, chest=YELLOW, chest_px=[(3, 1)]),
-    7: dict(skin=BROWN, H=15, W=6, shirt=DGREY, sleeve=LGREY, pants=DGREY, shoes=BLACK,
+    7: dict(rim=YELLOW, skin=BROWN, H=15, W=6, shirt=DGREY, sleeve=LGREY, pants=DGREY, shoes=BLACK,
             hat="helmet", hatc=LGREY, hatc2=LCYAN, item="heavygun", chest=LGREY,
             chest_px=[(1, 1), (2, 1), (3, 1), (4, 1), (1, 3), (4, 3)], belt=YELLOW, stride=18,
             breathe=False),
     # copy factory
-    8: dict(skin=BROWN, hair=BROWN, shirt=LGREY, pants=LGREY, shoes=BLACK, hat="cap", hatc=DGREY,
+    8: dict(rim=YELLOW, skin=BROWN, hair=BROWN, shirt=LGREY, pants=LGREY, shoes=BLACK, hat="cap", hatc=DGREY,
             chest=DGREY, chest_px=[(0, 1), (3, 1)], strike="punch"),
-    9: dict(skin=BROWN, H=15, W=6, shirt=LRED, sleeve=RED, pants=RED, shoes=BLACK, hat="hard",
+    9: dict(rim=YELLOW, skin=BROWN, H=15, W=6, shirt=LRED, sleeve=RED, pants=RED, shoes=BLACK, hat="hard",
             hatc=YELLOW, beard=BLACK, strike="slam", belt=BLACK, chest=RED,
             chest_px=[(1, 1), (4, 1)], stride=20),
     # mines
-    10: dict(skin=BROWN, shirt=BROWN, pants=BLUE, shoes=BLACK, hat="hard", hatc=YELLOW,
+    10: dict(rim=YELLOW, skin=BROWN, shirt=BROWN, pants=BLUE, shoes=BLACK, hat="hard", hatc=YELLOW,
              hatc2=WHITE, item="pick", strike="pick", hold=(20, 40), belt=BLACK),
-    11: dict(skin=BROWN, H=12, W=4, shirt=YELLOW, pants=YELLOW, shoes=BROWN, hat="hard",
+    11: dict(rim=WHITE, skin=BROWN, H=12, W=4, shirt=YELLOW, pants=YELLOW, shoes=BROWN, hat="hard",
              hatc=YELLOW, hatc2=WHITE, strike="punch", beard=LGREY, walk_lean=1, stride=35),
     # outpost
-    12: dict(skin=BROWN, shirt=GREEN, sleeve=GREEN, pants=GREEN, shoes=BLACK, hat="beret",
+    12: dict(rim=YELLOW, skin=BROWN, shirt=GREEN, sleeve=GREEN, pants=GREEN, shoes=BLACK, hat="beret",
              hatc=LGREEN, chest=LGREEN, chest_px=[(1, 2), (2, 3)], strike="kick", belt=BLACK,
              walk_lean=1, stride=34),
-    13: dict(AGENT, shirt=BLUE, sleeve=BLUE, pants=BLUE),
+    13: dict(AGENT, shirt=BLUE, sleeve=BLUE, pants=BLUE, rim=LGREY),
     # tower
-    14: dict(skin=BROWN, hair=BLACK, shirt=LBLUE, pants=BLUE, shoes=BLACK, hat="cap", hatc=BLUE,
+    14: dict(rim=LGREY, skin=BROWN, hair=BLACK, shirt=LBLUE, pants=BLUE, shoes=BLACK, hat="cap", hatc=BLUE,
              belt=BLACK),
-    15: dict(skin=BROWN, H=15, W=5, shirt=MAGENTA, sleeve=MAGENTA, pants=BLACK, shoes=BROWN,
+    15: dict(rim=YELLOW, skin=BROWN, H=15, W=5, shirt=MAGENTA, sleeve=MAGENTA, pants=BLACK, shoes=BROWN,
              hat="tricorn", hatc=BLACK, hatc2=YELLOW, beard=BLACK, patch=BLACK, item="cutlass",
              strike="sword", hold=(20, 50), chest=YELLOW, chest_px=[(2, 1), (2, 3)], belt=BROWN),
 }
@@ -78,9 +78,16 @@ def actor_sheet():
             layers = dead_set(LOOKS[s])
         else:
             layers = figures.actor_frames(LOOKS[s])
+        look = {1: AGENT, 16: citizens.CITIZEN, 17: citizens.KEEPER}.get(s) or LOOKS[s]
+        hurts = s not in (13, 14, 16, 17)   # those meet the agent dead or never fight
         for k, layer in enumerate(layers):
             cell = s * 16 + k
-            sheet.stamp(figures.finish(layer, KEY), (cell % 8) * 16, (cell // 8) * 16)
+            if k == 12 and hurts:
+                layer = figures.flash(layer, **look.get("flash", {}))
+                line = look.get("flash_rim", figures.YELLOW)
+            else:
+                line = look.get("rim", BLACK)
+            sheet.stamp(figures.finish(layer, KEY, line), (cell % 8) * 16, (cell // 8) * 16)
     return sheet
 
 
@@ -180,26 +187,28 @@ def stand(c):
                 c.put(x, y, LCYAN)
 
 
+# Pickups: the game draws a pickup's top row 8 rows above its marker, and the marker
+# is the row above the floor, so their drawing ends on cell row 7 and the outline on
+# row 8: they stand on the floor.
 def pickup_a(c):
-    # a box of single-shot rounds
-    c.rect(3, 7, 12, 13, BROWN)
-    c.rect(3, 7, 12, 7, YELLOW)
+    # a box of single-shot rounds, four cartridges standing in it
     for x in (4, 6, 8, 10):
-        c.rect(x, 3, x + 1, 6, YELLOW)
-        c.rect(x, 3, x + 1, 3, LRED)
-    c.rect(5, 9, 10, 11, YELLOW)
-    c.rect(6, 10, 9, 10, BROWN)
+        c.rect(x, 1, x + 1, 3, YELLOW)
+        c.rect(x, 1, x + 1, 1, LRED)
+    c.rect(3, 4, 12, 7, BROWN)
+    c.rect(3, 4, 12, 4, YELLOW)
+    c.rect(5, 5, 10, 6, YELLOW)
+    c.rect(6, 6, 9, 6, BROWN)
 
 
 def pickup_b(c):
-    # a curved magazine of rapid-fire rounds
-    c.poly([(5, 2), (10, 2), (11, 13), (6, 13)], DGREY)
-    c.poly([(6, 3), (9, 3), (10, 12), (7, 12)], LGREY)
-    c.rect(6, 2, 9, 1, YELLOW)
-    c.rect(6, 1, 9, 1, YELLOW)
-    for y in (5, 8, 11):
-        c.rect(7, y, 9, y, LCYAN)
-    c.rect(4, 13, 12, 14, DGREY)
+    # a curved magazine of rapid-fire rounds lying on its side, rounds showing at the top
+    c.poly([(2, 2), (12, 1), (13, 7), (3, 7)], DGREY)
+    c.poly([(3, 3), (11, 2), (12, 6), (4, 6)], LGREY)
+    for x in (4, 7, 10):
+        c.rect(x, 3, x, 5, LCYAN)
+    c.rect(12, 1, 13, 6, YELLOW)
+    c.rect(2, 7, 13, 7, DGREY)
 
 
 def bullet(c):

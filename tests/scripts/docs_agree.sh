@@ -1,0 +1,79 @@
+#!/bin/bash
+# What the README and the tools' own help say agrees with the programs: every option of
+# covert --help is in the README's table, the README's command for the build's manual
+# page works, covert-levelplay --help answers, and the licence is named where it is used.
+# Usage: docs_agree.sh <covert-binary> <built-data-dir> <source-dir>
+set -u
+BIN=$1
+BUILD=$(dirname "$BIN")
+SRC=$3
+README=$SRC/README.md
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+FAILS=0
+fail() { echo "FAIL: $*"; FAILS=$((FAILS + 1)); }
+pass() { echo "ok: $*"; }
+
+# The options table of the README: each option of --help in a row's first cell.
+missing=""
+for option in $("$BIN" --help | sed -n 's/^  \(--[a-z-]*\).*/\1/p'); do
+    grep -q -E "^\| [^|]*\`$option[\` ]" "$README" || missing="$missing $option"
+done
+[ -z "$missing" ] && pass "README lists every option of --help" || fail "README's option table lacks:$missing"
+
+# The manual page from the build, as the README says to read it.
+if grep -qF 'man -l build/dist/covert.6' "$README"; then
+    if [ -f "$BUILD/dist/covert.6" ]; then
+        if command -v man >/dev/null 2>&1; then
+            MANWIDTH=80 man -l "$BUILD/dist/covert.6" >"$WORK/man.txt" 2>"$WORK/man.err" &&
+                grep -q 'Esc' "$WORK/man.txt" && pass "man -l build/dist/covert.6 shows the manual" ||
+                fail "man -l $BUILD/dist/covert.6: $(cat "$WORK/man.err")"
+        else
+            echo "skipped: man is not installed"
+        fi
+    else
+        fail "the README names build/dist/covert.6, the build has no $BUILD/dist/covert.6"
+    fi
+else
+    fail "the README does not say how to read the build's manual page (man -l build/dist/covert.6)"
+fi
+
+# The level-playing tool answers --help on standard output, and refuses what it does not know.
+PLAY=$BUILD/tools/levels/covert-levelplay
+if [ -x "$PLAY" ]; then
+    if "$PLAY" --help >"$WORK/help.out" 2>"$WORK/help.err"; then
+        ok=1
+        for word in usage: --level --whole-game --data --out --max-frames --step --horizon --controller-only --verbose; do
+            grep -q -- "$word" "$WORK/help.out" || { fail "covert-levelplay --help does not mention $word"; ok=0; }
+        done
+        [ -s "$WORK/help.err" ] && { fail "covert-levelplay --help wrote to stderr: $(cat "$WORK/help.err")"; ok=0; }
+        long=$(awk 'length($0) > 80' "$WORK/help.out")
+        [ -n "$long" ] && { fail "covert-levelplay --help lines over 80 columns: $long"; ok=0; }
+        [ "$ok" = 1 ] && pass "covert-levelplay --help: status 0, the usage on stdout"
+    else
+        fail "covert-levelplay --help: status $?, $(cat "$WORK/help.err")"
+    fi
+    "$PLAY" --bogus >/dev/null 2>"$WORK/bogus.err"
+    status=$?
+    [ "$status" = 2 ] && grep -q "unknown option --bogus" "$WORK/bogus.err" &&
+        pass "covert-levelplay --bogus: status 2, said so" || fail "covert-levelplay --bogus: status $status"
+else
+    echo "skipped: no $PLAY"
+fi
+
+# The licence: LICENSE names it on its first line; the README and the metainfo name it.
+spdx=$(head -1 "$SRC/LICENSE" 2>/dev/null | sed -n 's/^\([A-Za-z0-9.-]*\) License$/\1/p')
+if [ -n "$spdx" ]; then
+    grep -q "$spdx licence" "$README" && grep -q '(LICENSE)' "$README" &&
+        grep -qx "  <project_license>$spdx</project_license>" "$SRC/dist/io.github.covertgame.Covert.metainfo.xml" &&
+        pass "LICENSE ($spdx) named in the README and the metainfo" ||
+        fail "the README or the metainfo do not name the $spdx licence of LICENSE"
+else
+    fail "no LICENSE naming its licence on its first line"
+fi
+
+if [ "$FAILS" -gt 0 ]; then
+    echo "$FAILS check(s) failed"
+    exit 1
+fi
+echo "all documentation checks passed"
