@@ -24,7 +24,7 @@ add_library(covert_core STATIC ${COVERT_WEB_SOURCES})
 target_include_directories(covert_core PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_definitions(covert_core PUBLIC
   COVERT_VERSION="${PROJECT_VERSION}"
-  COVERT_INSTALL_DATA_DIR="/data"
+  COVERT_DATA_FROM_BIN="${COVERT_DATA_FROM_BIN}"
   COVERT_NO_LIBPNG=1)
 
 # Emscripten's JavaScript helpers the device's own JavaScript calls (in a file: a '$' does

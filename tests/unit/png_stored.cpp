@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "covert_run.h"
 #include "device/png_stored.h"
 
 namespace {
@@ -54,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, StoredPng,
 TEST(StoredPngFile, WritesTheFileAndReportsAPathItCannotWrite)
 {
     const uint16_t pixels[4] = {0xFFFF, 0, 0xF800, 0x001F};
-    const std::string path = std::string(COVERT_TEST_TMP) + "/stored.png";
+    const std::string path = ScratchDir() + "/stored.png";
     ASSERT_TRUE(WriteStoredRgb565Png(path, pixels, 2, 2));
     FILE* f = std::fopen(path.c_str(), "rb");
     ASSERT_NE(f, nullptr);
@@ -62,7 +63,7 @@ TEST(StoredPngFile, WritesTheFileAndReportsAPathItCannotWrite)
     bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
     std::fclose(f);
     EXPECT_EQ(bytes, StoredRgb565Png(pixels, 2, 2));
-    EXPECT_FALSE(WriteStoredRgb565Png(std::string(COVERT_TEST_TMP) + "/no/such/dir/x.png", pixels, 2, 2));
+    EXPECT_FALSE(WriteStoredRgb565Png(ScratchDir() + "/no/such/dir/x.png", pixels, 2, 2));
 }
 
 }  // namespace
