@@ -217,6 +217,13 @@ class Sound(PageCase):
         # twelve passes later, which speech 7 cuts off in turn; music 9 gives way to music
         # 5 and comes back.
         self.page.before_load("""
+            window.__contexts = [];
+            var Context = window.AudioContext;
+            window.AudioContext = function () {
+                var context = new Context();
+                __contexts.push(context);
+                return context;
+            };
             window.__sources = [];
             var start = AudioBufferSourceNode.prototype.start, stop = AudioBufferSourceNode.prototype.stop;
             AudioBufferSourceNode.prototype.start = function () {
@@ -232,6 +239,8 @@ class Sound(PageCase):
         self.open('warp=0&input=level0.txt&frames=60')
         self.start()
         self.assertEqual(self.wait_end(), 0)
+        # The click let the page's sound run.
+        self.assertEqual(self.page.evaluate('__contexts.map(function (c) { return c.state; })'), ['running'])
         sources = self.page.evaluate('__sources')
         music = [s for s in sources if s['seconds'] > 20]
         self.assertGreaterEqual(len(music), 3)
