@@ -99,6 +99,7 @@
     state: 'loading',      // loading, ready, running, ended
     frames: 0,             // pictures shown so far (the program's presentations)
     readyMs: null,         // performance.now() when the page could start the game
+    startedMs: null,       // ... when the program was started
     firstPictureMs: null,  // ... when the first picture was shown
     exitStatus: null,
     args: [],
@@ -372,6 +373,7 @@
   }
 
   function run() {
+    page.startedMs = performance.now();
     page.state = 'running';
     startButton.hidden = true;
     setStatus(headless ? 'Running headless: see the console.' : 'Playing.');
