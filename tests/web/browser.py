@@ -2,6 +2,7 @@
 chromium, headless, driven over the DevTools protocol on a pipe (no extra libraries), and
 a small web server on 127.0.0.1 that serves the page's files and nothing else."""
 
+import base64
 import http.server
 import json
 import os
@@ -66,7 +67,9 @@ class Chromium:
                 '--window-size=%d,%d' % (width, height),
                 # Exact colours and one device pixel per CSS pixel, so screenshots compare.
                 '--force-color-profile=srgb', '--force-device-scale-factor=1',
-                '--mute-audio', '--no-default-browser-check']
+                '--mute-audio', '--no-default-browser-check',
+                # Containers often have a small /dev/shm.
+                '--disable-dev-shm-usage']
         if os.geteuid() == 0:
             args.append('--no-sandbox')   # chromium refuses to run as root otherwise
         args += list(extra_args) + ['about:blank']
@@ -249,7 +252,6 @@ class Page:
         shot = self.send('Page.captureScreenshot', {
             'format': 'png', 'captureBeyondViewport': False,
             'clip': {'x': box[0], 'y': box[1], 'width': box[2], 'height': box[3], 'scale': 1}})
-        import base64
         return decode_png(base64.b64decode(shot['data']))
 
 
