@@ -6,7 +6,8 @@ PACKAGES="build-essential cmake pkg-config
   libsdl1.2-dev libsdl-mixer1.2-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   espeak-ng sox libvorbis-dev
-  xvfb xdotool x11-utils imagemagick desktop-file-utils python3"
+  xvfb xdotool x11-utils imagemagick desktop-file-utils python3
+  clang libclang-rt-14-dev"
 for arg in "$@"; do
   case $arg in
     # The browser build and its test: Emscripten, the acorn parser its optimiser runs

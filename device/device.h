@@ -41,6 +41,9 @@ public:
     // Plays once on the channel, stopping what it played; false (and nothing stops) for -1.
     virtual bool PlayChannel(int channel, int sample) = 0;
     virtual bool Playing(int channel) = 0;
+    // The channel as a headless run times it, by clip length alone. Recordings note
+    // where Playing differs from it, and replays take it where they note nothing.
+    virtual bool PlayingByClipLength(int channel) { return Playing(channel); }
     virtual void ChannelVolume(int channel, int volume) = 0;
     virtual int LoadMusic(const std::string& path) = 0;
     virtual void PlayMusic(int music) = 0;     // loops without end, stops the previous track

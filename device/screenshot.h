@@ -4,4 +4,7 @@
 #include <cstdint>
 #include <string>
 
-bool WriteRgb565Png(const std::string& path, const uint16_t* pixels, int width, int height);
+// False when the file cannot be written whole; then `errorNumber` (if given) holds the
+// system's reason, and a regular file begun under `path` is removed again.
+bool WriteRgb565Png(const std::string& path, const uint16_t* pixels, int width, int height,
+                    int* errorNumber = nullptr);

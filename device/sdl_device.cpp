@@ -23,6 +23,7 @@
 #include "device/device.h"
 #include "device/screenshot.h"
 #include "device/settings.h"
+#include "device/sound_file.h"
 
 #if defined(COVERT_WINDOW_ICON) && !defined(COVERT_HANDHELD)
 // RGBA rows of the window icon, generated from the installed icon's picture.
@@ -81,6 +82,12 @@ SDLKey KeyByName(const std::string& name)
     return SDLK_UNKNOWN;
 }
 
+bool NonEmptyVariable(const char* name)
+{
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
 // Screenshot name: covert-NNNN.png, one past the highest number already in `dir`.
 int NextScreenshotNumber(const std::string& dir)
 {
@@ -105,6 +112,15 @@ public:
 
     int Init() override
     {
+#if !defined(COVERT_HANDHELD) && !defined(__EMSCRIPTEN__)
+        // Without a display SDL 1.2 falls back to drawing on the terminal.
+        if (!NonEmptyVariable("DISPLAY") && !NonEmptyVariable("WAYLAND_DISPLAY") &&
+            !NonEmptyVariable("SDL_VIDEODRIVER")) {
+            errorText_ = "no display (DISPLAY is not set): run covert in a desktop session, under xvfb-run "
+                         "(xvfb-run covert), or with --headless";
+            return -1;
+        }
+#endif
 #ifndef COVERT_HANDHELD
         // A new window opens in the middle of the screen unless the player says otherwise.
         setenv("SDL_VIDEO_CENTERED", "1", 0);
@@ -124,7 +140,7 @@ public:
 #endif
         return status;
     }
-    std::string ErrorText() override { return SDL_GetError(); }
+    std::string ErrorText() override { return errorText_.empty() ? SDL_GetError() : errorText_; }
     int OpenAudio(int frequency, uint16_t format, int channels, int chunkSize) override
     {
         const int status = Mix_OpenAudio(frequency, format, channels, chunkSize);
@@ -242,6 +258,7 @@ public:
 
     void Present(const uint16_t* pixels) override
     {
+        clip_.Presented();
         if (!screen_)
             return;
         if (SDL_MUSTLOCK(screen_) && SDL_LockSurface(screen_) < 0)
@@ -267,55 +284,95 @@ public:
     uint32_t Ticks() override { return SDL_GetTicks(); }
     void Delay(uint32_t ms) override { SDL_Delay(ms); }
 
+    // Every file passes the same checks as in the headless device before the mixer sees
+    // it, and keeps its clip length, so channel 0 can also be timed as a headless run
+    // times it (without an audio device, and for recordings).
     int LoadSample(const std::string& path) override
     {
-        Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromFile(path.c_str(), "rb"), 1);
-        if (!chunk)
+        WavFacts facts;
+        if (!CheckWavFile(path, facts))
             return -1;
-        chunks_.push_back(chunk);
-        return static_cast<int>(chunks_.size() - 1);
+        Sample sample{WavPasses(facts), nullptr};
+        if (audioOpen_)
+            sample.chunk = Mix_LoadWAV_RW(SDL_RWFromFile(path.c_str(), "rb"), 1);
+        const int handle = samples_.Add(sample);
+        if (handle < 0 && sample.chunk)
+            Mix_FreeChunk(sample.chunk);
+        return handle;
     }
     void FreeSample(int sample) override
     {
-        if (sample >= 0 && sample < static_cast<int>(chunks_.size()) && chunks_[sample]) {
-            Mix_FreeChunk(chunks_[sample]);
-            chunks_[sample] = nullptr;
+        if (Sample* s = samples_.Find(sample)) {
+            if (s->chunk)
+                Mix_FreeChunk(s->chunk);
+            samples_.Remove(sample);
         }
     }
     void SetPanning(int channel, int left, int right) override
     {
-        Mix_SetPanning(channel, static_cast<Uint8>(left), static_cast<Uint8>(right));
+        if (audioOpen_)
+            Mix_SetPanning(channel, static_cast<Uint8>(left), static_cast<Uint8>(right));
     }
     bool PlayChannel(int channel, int sample) override
     {
-        if (sample < 0 || sample >= static_cast<int>(chunks_.size()) || !chunks_[sample])
+        Sample* s = samples_.Find(sample);
+        if (!s)
             return false;
-        return Mix_PlayChannelTimed(channel, chunks_[sample], 0, -1) >= 0;
+        if (channel == 0)
+            clip_.Start(s->passes);
+        // A clip the mixer could not take still counts as started, as it does headless.
+        if (s->chunk)
+            Mix_PlayChannelTimed(channel, s->chunk, 0, -1);
+        return true;
     }
-    bool Playing(int channel) override { return Mix_Playing(channel) != 0; }
-    void ChannelVolume(int channel, int volume) override { Mix_Volume(channel, volume); }
+    bool Playing(int channel) override
+    {
+        if (!audioOpen_)
+            return channel == 0 && clip_.Playing();
+        return Mix_Playing(channel) != 0;
+    }
+    bool PlayingByClipLength(int channel) override { return channel == 0 && clip_.Playing(); }
+    void ChannelVolume(int channel, int volume) override
+    {
+        if (audioOpen_)
+            Mix_Volume(channel, volume);
+    }
     int LoadMusic(const std::string& path) override
     {
-        Mix_Music* music = Mix_LoadMUS(path.c_str());
-        if (!music)
+        if (!CheckOggFile(path))
             return -1;
-        music_.push_back(music);
-        return static_cast<int>(music_.size() - 1);
+        Mix_Music* music = audioOpen_ ? Mix_LoadMUS(path.c_str()) : nullptr;
+        if (audioOpen_ && !music)
+            return -1;
+        const int handle = music_.Add(music);
+        if (handle < 0 && music)
+            Mix_FreeMusic(music);
+        return handle;
     }
     void PlayMusic(int music) override
     {
-        if (music >= 0 && music < static_cast<int>(music_.size()) && music_[music])
-            Mix_PlayMusic(music_[music], -1);
+        if (Mix_Music** m = music_.Find(music))
+            if (*m)
+                Mix_PlayMusic(*m, -1);
     }
-    void PauseMusic() override { Mix_PauseMusic(); }
+    void PauseMusic() override
+    {
+        if (audioOpen_)
+            Mix_PauseMusic();
+    }
     void FreeMusic(int music) override
     {
-        if (music >= 0 && music < static_cast<int>(music_.size()) && music_[music]) {
-            Mix_FreeMusic(music_[music]);
-            music_[music] = nullptr;
+        if (Mix_Music** m = music_.Find(music)) {
+            if (*m)
+                Mix_FreeMusic(*m);
+            music_.Remove(music);
         }
     }
-    void MusicVolume(int volume) override { Mix_VolumeMusic(volume); }
+    void MusicVolume(int volume) override
+    {
+        if (audioOpen_)
+            Mix_VolumeMusic(volume);
+    }
 
     void CloseAudio() override
     {
@@ -581,8 +638,13 @@ private:
         SDLKey key;
         int button;
     };
+    struct Sample {
+        uint64_t passes;     // clip length, 40 ms passes
+        Mix_Chunk* chunk;    // none without an audio device, or when the mixer refused it
+    };
 
     WindowRequest request_;
+    std::string errorText_;   // a failure of ours, before SDL was asked
     uint32_t presents_ = 0;
     SDL_Surface* screen_ = nullptr;
     SDL_Joystick* joystick_ = nullptr;
@@ -605,8 +667,9 @@ private:
     PadState pad_;
     std::vector<KeyBinding> keyBindings_;
     std::vector<uint8_t> keyDown_ = std::vector<uint8_t>(SDLK_LAST, 0);   // by our own key events
-    std::vector<Mix_Chunk*> chunks_;
-    std::vector<Mix_Music*> music_;
+    ClipClock clip_;
+    HandleTable<Sample, kSampleHandles> samples_;
+    HandleTable<Mix_Music*, kMusicHandles> music_;
 };
 
 }  // namespace

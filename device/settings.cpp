@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "device/quote.h"
+
 namespace {
 
 // Setting-name part of each handheld button, in button order.
@@ -194,17 +196,6 @@ bool ParseKeyList(const std::string& value, const KeyNameCheck& isKeyName, std::
     }
     out = items;
     return true;
-}
-
-std::string Quote(const std::string& s)
-{
-    // Keep messages one printable line whatever the file held.
-    std::string out = "'";
-    for (unsigned char c : s.substr(0, 40))
-        out += (c < 32 || c == 127) ? '?' : static_cast<char>(c);
-    if (s.size() > 40)
-        out += "...";
-    return out + "'";
 }
 
 std::string EnvDirectory(const char* variable, const char* homeRelative)
@@ -459,7 +450,7 @@ Settings ParseSettings(const std::string& text, const KeyNameCheck& isKeyName,
         }
         const size_t eq = line.find('=');
         if (eq == std::string::npos) {
-            problem("expected NAME = VALUE, got " + Quote(line) + "; ignored");
+            problem("expected NAME = VALUE, got " + QuoteForMessage(line) + "; ignored");
             continue;
         }
         const std::string name = Lower(Trim(line.substr(0, eq)));
@@ -475,12 +466,12 @@ Settings ParseSettings(const std::string& text, const KeyNameCheck& isKeyName,
                 s.scale = v;
             else {
                 s.scale = d.scale;
-                problem("bad value " + Quote(value) + " for scale (expected 0 to 8); using the default 0");
+                problem("bad value " + QuoteForMessage(value) + " for scale (expected 0 to 8); using the default 0");
             }
         } else if (name == "fullscreen") {
             if (!ParseBool(value, s.fullscreen)) {
                 s.fullscreen = d.fullscreen;
-                problem("bad value " + Quote(value) + " for fullscreen (expected yes or no); using the default no");
+                problem("bad value " + QuoteForMessage(value) + " for fullscreen (expected yes or no); using the default no");
             }
         } else if (name == "pad_layout") {
             const std::string v = Lower(value);
@@ -490,13 +481,13 @@ Settings ParseSettings(const std::string& text, const KeyNameCheck& isKeyName,
                 s.padLayout = PadLayout::kHandheld;
             else {
                 s.padLayout = d.padLayout;
-                problem("bad value " + Quote(value) +
+                problem("bad value " + QuoteForMessage(value) +
                         " for pad_layout (expected common or handheld); using the default common");
             }
         } else if (name == "pad_deadzone") {
             if (!ParseInt(value, 0, 32767, s.padDeadzone)) {
                 s.padDeadzone = d.padDeadzone;
-                problem("bad value " + Quote(value) + " for pad_deadzone (expected 0 to 32767); using the default " +
+                problem("bad value " + QuoteForMessage(value) + " for pad_deadzone (expected 0 to 32767); using the default " +
                         std::to_string(d.padDeadzone));
             }
         } else if (name.compare(0, 4, "key_") == 0 && ButtonByName(name.substr(4)) >= 0) {
@@ -504,21 +495,21 @@ Settings ParseSettings(const std::string& text, const KeyNameCheck& isKeyName,
             std::string bad;
             if (!ParseKeyList(value, isKeyName, s.keys[b], bad)) {
                 s.keys[b] = d.keys[b];
-                const std::string what = bad.empty() ? "an empty key name in " + Quote(value)
-                                                     : "unknown key name " + Quote(bad);
+                const std::string what = bad.empty() ? "an empty key name in " + QuoteForMessage(value)
+                                                     : "unknown key name " + QuoteForMessage(bad);
                 problem(what + " for " + name + "; using the default " + JoinList(d.keys[b]));
             }
         } else if (name.compare(0, 4, "pad_") == 0 && ButtonByName(name.substr(4)) >= 0) {
             const int b = ButtonByName(name.substr(4));
             if (!ParsePadList(value, s.pad[b])) {
                 s.pad[b] = d.pad[b];
-                problem("bad gamepad input in " + Quote(value) + " for " + name +
+                problem("bad gamepad input in " + QuoteForMessage(value) + " for " + name +
                         " (expected buttonN, axisN-, axisN+ or hatN-up/down/left/right); using the default " +
                         JoinPad(d.pad[b]));
             }
         } else {
             known = false;
-            problem("unknown setting " + Quote(name) + "; ignored");
+            problem("unknown setting " + QuoteForMessage(name) + "; ignored");
         }
         if (!known)
             continue;
@@ -581,7 +572,9 @@ Settings LoadSettings(const std::string& path, const KeyNameCheck& isKeyName)
 {
     if (path.empty())
         return DefaultSettings();
-    const int fd = open(path.c_str(), O_RDONLY);
+    // Non-blocking, so a FIFO under the name cannot hold start-up up; only a regular
+    // file is read.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
     if (fd < 0 && errno == ENOENT) {
         // First run: leave a commented file with the defaults for the player to edit.
         std::string error;
@@ -594,6 +587,12 @@ Settings LoadSettings(const std::string& path, const KeyNameCheck& isKeyName)
     }
     if (fd < 0) {
         Warn(path, 0, std::string("cannot read it (") + std::strerror(errno) + "); using the default settings");
+        return DefaultSettings();
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        Warn(path, 0, "not a regular file; using the default settings");
         return DefaultSettings();
     }
     std::string text;

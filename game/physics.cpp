@@ -79,8 +79,10 @@ int32_t FrameMask(const Entity& e)
     return e.type >= 16 ? 511 : 255;
 }
 
-// Picks the frame offset and runs the hurt, strike and dying countdowns.
-int32_t AdvanceCountdowns(int i)
+// Picks the frame offset and runs the hurt, strike and dying countdowns. Walking or
+// standing follows the velocities as damping left them (`dampedVelX`, `dampedVelY`),
+// before an enemy's behaviour step adds its acceleration for the next pass.
+int32_t AdvanceCountdowns(int i, int32_t dampedVelX, int32_t dampedVelY)
 {
     Entity& e = EntityTable[i];
     const int32_t base = e.spriteBase & FrameMask(e);
@@ -103,7 +105,7 @@ int32_t AdvanceCountdowns(int i)
         return frame;
     }
     const int32_t phase = static_cast<int32_t>((FrameCounter / 4) % 4);
-    const bool moving = Abs32(e.velX) > kStepThreshold || Abs32(e.velY) > kMovingVelY;
+    const bool moving = Abs32(dampedVelX) > kStepThreshold || Abs32(dampedVelY) > kMovingVelY;
     if (!moving)
         return base + phase;
     if (i == 0 && JumpCount == 0) {
@@ -134,11 +136,12 @@ void UpdatePhysics()
         MoveVertically(i);
         e.velY = static_cast<int32_t>(static_cast<int64_t>(e.velY) * 5 / 6);
         e.velX /= 2;
+        const int32_t dampedVelX = e.velX, dampedVelY = e.velY;
 
         if (i != 0 && e.hitPoints > 0 && e.hurtTimer == 0 && e.attackTimer == 0)
             UpdateEnemyBehaviour(i);
 
-        const int32_t frame = AdvanceCountdowns(i);
+        const int32_t frame = AdvanceCountdowns(i, dampedVelX, dampedVelY);
         e.frame = frame & FrameMask(e);
         e.x = e.fixedX / kOne;
         e.y = e.fixedY / kOne + 1;

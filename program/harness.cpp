@@ -8,8 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 
 #include "device/screenshot.h"
@@ -27,6 +25,21 @@ namespace {
 
 FILE* TraceFile = nullptr;
 
+// Ends the trace; a failed write (`error`, or one found while flushing) is reported once.
+void CloseTrace(int error)
+{
+    if (!TraceFile)
+        return;
+    if (!error && std::fflush(TraceFile) != 0)
+        error = errno;
+    if (TraceFile != stdout && std::fclose(TraceFile) != 0 && !error)
+        error = errno;
+    TraceFile = nullptr;
+    CollectTraceEvents(false);
+    if (error)
+        ReportWriteFailure("trace", RunOptions.tracePath == "-" ? "standard output" : RunOptions.tracePath, error);
+}
+
 const char kUsage[] =
     "Usage: covert [OPTION]...\n"
     "A side-scrolling secret agent action game.\n"
@@ -38,7 +51,8 @@ const char kUsage[] =
     "  --headless            no window, no audio device, no waiting between passes\n"
     "  --frames N            end after N main-loop passes (exit status 0)\n"
     "  --input FILE          take the buttons from a button script\n"
-    "  --record FILE         write the buttons of every poll as a button script\n"
+    "  --record FILE         write the buttons of every poll (and the sound card's\n"
+    "                        ChannelBusy where it differs) as a button script\n"
     "  --trace FILE          write one JSON line per pass ('-' for standard output)\n"
     "  --trace-world         with --trace: add entities, bullets and pickups\n"
     "  --screenshot N:FILE   write the picture presented in pass N as a PNG (repeatable)\n"
@@ -52,7 +66,12 @@ const char kUsage[] =
     "\n"
     "Button script lines: PASS or FIRST-LAST, then buttons joined by '+' or spaces:\n"
     "  UP UPLEFT LEFT DOWNLEFT DOWN DOWNRIGHT RIGHT UPRIGHT START SELECT L R A B X Y\n"
-    "  VOLUP VOLDOWN.  '#' starts a comment.\n";
+    "  VOLUP VOLDOWN.  '#' starts a comment.  Or PASS or FIRST-LAST, then\n"
+    "  'ChannelBusy 0' or 'ChannelBusy 1': channel 0 was idle or still playing at the\n"
+    "  end of those passes (as recorded from a sound card).\n"
+    "\n"
+    "Exit status: 0 when the game ends; 1 when start-up fails or a trace, recording or\n"
+    "screenshot cannot be written; 2 for a bad option or button script.\n";
 
 int OptionError(const std::string& message)
 {
@@ -254,7 +273,8 @@ void WriteTraceLine()
     std::snprintf(buf, sizeof buf, ",\"canvas\":\"%016llx\"}\n",
                   static_cast<unsigned long long>(CanvasHash()));
     out += buf;
-    std::fwrite(out.data(), 1, out.size(), TraceFile);
+    if (std::fwrite(out.data(), 1, out.size(), TraceFile) != out.size())
+        CloseTrace(errno);
 }
 
 }  // namespace
@@ -355,15 +375,9 @@ int ParseOptions(int argc, char** argv, bool& exitNow)
     }
 
     if (!RunOptions.inputPath.empty()) {
-        std::ifstream in(RunOptions.inputPath, std::ios::binary);
-        if (!in)
-            return OptionError("option '--input': cannot read '" + RunOptions.inputPath +
-                               "': " + std::strerror(errno));
-        std::stringstream text;
-        text << in.rdbuf();
         std::string error;
-        if (!ParseScript(text.str(), error))
-            return OptionError("option '--input': " + RunOptions.inputPath + ":" + error);
+        if (!LoadScriptFile(RunOptions.inputPath, error))
+            return OptionError("option '--input': " + error);
     }
     if (!RunOptions.tracePath.empty()) {
         TraceFile = RunOptions.tracePath == "-" ? stdout : std::fopen(RunOptions.tracePath.c_str(), "w");
@@ -428,23 +442,25 @@ void EndOfPass()
         WriteTraceLine();
         ClearPassEvents();
     }
+    int error = 0;
     for (const Screenshot& s : RunOptions.screenshots)
-        if (s.pass == FrameCounter && !WriteScreenshot(s.path))
-            std::fprintf(stderr, "covert: cannot write screenshot '%s'\n", s.path.c_str());
+        if (s.pass == FrameCounter && !WriteScreenshot(s.path, &error))
+            ReportWriteFailure("screenshot", s.path, error);
+}
+
+int FinishHarness()
+{
+    StopRecording();
+    CloseTrace(0);
+    return WriteFailed() ? 1 : 0;
 }
 
 void CloseHarness()
 {
-    StopRecording();
-    if (TraceFile) {
-        std::fflush(TraceFile);
-        if (TraceFile != stdout)
-            std::fclose(TraceFile);
-        TraceFile = nullptr;
-    }
+    FinishHarness();
 }
 
-bool WriteScreenshot(const std::string& path)
+bool WriteScreenshot(const std::string& path, int* errorNumber)
 {
-    return WriteRgb565Png(path, OutputBuffer, kCanvasWidth, kCanvasHeight);
+    return WriteRgb565Png(path, OutputBuffer, kCanvasWidth, kCanvasHeight, errorNumber);
 }

@@ -36,7 +36,11 @@ void ResolveDataRoot(const char* argv0);
 
 // The trace line and screenshots of the pass, after each presentation.
 void EndOfPass();
+// Writes the recording a last time and closes the trace; the run's exit status: 1 when
+// an output could not be written (reported on standard error), else 0.
+int FinishHarness();
+// The same at exit, for runs that end elsewhere.
 void CloseHarness();
 
 // PNG of the presented picture (OutputBuffer expanded to 8 bits per channel).
-bool WriteScreenshot(const std::string& path);
+bool WriteScreenshot(const std::string& path, int* errorNumber = nullptr);

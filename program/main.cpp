@@ -33,5 +33,9 @@ int main(int argc, char** argv)
         LevelNumber = static_cast<uint8_t>(RunOptions.warp);
     }
     MainLoop();
+#ifndef COVERT_HANDHELD
+    return FinishHarness();
+#else
     return 0;
+#endif
 }

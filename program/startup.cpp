@@ -14,6 +14,7 @@
 #include "program/harness.h"
 #include "scenes/scenes.h"
 #include "services/audio.h"
+#include "services/automation.h"
 #include "services/effects.h"
 #include "services/present.h"
 #include "services/random.h"
@@ -74,7 +75,14 @@ void StartUp()
     }
     if (Dev()->OpenAudio(22050, kAudioU16LSB, 1, 1024) != 0) {
         std::puts("Unable to open audio!");
+#ifdef COVERT_HANDHELD
         std::exit(1);
+#else
+        // A desktop without a sound card plays on in silence; the device times channel 0
+        // by clip length, as a headless run does, so message reading still waits.
+        std::fflush(stdout);
+        std::fprintf(stderr, "covert: no audio device (%s); playing without sound\n", Dev()->ErrorText().c_str());
+#endif
     }
     Dev()->ShowCursor(0);
     if (!Dev()->SetVideoMode(320, 240, 16)) {
@@ -119,6 +127,9 @@ void MainLoop()
             break;
         // Closing the desktop window ends the game like the end of the credits.
         if (Dev()->QuitRequested())
+            break;
+        // So does an output that can no longer be written (reported already).
+        if (WriteFailed())
             break;
     } while (RunningFlag);
 }

@@ -14,7 +14,9 @@ namespace {
 
 int SoundSlots[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};   // 0-7 effects, 8 speech
 int ChannelSample = -1;    // what channel 0 was last told to play
-int RetiredSpeech = -1;    // a replaced speech clip that may still be playing
+// Replaced speech clips not yet freed. After every release at most one is left: the
+// clip channel 0 still plays.
+int RetiredSpeech[2] = {-1, -1};
 int CurrentTrack = -1;
 int RetiredTrack = -1;     // the track before the current one, stopped but not yet freed
 
@@ -24,18 +26,42 @@ void PlayOnChannel0(int sample)
         ChannelSample = sample;
 }
 
-// Frees the replaced speech clip once channel 0 no longer plays it.
+// Frees every replaced speech clip that channel 0 no longer plays.
 void ReleaseRetiredSpeech()
 {
-    if (RetiredSpeech < 0)
+    for (int& clip : RetiredSpeech) {
+        if (clip >= 0 && (clip != ChannelSample || !Dev()->Playing(0))) {
+            Dev()->FreeSample(clip);
+            if (clip == ChannelSample)
+                ChannelSample = -1;   // the handle may come back for another clip
+            clip = -1;
+        }
+    }
+}
+
+void RetireSpeech(int clip)
+{
+    if (clip < 0)
         return;
-    if (RetiredSpeech != ChannelSample || !Dev()->Playing(0)) {
-        Dev()->FreeSample(RetiredSpeech);
-        RetiredSpeech = -1;
+    for (int& slot : RetiredSpeech) {
+        if (slot < 0) {
+            slot = clip;
+            return;
+        }
     }
 }
 
 }  // namespace
+
+void ResetAudioState()
+{
+    for (int& slot : SoundSlots)
+        slot = -1;
+    ChannelSample = -1;
+    RetiredSpeech[0] = RetiredSpeech[1] = -1;
+    CurrentTrack = -1;
+    RetiredTrack = -1;
+}
 
 void LoadEffects()
 {
@@ -61,16 +87,11 @@ void PlaySpeech(uint8_t n)
     char name[32];
     std::snprintf(name, sizeof name, "data/e%d.wav", n);
     Dev()->SetPanning(0, 127, 127);
-    if (RetiredSpeech >= 0) {
-        // Only one clip waits for release at a time; the older one has been cut off by now
-        // unless it is still what channel 0 plays.
-        if (RetiredSpeech != ChannelSample || !Dev()->Playing(0))
-            Dev()->FreeSample(RetiredSpeech);
-        else
-            Dev()->FreeSample(SoundSlots[8]);
-        RetiredSpeech = -1;
-    }
-    RetiredSpeech = SoundSlots[8];
+    // Released before the load, so the device holds at most the effects, one replaced
+    // clip that still plays, and the new clip.
+    RetireSpeech(SoundSlots[8]);
+    SoundSlots[8] = -1;
+    ReleaseRetiredSpeech();
     SoundSlots[8] = Dev()->LoadSample(DataPath(name));
     PlayOnChannel0(SoundSlots[8]);
     ReleaseRetiredSpeech();
@@ -88,6 +109,12 @@ void StartMusic(uint8_t n)
         CurrentMusic = 128;
         return;
     }
+    // Freeing a track right after starting the next one is unsafe in the mixer, so the
+    // replaced track waits one start before it is released; released before the next
+    // load, the current track and the new one are all the device holds.
+    if (RetiredTrack >= 0)
+        Dev()->FreeMusic(RetiredTrack);
+    RetiredTrack = -1;
     char name[32];
     std::snprintf(name, sizeof name, "data/%d.ogg", n);
     const int track = Dev()->LoadMusic(DataPath(name));
@@ -96,10 +123,6 @@ void StartMusic(uint8_t n)
     } else {
         Dev()->PauseMusic();   // a missing track leaves no music playing
     }
-    // Freeing a track right after starting the next one is unsafe in the mixer, so the
-    // replaced track waits one start before it is released.
-    if (RetiredTrack >= 0)
-        Dev()->FreeMusic(RetiredTrack);
     RetiredTrack = CurrentTrack;
     CurrentTrack = track;
     CurrentMusic = n;

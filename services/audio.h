@@ -4,6 +4,8 @@
 #include <cstdint>
 
 void LoadEffects();
+// Forgets every sample and track handle (tests that install a fresh device).
+void ResetAudioState();
 void PlayEffect(uint8_t n);
 void PlaySpeech(uint8_t n);
 void StartMusic(uint8_t n);

@@ -7,6 +7,7 @@
 #endif
 
 #include "device/device.h"
+#include "services/automation.h"
 #include "services/input.h"
 #include "services/state.h"
 
@@ -250,7 +251,12 @@ void PresentFrame()
         Dev()->Delay(1);
     }
     TicksAtLastFrame = TicksNow;
+    // A button script speaks for the sound card too: its value where it notes one, else
+    // the clip-length clock, so a replay hears what the recorded session heard.
+    const bool byClipLength = Dev()->PlayingByClipLength(0);
+    const bool busy = ScriptActive() ? ScriptChannelBusy(FrameCounter, byClipLength) : Dev()->Playing(0);
+    RecordChannelBusy(FrameCounter, busy, byClipLength);
     ChannelBusy = 0;
-    if (Dev()->Playing(0))
+    if (busy)
         ChannelBusy = 1;
 }

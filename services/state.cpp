@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "services/audio.h"
+
 uint8_t RunningFlag = 1;
 uint32_t FrameCounter = 0;
 
@@ -52,6 +54,7 @@ void ResetServicesState()
     Volume = 100;
     VolumeBarCountdown = 0;
     CurrentMusic = 128;
+    ResetAudioState();
 }
 
 void ResetSceneRequests()

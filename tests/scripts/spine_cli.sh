@@ -4,17 +4,11 @@
 # Usage: spine_cli.sh COVERT_BINARY BUILT_DATA_DIR SOURCE_DIR
 set -u
 covert=$1
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+. "$(dirname "$0")/lib/checks.sh"
 # Windowed runs write a settings file on first start: keep it in this test's folder,
 # never in the user's own ~/.config.
 export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/config XDG_DATA_HOME=$tmp/share
 mkdir -p "$HOME"
-fails=0
-check() {   # description, then a command that must succeed
-  local what=$1; shift
-  if "$@"; then echo "ok: $what"; else echo "FAIL: $what"; fails=$((fails + 1)); fi
-}
 status_is() {   # expected status, command...
   local want=$1; shift
   "$@" >"$tmp/out" 2>"$tmp/err" </dev/null
@@ -90,8 +84,12 @@ check "... also with music and speech playing (a level and its first message)" \
   env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$covert" --warp 1 --frames 40
 check "the windowed runs wrote their settings file into the test's folder" \
   test -f "$XDG_CONFIG_HOME/covert/settings.ini"
-check "no audio device: 'Unable to open audio!' on stdout, status 1" eval '
-  SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=no-such-driver status_is 1 "$covert" --frames 5 && out_has "Unable to open audio!"'
+check "no audio device: 'Unable to open audio!' on stdout, then plays on silently" eval '
+  SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=no-such-driver status_is 0 "$covert" --frames 5 && out_has "Unable to open audio!" &&
+  err_has "playing without sound"'
+check "no display: one line that says how to run it, status 1, nothing drawn on the terminal" eval '
+  status_is 1 env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy "$covert" --frames 5 &&
+  [ "$(wc -l <"$tmp/err")" = 1 ] && err_has "xvfb-run" && err_has "--headless" && [ ! -s "$tmp/out" ]'
 check "the windowed run paces at 40 ms a pass" eval '
   start=$(date +%s%N); SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$covert" --frames 25; end=$(date +%s%N);
   ms=$(( (end - start) / 1000000 )); [ "$ms" -ge 990 ] || { echo "  25 passes in $ms ms"; false; }'

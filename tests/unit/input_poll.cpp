@@ -113,12 +113,21 @@ TEST_F(Input, AnyButtonIsTheLargestCountedCounter)
 TEST(ButtonScript, RejectsMalformedLines)
 {
     const struct {
-        const char* text;
-        const char* error;
+        std::string text;
+        std::string error;
     } cases[] = {
         {"10 A\nx B\n", "2: bad pass or range 'x'"},
         {"5-3 A\n", "1: bad pass or range '5-3'"},
         {"# fine\n\n7 JUMP\n", "3: unknown button 'JUMP'"},
+        // Tokens are quoted: 40 bytes at most, control bytes (a NUL too) as \xHH.
+        {"1 " + std::string(100, 'Q') + "\n", "1: unknown button '" + std::string(40, 'Q') + "...'"},
+        {std::string("1 A\x1b[2J\0!\n", 11), "1: unknown button 'A\\x1b[2J\\x00!'"},
+        {"12345678901234567890-1 A\n", "1: bad pass or range '12345678901234567890-1'"},
+        {"3 ChannelBusy 2\n", "1: 'ChannelBusy' needs 0 or 1 and nothing after it"},
+        {"3 ChannelBusy\n", "1: 'ChannelBusy' needs 0 or 1 and nothing after it"},
+        {"3 ChannelBusy 1 A\n", "1: 'ChannelBusy' needs 0 or 1 and nothing after it"},
+        {"3 A ChannelBusy 1\n", "1: 'ChannelBusy' cannot share a line with buttons"},
+        {"10-20 ChannelBusy 1\n5 A\n20-30 ChannelBusy 0\n", "3: ChannelBusy passes overlap those of line 1"},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -130,6 +139,71 @@ TEST(ButtonScript, RejectsMalformedLines)
     EXPECT_EQ(ScriptButtons(1), (1u << kA) | (1u << kB));
     EXPECT_EQ(ScriptButtons(3), (1u << kUp) | (1u << kRight));
     EXPECT_EQ(ScriptButtons(5), 0u);
+}
+
+// Overlapping lines are a union at every pass, however the lines are ordered and
+// whichever order the passes are asked in; checked against the lines one by one.
+TEST(ButtonScript, OverlappingLinesAreAUnionAtEveryPass)
+{
+    const struct {
+        const char* names;
+        uint32_t buttons;
+    } presses[] = {{"A", 1u << kA}, {"B", 1u << kB}, {"X", 1u << kX}, {"RIGHT", 1u << kRight},
+                   {"LEFT+START", 1u << kLeft | 1u << kStart}, {"UP", 1u << kUp}};
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    for (int round = 0; round < 40; ++round) {
+        struct Line {
+            uint32_t first, last, buttons;
+        };
+        std::vector<Line> lines;
+        std::string text;
+        const int count = 1 + static_cast<int>(next(30));
+        for (int i = 0; i < count; ++i) {
+            const uint32_t first = next(300), last = first + next(round % 2 ? 5 : 80);
+            const auto& press = presses[next(6)];
+            text += std::to_string(first) + "-" + std::to_string(last) + " " + press.names + "\n";
+            lines.push_back({first, last, press.buttons});
+        }
+        if (round == 0)
+            text += "4294967290-4294967295 A\n";
+        std::string error;
+        ASSERT_TRUE(ParseScript(text, error)) << error;
+        auto expected = [&](uint32_t pass) {
+            uint32_t down = 0;
+            for (const Line& l : lines)
+                if (pass >= l.first && pass <= l.last)
+                    down |= l.buttons;
+            return down;
+        };
+        for (uint32_t pass = 0; pass < 400; ++pass)
+            ASSERT_EQ(ScriptButtons(pass), expected(pass)) << text << "pass " << pass;
+        for (int k = 0; k < 200; ++k) {
+            const uint32_t pass = next(400);
+            ASSERT_EQ(ScriptButtons(pass), expected(pass)) << text << "pass " << pass << " asked out of order";
+        }
+        if (round == 0) {
+            EXPECT_EQ(ScriptButtons(4294967295u), 1u << kA);
+            EXPECT_EQ(ScriptButtons(4294967289u), 0u);
+        }
+    }
+}
+
+TEST(ButtonScript, ChannelBusyLinesOverrideTheClipLengthClock)
+{
+    std::string error;
+    ASSERT_TRUE(ParseScript("20-22 ChannelBusy 1\n5 A\n30 channelbusy 0\n21 B\n", error)) << error;
+    for (uint32_t pass = 0; pass < 40; ++pass) {
+        const bool forcedBusy = pass >= 20 && pass <= 22, forcedIdle = pass == 30;
+        EXPECT_EQ(ScriptChannelBusy(pass, false), forcedBusy) << pass;
+        EXPECT_EQ(ScriptChannelBusy(pass, true), !forcedIdle) << pass;
+    }
+    EXPECT_EQ(ScriptButtons(21), 1u << kB);   // a ChannelBusy line holds no button
+    EXPECT_EQ(ScriptButtons(20), 0u);
+    EXPECT_EQ(ScriptButtons(5), 1u << kA);
 }
 
 }  // namespace

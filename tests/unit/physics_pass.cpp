@@ -335,6 +335,35 @@ TEST_F(PhysicsWorld, AnimationPhaseAndFootsteps)
     EXPECT_TRUE(sound.effects.empty());
 }
 
+// Walking or standing is judged on the velocities damping leaves, not on what the
+// enemy's behaviour step then adds for the next pass.
+TEST_F(PhysicsWorld, EnemyFrameFollowsTheDampedVelocity)
+{
+    const struct {
+        int32_t velX;      // before the pass; damping halves it
+        uint8_t facing;    // the chase adds 120000 toward the facing
+        bool walking;
+    } cases[] = {
+        {0, 0, false},         // damped 0, then +120000: still a standing frame
+        {240000, 1, true},     // damped 120000, then -120000: a walking frame
+        {20000, 1, false},     // damped 10000 is not above the threshold
+        {20002, 0, true},      // damped 10001 is
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        Floor();
+        FrameCounter = 0;
+        Entity& worker = Place(1, 400 * kOne, kFloorRow, 2);
+        worker.type = 8;   // chases at 12, never shoots
+        worker.spriteBase = 8 * 16;
+        worker.alertTimer = 60;
+        worker.facing = c.facing;
+        worker.velX = c.velX;
+        UpdatePhysics();
+        EXPECT_EQ(worker.frame, 8 * 16 + (c.walking ? 4 : 0)) << "velX " << c.velX << ", facing " << int(c.facing);
+    }
+}
+
 TEST_F(PhysicsWorld, StandingFrameFollowsTheCounter)
 {
     Floor();

@@ -3,7 +3,10 @@
 // headless, not reading) the player's file.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -251,6 +254,32 @@ TEST(SettingsLoad, UnreadableFileWarnsOnceAndUsesDefaults)
     EXPECT_EQ(CountLines(err), 1) << err;
     EXPECT_NE(err.find(path), std::string::npos) << err;
     ExpectSameSettings(s, Defaults);
+}
+
+TEST(SettingsLoad, AFifoIsNotWaitedOn)
+{
+    // Loaded in a child that an alarm ends, so a load that blocks fails the test
+    // instead of hanging it.
+    const std::string dir = TestTempDir();
+    const std::string path = dir + "/settings.ini";
+    const std::string errPath = dir + "/stderr.txt";
+    ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        alarm(20);
+        if (!freopen(errPath.c_str(), "w", stderr))
+            _exit(3);
+        const Settings s = LoadSettings(path, FakeKeyName);
+        std::fflush(stderr);
+        _exit(s.scale == Defaults.scale && s.keys[kA] == Defaults.keys[kA] ? 0 : 4);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the load blocked on the FIFO (signal " << WTERMSIG(status) << ")";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::string err = ReadAll(errPath);
+    EXPECT_EQ(err, "covert: " + path + ": not a regular file; using the default settings\n");
 }
 
 TEST(SettingsLoad, DirectoryThatCannotBeMadeWarnsOnce)

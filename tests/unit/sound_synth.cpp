@@ -100,7 +100,11 @@ INSTANTIATE_TEST_SUITE_P(
                       BadSource{"channel", "pattern A\nlead C4\nend\nsong A\n", ":6: 'lead' is neither"},
                       BadSource{"song", "pattern A\npad C4\nend\nsong A B\n", ":8: no pattern 'B'"},
                       BadSource{"open", "pattern A\npad C4\n", "has no 'end'"},
-                      BadSource{"group", "pattern A\npad [C4 D4\nend\nsong A\n", "'[' without ']'"}),
+                      BadSource{"group", "pattern A\npad [C4 D4\nend\nsong A\n", "'[' without ']'"},
+                      BadSource{"huge_repeat", "pattern A\npad [C4 D4]*99999999999\nend\nsong A\n",
+                                ":6: a repeat count is 1 to 256, not '99999999999'"},
+                      BadSource{"zero_repeat", "pattern A\npad [C4 D4]*0\nend\nsong A\n",
+                                ":6: a repeat count is 1 to 256, not '0'"}),
     [](const ::testing::TestParamInfo<BadSource>& p) { return std::string(p.param.what); });
 
 TEST(SoundEffect, ScaledToItsPeakAndAsLongAsItsLongestLayer) {

@@ -3,7 +3,9 @@
 //
 // Usage: covert-levelgen SOURCE OUTPUT      (OUTPUT "-" or --check: check only)
 // The source language is described in content/levels/README.md.
+#include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -92,8 +94,15 @@ class Generator {
   std::vector<Marker> markers;
 
   void LoadFile(const std::string& path) {
+    // A file already being read, under any name, would include itself for ever.
+    char* real = realpath(path.c_str(), nullptr);
+    const std::string identity = real ? real : path;
+    std::free(real);
+    if (std::find(reading_.begin(), reading_.end(), identity) != reading_.end())
+      Fail("'" + path + "' is already being read: the includes go round in a loop");
     std::ifstream in(path);
     if (!in) throw SourceError{"cannot open " + path};
+    reading_.push_back(identity);
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     std::string dir = path.substr(0, path.find_last_of('/') + 1);
@@ -114,6 +123,7 @@ class Generator {
         Command(words, 0);
       }
     }
+    reading_.pop_back();
   }
 
   void Finish() {
@@ -127,6 +137,7 @@ class Generator {
   std::map<std::string, Material> materials_;
   std::map<std::string, Art> arts_;
   std::string where_;
+  std::vector<std::string> reading_;  // the files being read, outermost first
 
   [[noreturn]] void Fail(const std::string& what) const {
     std::string level = levelNumber >= 0 ? "level " + std::to_string(levelNumber) + ": " : "";
@@ -149,6 +160,7 @@ class Generator {
     char* end = nullptr;
     long v = std::strtol(s.c_str(), &end, 10);
     if (s.empty() || *end != '\0') Fail("'" + s + "' is not a number");
+    if (v < INT_MIN || v > INT_MAX) Fail("'" + s + "' is too large a number");
     return static_cast<int>(v);
   }
 
@@ -401,7 +413,9 @@ class Generator {
       if (colon == std::string::npos) Fail("a band is ROW:COLOUR, not '" + w[k] + "'");
       int colour = HexDigit(w[k][colon + 1]);
       if (colour < 0) Fail("bad colour in '" + w[k] + "'");
-      bands.push_back({Int(w[k].substr(0, colon)), colour});
+      int row = Int(w[k].substr(0, colon));
+      if (row < 0 || row >= kRows) Fail("a band starts at a row from 0 to " + std::to_string(kRows - 1) + ", not " + std::to_string(row));
+      bands.push_back({row, colour});
     }
     for (size_t b = 0; b < bands.size(); ++b) {
       int from = bands[b].first;

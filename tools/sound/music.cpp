@@ -16,6 +16,7 @@ namespace covert_sound {
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
+constexpr int kMostRepeats = 256;  // times a group plays in all
 
 bool ParseNote(const std::string& word, Step& step) {
   static const int kSemitone[7] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
@@ -89,7 +90,14 @@ bool ParseChannelWords(const std::vector<std::string>& words, size_t first, bool
         size_t j = i + 1;
         while (j < closes.size() && std::isdigit(static_cast<unsigned char>(closes[j]))) ++j;
         if (j == i + 1) { why = "'*' needs a count"; return false; }
-        count = std::stoi(closes.substr(i + 1, j - i - 1));
+        const std::string digits = closes.substr(i + 1, j - i - 1);
+        // Compared as text first: the digits may be far too many for any integer.
+        if (digits.size() > 3 || std::stoi(digits) < 1 || std::stoi(digits) > kMostRepeats) {
+          why = "a repeat count is 1 to " + std::to_string(kMostRepeats) + ", not '" + digits.substr(0, 20) +
+                (digits.size() > 20 ? "...'" : "'");
+          return false;
+        }
+        count = std::stoi(digits);
         i = j;
       }
       if (groupStarts.empty()) { why = "']' without '['"; return false; }

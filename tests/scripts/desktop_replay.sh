@@ -1,0 +1,78 @@
+#!/bin/bash
+# A session played in a window and recorded replays headless frame for frame: the
+# recording carries, beside the buttons, every pass where the sound card's channel 0
+# played otherwise than the clip lengths say, and message reading waits on it.
+# Usage: desktop_replay.sh <covert-binary> <built-data-dir> <source-dir>
+set -u
+BIN=$1
+DATA_ROOT=$(dirname "$2")   # the directory that holds data/
+
+. "$(dirname "$0")/lib/xdesktop.sh"
+need_tools Xvfb xdotool python3
+
+start_x 1024x768x24 || { echo "skipped: no free X display"; exit 0; }
+
+# Level 1: walking right from the start reaches the first message point; its speech
+# plays on the real (dummy-driver) mixer.
+PASSES=420
+if launch session --warp 1 --frames "$PASSES" --record "$WORK/session.txt" --trace "$WORK/window.trace"; then
+    keys keydown Right
+    sleep 6
+    keys keyup Right
+    for i in $(seq 400); do
+        kill -0 "$GAME" 2>/dev/null || break
+        sleep 0.05
+    done
+    wait "$GAME"
+    STATUS=$?
+    GAME=""
+    [ "$STATUS" = "0" ] || fail "the windowed session ended with status $STATUS: $(cat "$WORK/session.err")"
+else
+    fail "no window: $(cat "$WORK/session.err")"
+fi
+
+if [ "$FAILS" = 0 ]; then
+    "$BIN" --headless --data "$DATA_ROOT" --warp 1 --frames "$PASSES" --input "$WORK/session.txt" \
+        --trace "$WORK/replay.trace" || fail "the headless replay failed"
+    python3 - "$WORK/window.trace" "$WORK/replay.trace" "$WORK/session.txt" <<'PY'
+import json, sys
+# The clock is the only thing a window and a headless run may disagree on.
+clock = ("TicksNow", "TicksAtLastFrame")
+def lines(path):
+    out = []
+    for l in open(path):
+        d = json.loads(l)
+        for k in clock:
+            d.pop(k)
+        out.append(d)
+    return out
+window, replay = lines(sys.argv[1]), lines(sys.argv[2])
+busy_lines = [l for l in open(sys.argv[3]) if "ChannelBusy" in l and not l.startswith("#")]
+problems = []
+if len(window) != len(replay):
+    problems.append("%d passes in the window, %d in the replay" % (len(window), len(replay)))
+for w, r in zip(window, replay):
+    if w != r:
+        diff = sorted(k for k in w if w.get(k) != r.get(k))
+        problems.append("pass %d differs first, in %s" % (w["FrameCounter"], ", ".join(diff)))
+        break
+read = [w["FrameCounter"] for w in window if w["GameplaySubState"] == 2]
+if not read or window[-1]["GameplaySubState"] == 2 or window[-1]["MessageIndex"] < 1:
+    problems.append("the session did not read its first message through (passes in reading: %d)" % len(read))
+if not busy_lines:
+    problems.append("the recording notes no ChannelBusy: the mixer kept the clip-length clock's time exactly")
+for p in problems:
+    print("FAIL: " + p)
+if not problems:
+    print("ok: %d passes replayed headless as played in the window (message read in passes %d-%d; "
+          "%d ChannelBusy lines)" % (len(window), read[0], read[-1], len(busy_lines)))
+sys.exit(1 if problems else 0)
+PY
+    [ $? = 0 ] || FAILS=$((FAILS + 1))
+fi
+
+if [ "$FAILS" -gt 0 ]; then
+    echo "$FAILS check(s) failed"
+    exit 1
+fi
+echo "all desktop replay checks passed"
