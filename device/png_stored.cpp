@@ -1,6 +1,9 @@
 // png_stored.cpp -- PNG files in stored deflate blocks: no compression library needed.
 #include "device/png_stored.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 
 #ifdef COVERT_NO_LIBPNG
@@ -88,19 +91,38 @@ std::vector<uint8_t> StoredRgb565Png(const uint16_t* pixels, int width, int heig
     return png;
 }
 
-bool WriteStoredRgb565Png(const std::string& path, const uint16_t* pixels, int width, int height)
+bool WriteStoredRgb565Png(const std::string& path, const uint16_t* pixels, int width, int height,
+                          int* errorNumber)
 {
     const std::vector<uint8_t> png = StoredRgb565Png(pixels, width, height);
+    errno = 0;
     FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
+    if (!f) {
+        if (errorNumber)
+            *errorNumber = errno ? errno : EIO;
         return false;
-    const bool written = std::fwrite(png.data(), 1, png.size(), f) == png.size();
-    return std::fclose(f) == 0 && written;
+    }
+    struct stat st;
+    const bool regular = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
+    bool ok = std::fwrite(png.data(), 1, png.size(), f) == png.size() && std::fflush(f) == 0 && !std::ferror(f);
+    int error = ok ? 0 : errno;
+    if (std::fclose(f) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) {
+        // Never a half picture under the name; a device or FIFO named by the user stays.
+        if (regular)
+            std::remove(path.c_str());
+        if (errorNumber)
+            *errorNumber = error ? error : EIO;
+    }
+    return ok;
 }
 
 #ifdef COVERT_NO_LIBPNG
-bool WriteRgb565Png(const std::string& path, const uint16_t* pixels, int width, int height)
+bool WriteRgb565Png(const std::string& path, const uint16_t* pixels, int width, int height, int* errorNumber)
 {
-    return WriteStoredRgb565Png(path, pixels, width, height);
+    return WriteStoredRgb565Png(path, pixels, width, height, errorNumber);
 }
 #endif

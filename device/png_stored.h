@@ -7,4 +7,6 @@
 
 // The whole PNG file of the picture, each channel expanded to 8 bits as screenshots are.
 std::vector<uint8_t> StoredRgb565Png(const uint16_t* pixels, int width, int height);
-bool WriteStoredRgb565Png(const std::string& path, const uint16_t* pixels, int width, int height);
+// False when the file cannot be written whole, as WriteRgb565Png (device/screenshot.h).
+bool WriteStoredRgb565Png(const std::string& path, const uint16_t* pixels, int width, int height,
+                          int* errorNumber = nullptr);

@@ -17,14 +17,13 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <emscripten.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "device/device.h"
-#include "device/handles.h"
 #include "device/settings.h"
+#include "device/sound_file.h"
 
 namespace {
 
@@ -96,11 +95,6 @@ void BindKeys(const Settings& settings)
             WebBindKey(name.c_str(), b);
 }
 
-bool Readable(const std::string& path)
-{
-    return access(path.c_str(), R_OK) == 0;
-}
-
 class WebSdl final : public Device {
 public:
     int Init() override
@@ -170,20 +164,33 @@ public:
         }
         SDL_UnlockSurface(screen_);
         SDL_Flip(screen_);
+        clip_.Presented();
         WebPresented(++presents_);
     }
     uint32_t Ticks() override { return SDL_GetTicks(); }
     void Delay(uint32_t ms) override { WebDelay(ms); }
 
+    // Every file passes the checks of the other devices before the emulation sees it (it
+    // reports a missing file on the console, and a file it cannot decode would keep its
+    // channel busy for good), and keeps its clip length for the clip-length clock.
     int LoadSample(const std::string& path) override
     {
-        // The emulation reports a missing file on the console; missing sounds stay silent.
-        return Readable(path) ? chunks_.Add(Mix_LoadWAV_RW(SDL_RWFromFile(path.c_str(), "rb"), 1)) : -1;
+        WavFacts facts;
+        if (!CheckWavFile(path, facts))
+            return -1;
+        Sample sample{WavPasses(facts), Mix_LoadWAV_RW(SDL_RWFromFile(path.c_str(), "rb"), 1)};
+        const int handle = samples_.Add(sample);
+        if (handle < 0 && sample.chunk)
+            Mix_FreeChunk(sample.chunk);
+        return handle;
     }
     void FreeSample(int sample) override
     {
-        if (Mix_Chunk* chunk = chunks_.Take(sample))
-            Mix_FreeChunk(chunk);
+        if (Sample* s = samples_.Find(sample)) {
+            if (s->chunk)
+                Mix_FreeChunk(s->chunk);
+            samples_.Remove(sample);
+        }
     }
     void SetPanning(int channel, int left, int right) override
     {
@@ -191,30 +198,46 @@ public:
     }
     bool PlayChannel(int channel, int sample) override
     {
-        Mix_Chunk* chunk = chunks_.Get(sample);
-        if (!chunk)
+        Sample* s = samples_.Find(sample);
+        if (!s)
             return false;
-        Mix_HaltChannel(channel);
-        return Mix_PlayChannelTimed(channel, chunk, 0, -1) >= 0;
+        if (channel == 0)
+            clip_.Start(s->passes);
+        if (s->chunk) {
+            Mix_HaltChannel(channel);
+            Mix_PlayChannelTimed(channel, s->chunk, 0, -1);
+        }
+        return true;
     }
     bool Playing(int channel) override { return Mix_Playing(channel) != 0; }
+    bool PlayingByClipLength(int channel) override { return channel == 0 && clip_.Playing(); }
     void ChannelVolume(int channel, int volume) override { Mix_Volume(channel, volume); }
     int LoadMusic(const std::string& path) override
     {
-        return Readable(path) ? music_.Add(Mix_LoadMUS(path.c_str())) : -1;
+        if (!CheckOggFile(path))
+            return -1;
+        Mix_Music* music = Mix_LoadMUS(path.c_str());
+        if (!music)
+            return -1;
+        const int handle = music_.Add(music);
+        if (handle < 0)
+            Mix_FreeMusic(music);
+        return handle;
     }
     void PlayMusic(int music) override
     {
-        if (Mix_Music* track = music_.Get(music)) {
+        if (Mix_Music** m = music_.Find(music)) {
             Mix_HaltMusic();
-            Mix_PlayMusic(track, -1);
+            Mix_PlayMusic(*m, -1);
         }
     }
     void PauseMusic() override { Mix_PauseMusic(); }
     void FreeMusic(int music) override
     {
-        if (Mix_Music* track = music_.Take(music))
-            Mix_FreeMusic(track);
+        if (Mix_Music** m = music_.Find(music)) {
+            Mix_FreeMusic(*m);
+            music_.Remove(music);
+        }
     }
     void MusicVolume(int volume) override { Mix_VolumeMusic(volume); }
 
@@ -226,14 +249,20 @@ public:
     void Quit() override { screen_ = nullptr; }
 
 private:
+    struct Sample {
+        uint64_t passes;   // its length in 40 ms passes
+        Mix_Chunk* chunk;
+    };
+
     SDL_Surface* screen_ = nullptr;
     int width_ = 320, height_ = 240;
     uint32_t presents_ = 0;
     uint32_t down_ = 0;   // bit n: handheld button n at the last poll
     Settings settings_;
     PadState pad_;
-    Handles<Mix_Chunk> chunks_;
-    Handles<Mix_Music> music_;
+    ClipClock clip_;
+    HandleTable<Sample, kSampleHandles> samples_;
+    HandleTable<Mix_Music*, kMusicHandles> music_;
 };
 
 }  // namespace

@@ -2,7 +2,9 @@
 // pixel as the screenshots expand it, for pictures of one and of several deflate blocks.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -52,7 +54,7 @@ TEST_P(StoredPng, LibpngReadsBackEveryPixel)
 INSTANTIATE_TEST_SUITE_P(Sizes, StoredPng,
                          ::testing::Values(Size{1, 1}, Size{7, 3}, Size{320, 240}, Size{21845, 1}));
 
-TEST(StoredPngFile, WritesTheFileAndReportsAPathItCannotWrite)
+TEST(StoredPngFile, WritesTheFileAndReportsWhyNot)
 {
     const uint16_t pixels[4] = {0xFFFF, 0, 0xF800, 0x001F};
     const std::string path = ScratchDir() + "/stored.png";
@@ -63,7 +65,14 @@ TEST(StoredPngFile, WritesTheFileAndReportsAPathItCannotWrite)
     bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
     std::fclose(f);
     EXPECT_EQ(bytes, StoredRgb565Png(pixels, 2, 2));
-    EXPECT_FALSE(WriteStoredRgb565Png(ScratchDir() + "/no/such/dir/x.png", pixels, 2, 2));
+    int error = 0;
+    EXPECT_FALSE(WriteStoredRgb565Png(ScratchDir() + "/no/such/dir/x.png", pixels, 2, 2, &error));
+    EXPECT_EQ(error, ENOENT);
+    // A full disk (/dev/full takes no bytes): the failed write says why.
+    const std::string full = ScratchDir() + "/full.png";
+    ASSERT_EQ(symlink("/dev/full", full.c_str()), 0);
+    EXPECT_FALSE(WriteStoredRgb565Png(full, pixels, 2, 2, &error));
+    EXPECT_EQ(error, ENOSPC);
 }
 
 }  // namespace

@@ -97,6 +97,28 @@ class Traces(PageCase):
         # The whole game ends by itself, after the credits.
         self.assertIn(b'"RunningFlag":0', out)
 
+    def test_level_played_in_the_page_as_native(self):
+        # Not headless: the web device with its sound, at 25 frames a second. Under a
+        # button script channel 0 is timed by clip length, so only the clock differs.
+        args = ['--warp', '6', '--input', os.path.join(LEVEL_SCRIPTS, 'level6.txt'), '--frames', '363',
+                '--trace', '-']
+        status, out, _ = native(['--headless'] + args)
+        self.assertEqual(status, 0)
+        self.open('warp=6&input=level6.txt&frames=363&trace')
+        self.start()
+        self.assertEqual(self.wait_end(), 0)
+
+        def without_clock(line):
+            line = json.loads(line)
+            del line['TicksNow'], line['TicksAtLastFrame']
+            return line
+        got = [without_clock(line) for line in self.page.console()]
+        want = [without_clock(line) for line in out.decode().splitlines()]
+        self.assertEqual(len(got), len(want))
+        self.assertTrue(got == want, 'the level went otherwise in the page')
+        self.assertIn(23, [line['CurrentScene'] for line in want])   # the level is won
+        self.assertNoPageErrors()
+
     def test_option_errors_and_answers_as_native(self):
         cases = ['frames=ten', 'warp=7', 'bogus', 'trace-world', 'screenshot=5', 'frames', 'help', 'version']
         for query in cases:
