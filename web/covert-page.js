@@ -149,6 +149,7 @@
   function layout() {
     var full = document.fullscreenElement === stage;
     var ratio = window.devicePixelRatio || 1;
+    // In the page: room for its margins (8 px a side) and the bar under the picture.
     var width = full ? window.innerWidth : document.documentElement.clientWidth - 16;
     var height = full ? window.innerHeight : window.innerHeight - 56;
     // Whole device pixels per game pixel, at least one.
