@@ -31,7 +31,8 @@ target_compile_definitions(covert_core PUBLIC
 # not pass through CMake's link line).
 file(WRITE ${CMAKE_BINARY_DIR}/web-library-functions.txt "['$callUserCallback']")
 
-add_executable(covert ${CMAKE_SOURCE_DIR}/program/main.cpp ${CMAKE_SOURCE_DIR}/device/sdl_web.cpp)
+add_executable(covert ${CMAKE_SOURCE_DIR}/program/main.cpp ${CMAKE_SOURCE_DIR}/device/sdl_web.cpp
+  ${CMAKE_SOURCE_DIR}/device/sdl_audio.cpp)
 target_link_libraries(covert PRIVATE covert_core)
 set_target_properties(covert PROPERTIES SUFFIX ".js" RULE_LAUNCH_LINK "${CMAKE_COMMAND} -E env NODE_PATH=${COVERT_NODE_MODULES}")
 target_link_options(covert PRIVATE

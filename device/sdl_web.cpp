@@ -5,7 +5,7 @@
 // - the screen is the page's 32-bit canvas, bytes R, G, B, A whatever depth is asked for,
 //   and only SDL_UnlockSurface copies the pixels to it;
 // - playing on a channel does not stop what the channel plays, nor does a new music track
-//   stop the old one: both are halted first;
+//   stop the old one: both are halted first (device/sdl_audio.cpp);
 // - the joystick count includes empty gamepad slots and pads appear only after a press, so
 //   pads are read afresh at every poll instead of through an SDL joystick opened at start;
 // - key names are not known to it and its key codes depend on the browser, so the page
@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "device/device.h"
+#include "device/sdl_audio.h"
 #include "device/settings.h"
-#include "device/sound_file.h"
 
 namespace {
 
@@ -95,8 +95,10 @@ void BindKeys(const Settings& settings)
             WebBindKey(name.c_str(), b);
 }
 
-class WebSdl final : public Device {
+class WebSdl final : public SdlAudio {
 public:
+    WebSdl() : SdlAudio(true) {}
+
     int Init() override
     {
         const int status = SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK);
@@ -107,10 +109,6 @@ public:
         return status;
     }
     std::string ErrorText() override { return SDL_GetError(); }
-    int OpenAudio(int frequency, uint16_t format, int channels, int chunkSize) override
-    {
-        return Mix_OpenAudio(frequency, format, channels, chunkSize);
-    }
     // The page hides the pointer over the picture; SDL's own call would ask for a pointer lock.
     void ShowCursor(int) override {}
     bool SetVideoMode(int width, int height, int) override
@@ -153,6 +151,7 @@ public:
 
     void Present(const uint16_t* pixels) override
     {
+        ClipPresented();
         if (!screen_ || SDL_LockSurface(screen_) < 0)
             return;
         uint32_t* out = static_cast<uint32_t*>(screen_->pixels);
@@ -164,105 +163,20 @@ public:
         }
         SDL_UnlockSurface(screen_);
         SDL_Flip(screen_);
-        clip_.Presented();
         WebPresented(++presents_);
     }
     uint32_t Ticks() override { return SDL_GetTicks(); }
     void Delay(uint32_t ms) override { WebDelay(ms); }
 
-    // Every file passes the checks of the other devices before the emulation sees it (it
-    // reports a missing file on the console, and a file it cannot decode would keep its
-    // channel busy for good), and keeps its clip length for the clip-length clock.
-    int LoadSample(const std::string& path) override
-    {
-        WavFacts facts;
-        if (!CheckWavFile(path, facts))
-            return -1;
-        Sample sample{WavPasses(facts), Mix_LoadWAV_RW(SDL_RWFromFile(path.c_str(), "rb"), 1)};
-        const int handle = samples_.Add(sample);
-        if (handle < 0 && sample.chunk)
-            Mix_FreeChunk(sample.chunk);
-        return handle;
-    }
-    void FreeSample(int sample) override
-    {
-        if (Sample* s = samples_.Find(sample)) {
-            if (s->chunk)
-                Mix_FreeChunk(s->chunk);
-            samples_.Remove(sample);
-        }
-    }
-    void SetPanning(int channel, int left, int right) override
-    {
-        Mix_SetPanning(channel, static_cast<Uint8>(left), static_cast<Uint8>(right));
-    }
-    bool PlayChannel(int channel, int sample) override
-    {
-        Sample* s = samples_.Find(sample);
-        if (!s)
-            return false;
-        if (channel == 0)
-            clip_.Start(s->passes);
-        if (s->chunk) {
-            Mix_HaltChannel(channel);
-            Mix_PlayChannelTimed(channel, s->chunk, 0, -1);
-        }
-        return true;
-    }
-    bool Playing(int channel) override { return Mix_Playing(channel) != 0; }
-    bool PlayingByClipLength(int channel) override { return channel == 0 && clip_.Playing(); }
-    void ChannelVolume(int channel, int volume) override { Mix_Volume(channel, volume); }
-    int LoadMusic(const std::string& path) override
-    {
-        if (!CheckOggFile(path))
-            return -1;
-        Mix_Music* music = Mix_LoadMUS(path.c_str());
-        if (!music)
-            return -1;
-        const int handle = music_.Add(music);
-        if (handle < 0)
-            Mix_FreeMusic(music);
-        return handle;
-    }
-    void PlayMusic(int music) override
-    {
-        if (Mix_Music** m = music_.Find(music)) {
-            Mix_HaltMusic();
-            Mix_PlayMusic(*m, -1);
-        }
-    }
-    void PauseMusic() override { Mix_PauseMusic(); }
-    void FreeMusic(int music) override
-    {
-        if (Mix_Music** m = music_.Find(music)) {
-            Mix_FreeMusic(*m);
-            music_.Remove(music);
-        }
-    }
-    void MusicVolume(int volume) override { Mix_VolumeMusic(volume); }
-
-    void CloseAudio() override
-    {
-        Mix_HaltChannel(-1);
-        Mix_HaltMusic();
-    }
     void Quit() override { screen_ = nullptr; }
 
 private:
-    struct Sample {
-        uint64_t passes;   // its length in 40 ms passes
-        Mix_Chunk* chunk;
-    };
-
     SDL_Surface* screen_ = nullptr;
     int width_ = 320, height_ = 240;
     uint32_t presents_ = 0;
     uint32_t down_ = 0;   // bit n: handheld button n at the last poll
     Settings settings_;
     PadState pad_;
-    ClipClock clip_;
-    HandleTable<Sample, kSampleHandles> samples_;
-    HandleTable<Mix_Music*, kMusicHandles> music_;
 };
 
 }  // namespace
