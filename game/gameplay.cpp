@@ -165,16 +165,16 @@ void DrawLevelView()
     const uint8_t* farRow = FarLayer + f;
     uint8_t* line = FrameBuffer;
     for (int j = 0; j < kMapHeight; ++j) {
-        // Every layer is read for every cell and the choice is made with masks, so the
-        // loop has no branches and vectorises (level art changes layer every few cells).
+        // Unrolled: on the handheld the loop's own count and branch cost as much as a cell.
+#pragma GCC unroll 8
         for (int k = 0; k < 160; ++k) {
-            const uint8_t nearColour = nearRow[k];
-            const uint8_t seeThrough = static_cast<uint8_t>(-(nearColour == 10));
-            const uint8_t background =
-                static_cast<uint8_t>((farRow[k] & seeThrough) | (nearColour & ~seeThrough));
-            const uint8_t front = static_cast<uint8_t>(-(codes[k] > 10));
-            const uint8_t colour =
-                static_cast<uint8_t>((foreground[k] & front) | (background & ~front));
+            // The far layer shows through the near layer's colour 10, the foreground
+            // covers both where the code is above 10. Every layer is read for every cell
+            // and the choices have no branches (level art changes layer every few cells):
+            // vectorised on the desktop, conditional moves on the handheld.
+            const uint8_t nearColour = nearRow[k], farColour = farRow[k], front = foreground[k];
+            uint8_t colour = nearColour == 10 ? farColour : nearColour;
+            colour = codes[k] > 10 ? front : colour;
             line[2 * k] = colour;
             line[2 * k + 1] = colour;
         }

@@ -7,6 +7,7 @@
 #include "game/game.h"
 #include "game/world.h"
 #include "services/audio.h"
+#include "services/canvas.h"
 #include "services/datafile.h"
 #include "services/state.h"
 
@@ -17,14 +18,83 @@ constexpr int kMenuScene = 8;
 
 // The file image; bytes past the end of a short file stay 0xff, which unpacks as two
 // cells of 15 each, the same as reading end-of-file byte by byte.
-uint8_t FileImage[kFileBytes];
+alignas(4) uint8_t FileImage[kFileBytes];
 
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "cell k of a word is its byte k");
+
+// Each file byte as its two cells, high nibble first, in the low half of a word.
+struct CellPairTable {
+    uint32_t pair[256];
+    constexpr CellPairTable() : pair()
+    {
+        for (int b = 0; b < 256; ++b)
+            pair[b] = static_cast<uint32_t>(b >> 4) | static_cast<uint32_t>(b & 15) << 8;
+    }
+};
+constexpr CellPairTable kCells;
+
+// Four file bytes into eight cells (two words).
+inline void UnpackWord(uint32_t bytes, AliasWord* cells)
+{
+    cells[0] = kCells.pair[bytes & 0xFF] | kCells.pair[(bytes >> 8) & 0xFF] << 16;
+    cells[1] = kCells.pair[(bytes >> 16) & 0xFF] | kCells.pair[bytes >> 24] << 16;
+}
+
+// `cellCount` is a multiple of 8.
 void Unpack(const uint8_t* bytes, uint8_t* cells, int cellCount)
 {
-    for (int k = 0; k < cellCount / 2; ++k) {
-        cells[2 * k] = bytes[k] >> 4;
-        cells[2 * k + 1] = bytes[k] & 15;
+    const AliasWord* in = reinterpret_cast<const AliasWord*>(bytes);
+    AliasWord* out = reinterpret_cast<AliasWord*>(cells);
+    for (int k = 0; k < cellCount / 8; ++k)
+        UnpackWord(in[k], out + 2 * k);
+}
+
+// Four cells (each 0-15) of a word: which are markers (codes 0-5, their top bit set in
+// the result) and the word with every code up to 10 cleared. Adding 128 - n sets a
+// byte's top bit exactly when it is at least n; no byte carries into the next.
+inline uint32_t MarkerBits(uint32_t cells)
+{
+    return ~(cells + 0x7A7A7A7Au) & 0x80808080u;
+}
+inline uint32_t ClearedCodes(uint32_t cells)
+{
+    const uint32_t kept = (cells + 0x75757575u) & 0x80808080u;
+    return cells & (kept - (kept >> 7));   // 0x7F in each kept byte covers its code
+}
+
+// The code map: unpacked, cleared of codes up to 10, and the columns that hold a marker
+// noted; the markers themselves are read again from the file image, column by column.
+bool MarkerColumn[kMapWidth];
+
+void UnpackCodes(const uint8_t* bytes)
+{
+    std::memset(MarkerColumn, 0, sizeof MarkerColumn);
+    static_assert(kMapWidth % 8 == 0, "eight cells never straddle two rows");
+    const AliasWord* in = reinterpret_cast<const AliasWord*>(bytes);
+    AliasWord* out = reinterpret_cast<AliasWord*>(TileCodeMap);
+    int column = 0;
+    for (int k = 0; k < kMapCells / 8; ++k) {
+        AliasWord cells[2];
+        UnpackWord(in[k], cells);
+        for (int half = 0; half < 2; ++half) {
+            const uint32_t markers = MarkerBits(cells[half]);
+            if (markers)
+                for (int b = 0; b < 4; ++b)
+                    if (markers & 0x80u << (8 * b))
+                        MarkerColumn[column + 4 * half + b] = true;
+            out[2 * k + half] = ClearedCodes(cells[half]);
+        }
+        column += 8;
+        if (column == kMapWidth)
+            column = 0;
     }
+}
+
+// A cell's code as the file holds it.
+inline uint8_t FileCode(const uint8_t* bytes, int cell)
+{
+    const uint8_t b = bytes[cell / 2];
+    return cell % 2 ? b & 15 : b >> 4;
 }
 
 // A level that cannot be played: say why once, forget the level so that coming back to
@@ -100,7 +170,7 @@ void LoadLevel()
     std::memset(FileImage + got, 0xff, kFileBytes - got);
 
     Unpack(FileImage, ForegroundLayer, kMapCells);
-    Unpack(FileImage + 120000, TileCodeMap, kMapCells);
+    UnpackCodes(FileImage + 120000);
     Unpack(FileImage + 240000, NearLayer, kNearWidth * kMapHeight);
     Unpack(FileImage + 288000, FarLayer, kFarWidth * kMapHeight);
 
@@ -117,8 +187,10 @@ void LoadLevel()
     int nextEnemy = 1;
     int nextPickup = 0;
     for (int column = 0; column < kMapWidth; ++column) {
+        if (!MarkerColumn[column])
+            continue;
         for (int row = 0; row < kMapHeight; ++row) {
-            uint8_t& code = TileCodeMap[row * kMapWidth + column];
+            const uint8_t code = FileCode(FileImage + 120000, row * kMapWidth + column);
             switch (code) {
             case 0:
                 PlaceAgent(column, row);
@@ -145,8 +217,6 @@ void LoadLevel()
             default:
                 break;
             }
-            if (code <= 10)
-                code = 0;
         }
     }
 

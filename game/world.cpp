@@ -3,10 +3,11 @@
 
 #include <cstring>
 
-uint8_t TileCodeMap[kMapCells];
-uint8_t ForegroundLayer[kMapCells];
-uint8_t NearLayer[kNearWidth * kMapHeight];
-uint8_t FarLayer[kFarWidth * kMapHeight];
+// Word-aligned: the level loader writes them four cells at a time.
+alignas(4) uint8_t TileCodeMap[kMapCells];
+alignas(4) uint8_t ForegroundLayer[kMapCells];
+alignas(4) uint8_t NearLayer[kNearWidth * kMapHeight];
+alignas(4) uint8_t FarLayer[kFarWidth * kMapHeight];
 const uint8_t SolidByCode[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 1};
 
 Entity EntityTable[kEntities];

@@ -283,6 +283,7 @@ int ParseOptions(int argc, char** argv, bool& exitNow)
 {
     exitNow = false;
     RunOptions = Options();
+    RunOptions.arguments = argc > 1 ? argc - 1 : 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&](std::string& out) {

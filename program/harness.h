@@ -1,6 +1,7 @@
 // harness.h -- the desktop automation interface: options, data root, trace lines and
 // screenshots; button scripts and the recording are services/automation.h. The handheld
-// build takes no options and never records.
+// build takes the same options (so a replay runs the very binary that ships); its menu
+// starts it with none.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -25,6 +26,7 @@ struct Options {
     int scale = 0;            // window scale; 0: largest that fits
     bool fullscreen = false;
     bool windowed = false;    // overrides fullscreen in the settings file
+    int arguments = 0;        // command-line arguments given; the handheld's menu gives none
 };
 extern Options RunOptions;
 

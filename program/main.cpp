@@ -1,4 +1,4 @@
-// main.cpp -- entry point: options (desktop only), device choice, start-up, main loop.
+// main.cpp -- entry point: options, device choice, start-up, main loop.
 #include <cstdlib>
 
 #include "device/device.h"
@@ -9,7 +9,6 @@
 
 int main(int argc, char** argv)
 {
-#ifndef COVERT_HANDHELD
     bool exitNow = false;
     const int status = ParseOptions(argc, argv, exitNow);
     if (status != 0 || exitNow)
@@ -17,10 +16,6 @@ int main(int argc, char** argv)
     ResolveDataRoot(argv[0]);
     // Registered before the exit handler, so it runs after it: the trace ends complete.
     std::atexit(CloseHarness);
-#else
-    (void)argc;
-    (void)argv;
-#endif
     WindowRequest window;
     window.scale = RunOptions.scale;
     window.fullscreen = RunOptions.fullscreen;

@@ -4,10 +4,12 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "device/device.h"
 #include "game/world.h"
@@ -22,6 +24,58 @@
 
 namespace {
 constexpr uint16_t kAudioU16LSB = 0x0010;
+
+// Decided once at start-up, before the exit handler can run.
+bool HandheldSteps = false;
+
+// Leading and trailing blanks and tabs off.
+const char* Trim(char* text)
+{
+    while (*text == ' ' || *text == '\t')
+        ++text;
+    size_t n = std::strlen(text);
+    while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\t' || text[n - 1] == '\n'))
+        text[--n] = '\0';
+    return text;
+}
+}  // namespace
+
+const HandheldPaths kHandheldPaths = {
+    "/proc/cpuinfo", "/usr/gp2x/gp2xmenu", "/usr/gp2x", "/dev/mem", static_cast<off_t>(0xC0000000u),
+};
+
+bool CpuIsArm920t(const char* cpuInfoPath)
+{
+    FILE* file = std::fopen(cpuInfoPath, "r");
+    if (!file)
+        return false;
+    bool found = false;
+    char line[256];
+    while (!found && std::fgets(line, sizeof line, file)) {
+        char* colon = std::strchr(line, ':');
+        if (!colon)
+            continue;
+        *colon = '\0';
+        const char* key = Trim(line);
+        // Older ARM kernels name the core in "Processor", newer ones in "model name";
+        // "processor" alone is only the CPU's number.
+        if (std::strcmp(key, "Processor") == 0 || std::strcmp(key, "model name") == 0)
+            found = std::strstr(Trim(colon + 1), "ARM920T") != nullptr;
+    }
+    std::fclose(file);
+    return found;
+}
+
+bool IsHandheld(const HandheldPaths& paths)
+{
+    struct stat launcher;
+    return CpuIsArm920t(paths.cpuInfo) && stat(paths.launcher, &launcher) == 0 && S_ISREG(launcher.st_mode) &&
+           access(paths.launcher, X_OK) == 0;
+}
+
+bool HandheldStepsAllowed(int arguments, const HandheldPaths& paths)
+{
+    return arguments == 0 && IsHandheld(paths);
 }
 
 bool ApplyMemoryTimingsAt(const char* devicePath, off_t offset)
@@ -48,12 +102,17 @@ bool ApplyMemoryTimingsAt(const char* devicePath, off_t offset)
     return true;
 }
 
-void ApplyMemoryTimings()
+void ApplyMemoryTimings(const HandheldPaths& paths)
 {
-#ifdef COVERT_HANDHELD
-    // Faster SDRAM timings of the handheld's memory controller; silently skipped elsewhere.
-    ApplyMemoryTimingsAt("/dev/mem", static_cast<off_t>(0xC0000000u));
-#endif
+    // Faster SDRAM timings of the handheld's memory controller; silently skipped when the
+    // page cannot be mapped.
+    ApplyMemoryTimingsAt(paths.memory, paths.registerPage);
+}
+
+void HandOverToLauncher(const HandheldPaths& paths)
+{
+    if (chdir(paths.launcherDir) == 0)
+        execl(paths.launcher, paths.launcher, static_cast<char*>(nullptr));
 }
 
 void ResetProgramState()
@@ -67,8 +126,15 @@ void ResetProgramState()
 
 void StartUp()
 {
+#ifdef COVERT_HANDHELD
+    // Physical memory and the launcher belong to the handheld alone: anywhere else (a PC
+    // running the ARM build under qemu-arm as root, say) these writes could hit whatever
+    // sits at that address.
+    HandheldSteps = HandheldStepsAllowed(RunOptions.arguments, kHandheldPaths);
+#endif
     std::atexit(ExitHandler);
-    ApplyMemoryTimings();
+    if (HandheldSteps)
+        ApplyMemoryTimings(kHandheldPaths);
     if (Dev()->Init() < 0) {
         std::fprintf(stderr, "Couldn't initialize SDL: %s\n", Dev()->ErrorText().c_str());
         std::exit(1);
@@ -138,8 +204,6 @@ void ExitHandler()
 {
     Dev()->CloseAudio();
     Dev()->Quit();
-#ifdef COVERT_HANDHELD
-    if (chdir("/usr/gp2x") == 0)
-        execl("/usr/gp2x/gp2xmenu", "/usr/gp2x/gp2xmenu", static_cast<char*>(nullptr));
-#endif
+    if (HandheldSteps)
+        HandOverToLauncher(kHandheldPaths);
 }

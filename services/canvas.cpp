@@ -49,6 +49,40 @@ inline long CellOffset(uint16_t n)
 
 constexpr uint16_t kLastCell = 4095;   // cells above lie wholly outside the sheet
 
+// The rows of a cell: destination column d covers canvas columns x + 2d and x + 2d + 1;
+// columns dFirst to dLast wholly inside the canvas are drawn without checks, and a cell
+// cut by the right edge at an odd x draws its column `edge` into canvas column 319 only.
+template <bool Mirrored, bool Silhouette>
+void BlitRows(long o, int x, int y, int rowFirst, int rowEnd, int dFirst, int dLast, int edge, uint8_t colour)
+{
+    const uint8_t key = SpriteSheet[o];
+    for (int row = rowFirst; row < rowEnd; ++row) {
+        const uint8_t* src = &SpriteSheet[o + (row - y) * kSheetWidth];
+        uint8_t* line = &FrameBuffer[row * 2 * kCanvasWidth];
+        auto column = [&](int d) {
+            const uint8_t v = src[Mirrored ? 15 - d : d];
+            if (v != key) {
+                line[x + 2 * d] = Silhouette ? colour : v;
+                line[x + 2 * d + 1] = Silhouette ? colour : v;
+            }
+        };
+        if (dFirst == 0 && dLast == 15) {
+            // A whole cell row (the usual case), unrolled.
+#pragma GCC unroll 16
+            for (int d = 0; d < 16; ++d)
+                column(d);
+        } else {
+            for (int d = dFirst; d <= dLast; ++d)
+                column(d);
+        }
+        if (edge >= 0) {
+            const uint8_t v = src[Mirrored ? 15 - edge : edge];
+            if (v != key)
+                line[kCanvasWidth - 1] = Silhouette ? colour : v;
+        }
+    }
+}
+
 // Shared body of the sprite blitters. `mirrored` runs the cell columns backwards;
 // `silhouette` paints `colour` instead of the cell's own pixels.
 void BlitCell(uint16_t n, int x, int y, bool mirrored, bool silhouette, uint8_t colour)
@@ -56,26 +90,22 @@ void BlitCell(uint16_t n, int x, int y, bool mirrored, bool silhouette, uint8_t 
     if (n > kLastCell)
         return;
     const long o = CellOffset(n);
-    const uint8_t key = SpriteSheet[o];
     if (x < 0 && (x & 1))
         ++x;   // negative odd positions snap to the even column to their right
     const int rowFirst = std::max(y, 0);
     const int rowEnd = std::min(y + 16, 120);
-    for (int row = rowFirst; row < rowEnd; ++row) {
-        const uint8_t* src = &SpriteSheet[o + (row - y) * kSheetWidth];
-        uint8_t* line = &FrameBuffer[row * 2 * kCanvasWidth];
-        for (int s = 0; s < 16; ++s) {
-            const uint8_t v = src[s];
-            if (v == key)
-                continue;
-            const int cx = x + 2 * (mirrored ? 15 - s : s);
-            const uint8_t out = silhouette ? colour : v;
-            if (cx >= 0 && cx < kCanvasWidth)
-                line[cx] = out;
-            if (cx + 1 >= 0 && cx + 1 < kCanvasWidth)
-                line[cx + 1] = out;
-        }
-    }
+    // x is even where it is negative, so only the right edge can cut a column pair.
+    const int dFirst = x < 0 ? -x / 2 : 0;
+    const int dLast = x <= kCanvasWidth - 2 ? std::min(15, (kCanvasWidth - 2 - x) / 2) : -1;
+    const int edge = (x & 1) && dLast + 1 <= 15 && x + 2 * (dLast + 1) == kCanvasWidth - 1 ? dLast + 1 : -1;
+    if (silhouette && mirrored)
+        BlitRows<true, true>(o, x, y, rowFirst, rowEnd, dFirst, dLast, edge, colour);
+    else if (silhouette)
+        BlitRows<false, true>(o, x, y, rowFirst, rowEnd, dFirst, dLast, edge, colour);
+    else if (mirrored)
+        BlitRows<true, false>(o, x, y, rowFirst, rowEnd, dFirst, dLast, edge, colour);
+    else
+        BlitRows<false, false>(o, x, y, rowFirst, rowEnd, dFirst, dLast, edge, colour);
 }
 
 }  // namespace

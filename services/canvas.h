@@ -6,6 +6,11 @@
 constexpr int kCanvasWidth = 320;             // canvas columns
 constexpr int kCanvasHeight = 240;            // canvas lines
 constexpr int kCanvasBytes = kCanvasWidth * kCanvasHeight;
+
+// Four bytes (or two halfwords) of an array read or written at once, which lets the
+// handheld's CPU move a word where it would move a byte; the arrays handled so are
+// word-aligned.
+typedef uint32_t __attribute__((may_alias)) AliasWord;
 constexpr int kStoreBytes = 1048576;          // each asset store
 constexpr int kImageBytes = 160 * 120;        // one picture
 constexpr int kSheetWidth = 128;              // sprite sheet pixels per row

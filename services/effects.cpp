@@ -20,6 +20,18 @@ inline uint8_t* Line(int canvasLine)
     return &FrameBuffer[canvasLine * kCanvasWidth];
 }
 
+// Canvas lines a word (four pixels) at a time; lines start word-aligned.
+constexpr int kLineWords = kCanvasWidth / 4;
+static_assert(kCanvasWidth % 4 == 0, "whole words a line");
+
+// Adds the byte `delta` to each of the four bytes of `w`, each wrapping on its own: the
+// low seven bits are added with room for their carry, the top bit is added by exclusive or.
+inline uint32_t AddToEachByte(uint32_t w, uint8_t delta)
+{
+    const uint32_t k = 0x01010101u * delta;
+    return ((w & 0x7F7F7F7Fu) + (k & 0x7F7F7F7Fu)) ^ ((w ^ k) & 0x80808080u);
+}
+
 // One bar pixel; columns outside the canvas are dropped (Volume never leaves 0-127,
 // but a byte could hold more).
 inline void BarPixel(int canvasLine, int column)
@@ -79,19 +91,24 @@ void GlitchStripes(uint8_t colour)
 
 void DeriveScanlines()
 {
+    static_assert(kLineWords % 4 == 0, "whole steps of four words a line");
     for (int y = 1; y < kCanvasHeight; y += 2) {
-        const uint8_t* above = Line(y - 1);
-        uint8_t* dst = Line(y);
-        for (int x = 0; x < kCanvasWidth; ++x)
-            dst[x] = static_cast<uint8_t>(above[x] + kBankOffset);
+        const AliasWord* above = reinterpret_cast<const AliasWord*>(Line(y - 1));
+        AliasWord* dst = reinterpret_cast<AliasWord*>(Line(y));
+        for (int x = 0; x < kLineWords; x += 4) {
+            dst[x] = AddToEachByte(above[x], kBankOffset);
+            dst[x + 1] = AddToEachByte(above[x + 1], kBankOffset);
+            dst[x + 2] = AddToEachByte(above[x + 2], kBankOffset);
+            dst[x + 3] = AddToEachByte(above[x + 3], kBankOffset);
+        }
     }
 }
 
 void ShiftLine(int canvasLine, int delta)
 {
-    uint8_t* dst = Line(canvasLine);
-    for (int x = 0; x < kCanvasWidth; ++x)
-        dst[x] = static_cast<uint8_t>(dst[x] + delta);
+    AliasWord* dst = reinterpret_cast<AliasWord*>(Line(canvasLine));
+    for (int x = 0; x < kLineWords; ++x)
+        dst[x] = AddToEachByte(dst[x], static_cast<uint8_t>(delta));
 }
 
 }  // namespace

@@ -20,9 +20,13 @@ constexpr uint32_t kPaletteRGB[32] = {
     0x656565, 0x6565EF, 0x65EF65, 0x65EFEF, 0xEF6565, 0xEF65EF, 0xEFEF65, 0xEFEFEF,
 };
 
-// Per palette index, precomputed once: 3 x blue in bits 0-9, green in bits 10-17,
-// red's five output bits in bits 18-22.
-uint32_t PackedColour[256];
+// Per palette index, as the portable conversion adds it into a 16-bit lane: 3 x blue in
+// bits 0-9 with red's five output bits in bits 11-15, and green.
+uint32_t BlueRed[256];
+uint32_t GreenOf[256];
+// The same for two neighbouring pixels of indices below 32 at once, one pixel a lane:
+// entry 2k the blue-red lanes, entry 2k + 1 the green lanes, k = left | right << 5.
+uint32_t PairLanes[2048];
 
 }  // namespace
 
@@ -34,109 +38,205 @@ void BuildPalette()
         Palette[i][2] = static_cast<uint8_t>(kPaletteRGB[i]);
     }
     for (int i = 0; i < 256; ++i) {
-        PackedColour[i] = static_cast<uint32_t>(Palette[i][0] >> 3) << 18 |
-                          static_cast<uint32_t>(Palette[i][1]) << 10 | 3u * Palette[i][2];
+        BlueRed[i] = static_cast<uint32_t>(Palette[i][0] >> 3) << 11 | 3u * Palette[i][2];
+        GreenOf[i] = Palette[i][1];
+    }
+    for (int k = 0; k < 1024; ++k) {
+        PairLanes[2 * k] = BlueRed[k & 31] | BlueRed[k >> 5] << 16;
+        PairLanes[2 * k + 1] = GreenOf[k & 31] | GreenOf[k >> 5] << 16;
     }
 }
 
+namespace {
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "pixel k of a word is its byte (or halfword) k");
+
+// The masks of the portable conversion, hidden from the optimiser so that it keeps them in
+// registers instead of rebuilding them from immediates at every use.
+struct LaneMasks {
+    uint32_t bytes, red, green;
+};
+template <typename T>
+inline T Opaque(T value)
+{
+    asm("" : "+r"(value));
+    return value;
+}
+
+// Two pixels in 16-bit lanes: their colours (blue-red and green lanes) and their word of
+// the accumulator store. A blue lane sums s = blue accumulator + 3 x blue (at most 1020)
+// below red's output bits, a green lane t = 3 x green accumulator + green; the new
+// accumulators are s / 4 and t / 4, the output red | (t / 16) << 5 | s / 32.
+inline void ConvertPair(uint32_t blueRed, uint32_t green, AliasWord* store, AliasWord* out, const LaneMasks& m)
+{
+    const uint32_t w = *store;
+    const uint32_t s = (w & m.bytes) + blueRed;
+    const uint32_t greens = (w >> 8) & m.bytes;
+    const uint32_t t = greens + (greens << 1) + green;
+    *store = ((s >> 2) & m.bytes) | ((t >> 2) & m.bytes) << 8;
+    *out = (s & m.red) | (s & m.red >> 6) >> 5 | ((t << 1) & m.green);
+}
+
+// Sixteen pixels of any indices, each colour looked up on its own.
+__attribute__((noinline)) void ConvertAnyWords(const uint32_t* words, AliasWord* store, AliasWord* out, const LaneMasks& m)
+{
+    for (int j = 0; j < 4; ++j) {
+        const uint32_t p = words[j];
+        ConvertPair(BlueRed[p & 0xFF] | BlueRed[(p >> 8) & 0xFF] << 16,
+                    GreenOf[p & 0xFF] | GreenOf[(p >> 8) & 0xFF] << 16, store + 2 * j, out + 2 * j, m);
+        ConvertPair(BlueRed[(p >> 16) & 0xFF] | BlueRed[p >> 24] << 16,
+                    GreenOf[(p >> 16) & 0xFF] | GreenOf[p >> 24] << 16, store + 2 * j + 1, out + 2 * j + 1, m);
+    }
+}
+
+// PairLanes index of pixels 0 and 1, or 2 and 3, of a word of indices below 32.
+inline uint32_t LowPair(uint32_t p)
+{
+    return (p & 0x1F) | ((p >> 3) & 0x3E0);
+}
+inline uint32_t HighPair(uint32_t p)
+{
+    return ((p >> 16) & 0x1F) | ((p >> 19) & 0x3E0);
+}
+
+}  // namespace
+
+// Blue moves three quarters of the way to its new value each frame, green a quarter; red
+// has no persistence. Sixteen pixels a step: four words of indices, each pixel's two
+// accumulators and two output pixels a word. Indices of 32 and more (which the game's
+// drawing never makes) take the slower path of one lookup per pixel.
+// (GCC's scheduling before register allocation would spill the masks.)
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("no-schedule-insns")))
+#endif
 void ConvertFrameScalar()
 {
-    // Blue moves three quarters of the way to its new value each frame, green a quarter;
-    // red has no persistence. Local restrict pointers let the compiler keep the loop tight.
-    const uint8_t* __restrict in = FrameBuffer;
-    uint8_t* __restrict blue = PersistenceBlue;
-    uint8_t* __restrict green = PersistenceGreen;
-    uint16_t* __restrict out = OutputBuffer;
-    const uint32_t* __restrict colour = PackedColour;
-    for (int i = 0; i < kCanvasBytes; ++i) {
-        const uint32_t c = colour[in[i]];
-        const uint32_t s = blue[i] + (c & 0x3FF);
-        const uint32_t t = 3u * green[i] + ((c >> 10) & 0xFF);
-        blue[i] = static_cast<uint8_t>(s >> 2);
-        green[i] = static_cast<uint8_t>(t >> 2);
-        out[i] = static_cast<uint16_t>((c >> 18 << 11) | (t >> 4) << 5 | (s >> 5));
-    }
+    const LaneMasks m = {Opaque(0x00FF00FFu), Opaque(0xF800F800u), Opaque(0x07E007E0u)};
+    const AliasWord* in = reinterpret_cast<const AliasWord*>(FrameBuffer);
+    const AliasWord* const end = in + kCanvasBytes / 4;
+    AliasWord* store = reinterpret_cast<AliasWord*>(PersistenceStore);
+    AliasWord* out = reinterpret_cast<AliasWord*>(OutputBuffer);
+    const uint32_t* blueRed = PairLanes;
+    const uint32_t* green = PairLanes + 1;
+    do {
+        const uint32_t w[4] = {in[0], in[1], in[2], in[3]};
+        if (__builtin_expect(((w[0] | w[1] | w[2] | w[3]) & 0xE0E0E0E0u) != 0, 0)) {
+            ConvertAnyWords(w, store, out, m);
+        } else {
+#pragma GCC unroll 4
+            for (int j = 0; j < 4; ++j) {
+                uint32_t k = LowPair(w[j]);
+                ConvertPair(blueRed[2 * k], green[2 * k], store + 2 * j, out + 2 * j, m);
+                k = HighPair(w[j]);
+                ConvertPair(blueRed[2 * k], green[2 * k], store + 2 * j + 1, out + 2 * j + 1, m);
+            }
+        }
+        in += 4;
+        store += 8;
+        out += 8;
+    } while (in != end);
 }
 
 #ifdef COVERT_HAVE_AVX2_PATH
 namespace {
 
-// The same conversion, 32 pixels at a time: the 32 palette entries are looked up with byte
-// shuffles (each 128-bit lane with its own copy of the tables), the persistence runs in
-// 16-bit lanes.
-__attribute__((target("avx2"))) void ConvertFrameAvx2()
+// The red, green and blue bytes of each index of `p`, looked up with byte shuffles in the
+// tables of the two banks (each 128-bit lane with its own copy): an index of the other bank
+// (or of 32 and above, which shows black) gets the shuffle's top bit, which yields 0.
+// Red is stored as its five output bits at the top of the byte.
+struct Avx2Colours {
+    __m256i lo[3], hi[3];
+};
+__attribute__((target("avx2"))) Avx2Colours LoadAvx2Colours()
 {
     alignas(32) uint8_t table[6][32];
     for (int ch = 0; ch < 3; ++ch)
         for (int k = 0; k < 32; ++k) {
-            // Red is stored as its five output bits at the top of the byte, ready to be the
-            // high byte of an output pixel.
             table[2 * ch][k] = static_cast<uint8_t>(ch == 0 ? Palette[k & 15][0] & 0xF8 : Palette[k & 15][ch]);
             table[2 * ch + 1][k] =
                 static_cast<uint8_t>(ch == 0 ? Palette[16 + (k & 15)][0] & 0xF8 : Palette[16 + (k & 15)][ch]);
         }
+    Avx2Colours c;
+    for (int ch = 0; ch < 3; ++ch) {
+        c.lo[ch] = _mm256_load_si256(reinterpret_cast<const __m256i*>(table[2 * ch]));
+        c.hi[ch] = _mm256_load_si256(reinterpret_cast<const __m256i*>(table[2 * ch + 1]));
+    }
+    return c;
+}
+
+// 16 pixels in 16-bit lanes, in pixel order: their red (output bits at the top of the low
+// byte), green and blue, and their word of accumulators; writes the new accumulators and
+// the RGB565 pixels.
+__attribute__((target("avx2"))) inline void ConvertLanesAvx2(__m256i r, __m256i g, __m256i b, uint16_t* store,
+                                                             uint16_t* out)
+{
+    const __m256i byteMask = _mm256_set1_epi16(0x00FF);
+    const __m256i greenMask = _mm256_set1_epi16(0x07E0);
+    const __m256i acc = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(store));
+    const __m256i a = _mm256_and_si256(acc, byteMask);
+    const __m256i c = _mm256_srli_epi16(acc, 8);
+    const __m256i s = _mm256_add_epi16(a, _mm256_add_epi16(b, _mm256_add_epi16(b, b)));
+    const __m256i t = _mm256_add_epi16(g, _mm256_add_epi16(c, _mm256_add_epi16(c, c)));
+    // New accumulators are at most 255: (t >> 2) << 8 is (t << 6) with the low byte cleared.
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(store),
+                        _mm256_or_si256(_mm256_srli_epi16(s, 2), _mm256_andnot_si256(byteMask, _mm256_slli_epi16(t, 6))));
+    // Green's six bits: (t >> 4) << 5 is (t << 1) with its low five bits cleared.
+    const __m256i o = _mm256_or_si256(_mm256_slli_epi16(r, 8),
+                                      _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(t, 1), greenMask),
+                                                      _mm256_srli_epi16(s, 5)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), o);
+}
+
+// The conversion, 32 pixels at a time.
+__attribute__((target("avx2"))) void ConvertFrameAvx2()
+{
+    const Avx2Colours colours = LoadAvx2Colours();
     const __m256i low4 = _mm256_set1_epi8(0x0F);
     const __m256i high4 = _mm256_set1_epi8(static_cast<char>(0xF0));
     const __m256i bank1 = _mm256_set1_epi8(0x10);
     const __m256i zero = _mm256_setzero_si256();
     const __m256i flag = _mm256_set1_epi8(static_cast<char>(0x80));
-    const __m256i byteMask = _mm256_set1_epi16(0x00FF);
-    const __m256i greenMask = _mm256_set1_epi16(0x07E0);
-    const __m256i rLo = _mm256_load_si256(reinterpret_cast<const __m256i*>(table[0]));
-    const __m256i rHi = _mm256_load_si256(reinterpret_cast<const __m256i*>(table[1]));
-    const __m256i gLo = _mm256_load_si256(reinterpret_cast<const __m256i*>(table[2]));
-    const __m256i gHi = _mm256_load_si256(reinterpret_cast<const __m256i*>(table[3]));
-    const __m256i bLo = _mm256_load_si256(reinterpret_cast<const __m256i*>(table[4]));
-    const __m256i bHi = _mm256_load_si256(reinterpret_cast<const __m256i*>(table[5]));
     for (int i = 0; i < kCanvasBytes; i += 32) {
         const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(FrameBuffer + i));
         const __m256i k = _mm256_and_si256(p, low4);
         const __m256i top = _mm256_and_si256(p, high4);
-        // A shuffle index with its top bit set yields 0: indices of the other bank (and
-        // 32 and above, which show black) get that bit.
         const __m256i idxLo = _mm256_or_si256(k, _mm256_andnot_si256(_mm256_cmpeq_epi8(top, zero), flag));
         const __m256i idxHi = _mm256_or_si256(k, _mm256_andnot_si256(_mm256_cmpeq_epi8(top, bank1), flag));
-        const __m256i r = _mm256_or_si256(_mm256_shuffle_epi8(rLo, idxLo), _mm256_shuffle_epi8(rHi, idxHi));
-        const __m256i g = _mm256_or_si256(_mm256_shuffle_epi8(gLo, idxLo), _mm256_shuffle_epi8(gHi, idxHi));
-        const __m256i b = _mm256_or_si256(_mm256_shuffle_epi8(bLo, idxLo), _mm256_shuffle_epi8(bHi, idxHi));
-        __m256i* blueAt = reinterpret_cast<__m256i*>(PersistenceBlue + i);
-        __m256i* greenAt = reinterpret_cast<__m256i*>(PersistenceGreen + i);
-        const __m256i blue = _mm256_loadu_si256(blueAt);
-        const __m256i green = _mm256_loadu_si256(greenAt);
-        // Work in 16-bit lanes split by masks and shifts rather than byte shuffles (which
-        // all compete for one port): E holds the even pixels, O the odd ones.
-        const __m256i bE = _mm256_and_si256(b, byteMask), bO = _mm256_srli_epi16(b, 8);
-        const __m256i gE = _mm256_and_si256(g, byteMask), gO = _mm256_srli_epi16(g, 8);
-        // Red's byte moved to (even) or kept in (odd) the high byte is already in place.
-        const __m256i rE = _mm256_slli_epi16(r, 8), rO = _mm256_andnot_si256(byteMask, r);
-        const __m256i aE = _mm256_and_si256(blue, byteMask), aO = _mm256_srli_epi16(blue, 8);
-        const __m256i cE = _mm256_and_si256(green, byteMask), cO = _mm256_srli_epi16(green, 8);
-        const __m256i sE = _mm256_add_epi16(aE, _mm256_add_epi16(bE, _mm256_add_epi16(bE, bE)));
-        const __m256i sO = _mm256_add_epi16(aO, _mm256_add_epi16(bO, _mm256_add_epi16(bO, bO)));
-        const __m256i tE = _mm256_add_epi16(gE, _mm256_add_epi16(cE, _mm256_add_epi16(cE, cE)));
-        const __m256i tO = _mm256_add_epi16(gO, _mm256_add_epi16(cO, _mm256_add_epi16(cO, cO)));
-        // New accumulators are at most 255: (x >> 2) << 8 is (x << 6) with the low byte cleared.
-        _mm256_storeu_si256(blueAt, _mm256_or_si256(_mm256_srli_epi16(sE, 2),
-                                                    _mm256_andnot_si256(byteMask, _mm256_slli_epi16(sO, 6))));
-        _mm256_storeu_si256(greenAt, _mm256_or_si256(_mm256_srli_epi16(tE, 2),
-                                                     _mm256_andnot_si256(byteMask, _mm256_slli_epi16(tO, 6))));
-        // Green's six bits: (t >> 4) << 5 is (t << 1) with its low five bits cleared.
-        const __m256i oE = _mm256_or_si256(
-            rE,
-            _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(tE, 1), greenMask), _mm256_srli_epi16(sE, 5)));
-        const __m256i oO = _mm256_or_si256(
-            rO,
-            _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(tO, 1), greenMask), _mm256_srli_epi16(sO, 5)));
-        // Interleave back to pixel order: per 128-bit lane, lo = pixels 0-7 | 16-23 and
-        // hi = 8-15 | 24-31.
-        const __m256i lo = _mm256_unpacklo_epi16(oE, oO);
-        const __m256i hi = _mm256_unpackhi_epi16(oE, oO);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(OutputBuffer + i), _mm256_permute2x128_si256(lo, hi, 0x20));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(OutputBuffer + i + 16), _mm256_permute2x128_si256(lo, hi, 0x31));
+        __m256i rgb[3];
+        for (int ch = 0; ch < 3; ++ch)
+            rgb[ch] = _mm256_or_si256(_mm256_shuffle_epi8(colours.lo[ch], idxLo),
+                                      _mm256_shuffle_epi8(colours.hi[ch], idxHi));
+        // Bytes to 16-bit lanes in pixel order: pixels 0-15, then 16-31.
+        for (int half = 0; half < 2; ++half) {
+            __m256i lanes[3];
+            for (int ch = 0; ch < 3; ++ch)
+                lanes[ch] = _mm256_cvtepu8_epi16(half ? _mm256_extracti128_si256(rgb[ch], 1)
+                                                      : _mm256_castsi256_si128(rgb[ch]));
+            ConvertLanesAvx2(lanes[0], lanes[1], lanes[2], PersistenceStore + i + 16 * half,
+                             OutputBuffer + i + 16 * half);
+        }
     }
 }
 
-// The AVX2 conversion widened to 64 pixels a step, where the CPU has AVX-512BW.
+// The same, 64 pixels at a time, where the CPU has AVX-512BW.
+__attribute__((target("avx512bw"))) inline void ConvertLanesAvx512(__m512i r, __m512i g, __m512i b, uint16_t* store,
+                                                                   uint16_t* out)
+{
+    const __m512i byteMask = _mm512_set1_epi16(0x00FF);
+    const __m512i highByte = _mm512_set1_epi16(static_cast<short>(0xFF00));
+    const __m512i greenMask = _mm512_set1_epi16(0x07E0);
+    const __m512i acc = _mm512_loadu_si512(store);
+    const __m512i a = _mm512_and_si512(acc, byteMask);
+    const __m512i c = _mm512_srli_epi16(acc, 8);
+    const __m512i s = _mm512_add_epi16(a, _mm512_add_epi16(b, _mm512_add_epi16(b, b)));
+    const __m512i t = _mm512_add_epi16(g, _mm512_add_epi16(c, _mm512_add_epi16(c, c)));
+    _mm512_storeu_si512(store, _mm512_or_si512(_mm512_srli_epi16(s, 2), _mm512_and_si512(_mm512_slli_epi16(t, 6), highByte)));
+    const __m512i o = _mm512_or_si512(_mm512_slli_epi16(r, 8),
+                                      _mm512_or_si512(_mm512_and_si512(_mm512_slli_epi16(t, 1), greenMask),
+                                                      _mm512_srli_epi16(s, 5)));
+    _mm512_storeu_si512(out, o);
+}
+
 __attribute__((target("avx512bw"))) void ConvertFrameAvx512()
 {
     alignas(64) uint8_t table[6][64];
@@ -151,47 +251,29 @@ __attribute__((target("avx512bw"))) void ConvertFrameAvx512()
     const __m512i bank1 = _mm512_set1_epi8(0x10);
     const __m512i zero = _mm512_setzero_si512();
     const __m512i flag = _mm512_set1_epi8(static_cast<char>(0x80));
-    const __m512i byteMask = _mm512_set1_epi16(0x00FF);
-    const __m512i highByte = _mm512_set1_epi16(static_cast<short>(0xFF00));
-    const __m512i greenMask = _mm512_set1_epi16(0x07E0);
-    const __m512i rLo = _mm512_load_si512(table[0]), rHi = _mm512_load_si512(table[1]);
-    const __m512i gLo = _mm512_load_si512(table[2]), gHi = _mm512_load_si512(table[3]);
-    const __m512i bLo = _mm512_load_si512(table[4]), bHi = _mm512_load_si512(table[5]);
-    // 128-bit chunks of lo/hi back to pixel order.
-    const __m512i firstHalf = _mm512_setr_epi64(0, 1, 8, 9, 2, 3, 10, 11);
-    const __m512i secondHalf = _mm512_setr_epi64(4, 5, 12, 13, 6, 7, 14, 15);
+    __m512i lo[3], hi[3];
+    for (int ch = 0; ch < 3; ++ch) {
+        lo[ch] = _mm512_load_si512(table[2 * ch]);
+        hi[ch] = _mm512_load_si512(table[2 * ch + 1]);
+    }
     for (int i = 0; i < kCanvasBytes; i += 64) {
         const __m512i p = _mm512_loadu_si512(FrameBuffer + i);
         const __m512i k = _mm512_and_si512(p, low4);
         const __m512i top = _mm512_and_si512(p, high4);
         const __m512i idxLo = _mm512_mask_mov_epi8(flag, _mm512_cmpeq_epi8_mask(top, zero), k);
         const __m512i idxHi = _mm512_mask_mov_epi8(flag, _mm512_cmpeq_epi8_mask(top, bank1), k);
-        const __m512i r = _mm512_or_si512(_mm512_shuffle_epi8(rLo, idxLo), _mm512_shuffle_epi8(rHi, idxHi));
-        const __m512i g = _mm512_or_si512(_mm512_shuffle_epi8(gLo, idxLo), _mm512_shuffle_epi8(gHi, idxHi));
-        const __m512i b = _mm512_or_si512(_mm512_shuffle_epi8(bLo, idxLo), _mm512_shuffle_epi8(bHi, idxHi));
-        const __m512i blue = _mm512_loadu_si512(PersistenceBlue + i);
-        const __m512i green = _mm512_loadu_si512(PersistenceGreen + i);
-        const __m512i bE = _mm512_and_si512(b, byteMask), bO = _mm512_srli_epi16(b, 8);
-        const __m512i gE = _mm512_and_si512(g, byteMask), gO = _mm512_srli_epi16(g, 8);
-        const __m512i rE = _mm512_slli_epi16(r, 8), rO = _mm512_and_si512(r, highByte);
-        const __m512i aE = _mm512_and_si512(blue, byteMask), aO = _mm512_srli_epi16(blue, 8);
-        const __m512i cE = _mm512_and_si512(green, byteMask), cO = _mm512_srli_epi16(green, 8);
-        const __m512i sE = _mm512_add_epi16(aE, _mm512_add_epi16(bE, _mm512_add_epi16(bE, bE)));
-        const __m512i sO = _mm512_add_epi16(aO, _mm512_add_epi16(bO, _mm512_add_epi16(bO, bO)));
-        const __m512i tE = _mm512_add_epi16(gE, _mm512_add_epi16(cE, _mm512_add_epi16(cE, cE)));
-        const __m512i tO = _mm512_add_epi16(gO, _mm512_add_epi16(cO, _mm512_add_epi16(cO, cO)));
-        _mm512_storeu_si512(PersistenceBlue + i, _mm512_or_si512(_mm512_srli_epi16(sE, 2),
-                                                                 _mm512_and_si512(_mm512_slli_epi16(sO, 6), highByte)));
-        _mm512_storeu_si512(PersistenceGreen + i, _mm512_or_si512(_mm512_srli_epi16(tE, 2),
-                                                                  _mm512_and_si512(_mm512_slli_epi16(tO, 6), highByte)));
-        const __m512i oE = _mm512_or_si512(
-            rE, _mm512_or_si512(_mm512_and_si512(_mm512_slli_epi16(tE, 1), greenMask), _mm512_srli_epi16(sE, 5)));
-        const __m512i oO = _mm512_or_si512(
-            rO, _mm512_or_si512(_mm512_and_si512(_mm512_slli_epi16(tO, 1), greenMask), _mm512_srli_epi16(sO, 5)));
-        const __m512i lo = _mm512_unpacklo_epi16(oE, oO);
-        const __m512i hi = _mm512_unpackhi_epi16(oE, oO);
-        _mm512_storeu_si512(OutputBuffer + i, _mm512_permutex2var_epi64(lo, firstHalf, hi));
-        _mm512_storeu_si512(OutputBuffer + i + 32, _mm512_permutex2var_epi64(lo, secondHalf, hi));
+        // Through memory to the two halves (GCC 12's half-extracting intrinsics warn).
+        alignas(64) uint8_t rgb[3][64];
+        for (int ch = 0; ch < 3; ++ch)
+            _mm512_store_si512(rgb[ch], _mm512_or_si512(_mm512_shuffle_epi8(lo[ch], idxLo),
+                                                        _mm512_shuffle_epi8(hi[ch], idxHi)));
+        for (int half = 0; half < 2; ++half) {
+            __m512i lanes[3];
+            for (int ch = 0; ch < 3; ++ch)
+                lanes[ch] = _mm512_cvtepu8_epi16(_mm256_load_si256(reinterpret_cast<const __m256i*>(rgb[ch] + 32 * half)));
+            ConvertLanesAvx512(lanes[0], lanes[1], lanes[2], PersistenceStore + i + 32 * half,
+                               OutputBuffer + i + 32 * half);
+        }
     }
 }
 

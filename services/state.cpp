@@ -9,8 +9,7 @@ uint8_t RunningFlag = 1;
 uint32_t FrameCounter = 0;
 
 uint8_t Palette[256][3];
-alignas(64) uint8_t PersistenceBlue[kCanvasBytes];
-alignas(64) uint8_t PersistenceGreen[kCanvasBytes];
+alignas(64) uint16_t PersistenceStore[kCanvasBytes];
 alignas(64) uint16_t OutputBuffer[kCanvasBytes];
 uint32_t TicksNow = 0;
 uint32_t TicksAtLastFrame = 0;
@@ -39,8 +38,7 @@ void ResetServicesState()
     RunningFlag = 1;
     FrameCounter = 0;
     std::memset(Palette, 0, sizeof Palette);
-    std::memset(PersistenceBlue, 0, sizeof PersistenceBlue);
-    std::memset(PersistenceGreen, 0, sizeof PersistenceGreen);
+    std::memset(PersistenceStore, 0, sizeof PersistenceStore);
     std::memset(OutputBuffer, 0, sizeof OutputBuffer);
     TicksNow = 0;
     TicksAtLastFrame = 0;

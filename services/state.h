@@ -12,10 +12,9 @@ extern uint32_t FrameCounter;      // passes completed, wraps at 2^32
 
 // Presentation.
 extern uint8_t Palette[256][3];    // R, G, B; 0-15 base, 16-31 scanline bank
-// Persistence accumulators per canvas pixel. Their values never leave 0..255, so they are
-// kept in bytes: half the memory traffic of the conversion.
-extern uint8_t PersistenceBlue[kCanvasBytes];
-extern uint8_t PersistenceGreen[kCanvasBytes];
+// The two persistence accumulators of each canvas pixel, kept together so one access serves
+// both: blue in the low byte, green in the high byte (their values never leave 0..255).
+extern uint16_t PersistenceStore[kCanvasBytes];
 extern uint16_t OutputBuffer[kCanvasBytes];      // RGB565
 extern uint32_t TicksNow;          // milliseconds
 extern uint32_t TicksAtLastFrame;

@@ -1,6 +1,7 @@
 // Blitter clipping and the asset block-fill rule.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -103,6 +104,58 @@ TEST_F(Canvas, SpriteClipping)
     DrawSprite(1, 0, -15);
     EXPECT_EQ(At(2, 0), 2);
     EXPECT_EQ(At(2, 1), 0);
+}
+
+// A sprite cell drawn as plainly as possible: every cell pixel but the key colour onto
+// canvas columns x + 2c and x + 2c + 1 (c counted backwards when mirrored), each kept only
+// inside the canvas; a negative odd x moves one column right.
+void ReferenceSprite(std::vector<uint8_t>& fb, uint16_t n, int x, int y, bool mirrored, int silhouette)
+{
+    const long o = (n % 8) * 16 + static_cast<long>(n / 8) * 2048;
+    const uint8_t key = SpriteSheet[o];
+    if (x < 0 && (x & 1))
+        ++x;
+    for (int r = 0; r < 16; ++r)
+        for (int c = 0; c < 16; ++c) {
+            const uint8_t v = SpriteSheet[o + r * 128 + c];
+            const int row = y + r, column = x + 2 * (mirrored ? 15 - c : c);
+            if (v == key || row < 0 || row >= 120)
+                continue;
+            for (int k = 0; k < 2; ++k)
+                if (column + k >= 0 && column + k < kCanvasWidth)
+                    fb[row * 2 * kCanvasWidth + column + k] = static_cast<uint8_t>(silhouette >= 0 ? silhouette : v);
+        }
+}
+
+TEST_F(Canvas, SpritesMatchThePlainDrawingAtEveryPosition)
+{
+    // A cell with key-coloured holes, so skipped and drawn pixels alternate.
+    for (int r = 0; r < 16; ++r)
+        for (int c = 0; c < 16; ++c)
+            SpriteSheet[2 * 2048 + r * 128 + 16 + c] = static_cast<uint8_t>((r * 16 + c) % 7 == 3 ? 0 : 1 + (r * 5 + c) % 15);
+    SpriteSheet[2 * 2048 + 16] = 0;   // the key: cell 17's top-left pixel
+    const struct {
+        const char* name;
+        bool mirrored;
+        int silhouette;   // colour, or -1 for the cell's own
+    } modes[] = {{"plain", false, -1}, {"mirrored", true, -1}, {"silhouette", false, 12}};
+    std::vector<uint8_t> expected(kCanvasBytes);
+    for (const auto& mode : modes)
+        for (int x = -33; x <= 321; ++x)
+            for (int y : {-16, -7, 0, 50, 104, 110, 119, 120}) {
+                std::fill(FrameBuffer, FrameBuffer + kCanvasBytes, 0xEE);
+                std::fill(expected.begin(), expected.end(), 0xEE);
+                if (x > -32 && x < 320 && y > -16 && y < 120)
+                    ReferenceSprite(expected, 17, x, y, mode.mirrored, mode.silhouette);
+                if (mode.silhouette >= 0)
+                    DrawSilhouette(17, static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<uint8_t>(mode.silhouette));
+                else if (mode.mirrored)
+                    DrawSpriteMirrored(17, static_cast<int16_t>(x), static_cast<int16_t>(y));
+                else
+                    DrawSprite(17, static_cast<int16_t>(x), static_cast<int16_t>(y));
+                ASSERT_EQ(std::memcmp(FrameBuffer, expected.data(), kCanvasBytes), 0)
+                    << mode.name << " x " << x << " y " << y;
+            }
 }
 
 TEST_F(Canvas, MirroredSpriteRunsBackwards)

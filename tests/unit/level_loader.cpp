@@ -171,6 +171,28 @@ TEST_F(LevelLoader, EnemiesAndPickupsAreNumberedInScanOrder)
     EXPECT_EQ(PickupTable[3].kind, 0);
 }
 
+TEST_F(LevelLoader, MarkersAtWordAndRowEdgesAreFoundInColumnOrder)
+{
+    // The loader looks at four and eight cells at a time: markers on either side of those
+    // edges, in the first and last columns and rows, each become an enemy, column by
+    // column and each column from the top.
+    LevelBuilder level = LevelBuilder::Flat();
+    const int columns[] = {0, 1, 3, 4, 7, 8, 1992, 1999};
+    for (int column : columns)
+        level.Enemy(column, 99).Enemy(column, 0);
+    Load(level, 1);
+    int entry = 1;
+    for (int column : columns)
+        for (int row : {0, 99}) {
+            EXPECT_EQ(EntityTable[entry].active, 1) << column << "," << row;
+            EXPECT_EQ(EntityTable[entry].x, 2 * column) << entry;
+            EXPECT_EQ(EntityTable[entry].y, row) << entry;
+            EXPECT_EQ(TileCodeMap[row * kMapWidth + column], 0) << column << "," << row;
+            ++entry;
+        }
+    EXPECT_EQ(EntityTable[entry].active, 0);
+}
+
 TEST_F(LevelLoader, EnemyTypesFollowTheLevel)
 {
     for (int number = 0; number <= 6; ++number) {

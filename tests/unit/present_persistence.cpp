@@ -57,8 +57,8 @@ TEST_F(Persistence, WhiteConvergesThenDecaysToBlack)
     FrameBuffer[0] = 15;
     for (int i = 0; i < 200; ++i)
         ConvertFrame();
-    EXPECT_EQ(PersistenceBlue[0], 254);
-    EXPECT_EQ(PersistenceGreen[0], 252);
+    EXPECT_EQ(PersistenceStore[0] & 0xFF, 254);   // blue
+    EXPECT_EQ(PersistenceStore[0] >> 8, 252);     // green
     EXPECT_EQ(Pixel0().b, 31);
     EXPECT_EQ(Pixel0().g, 63);
 
@@ -91,29 +91,55 @@ TEST_F(Persistence, IndicesFrom32ShowBlack)
     }
 }
 
+TEST_F(Persistence, PortableFormFollowsTheRulePixelByPixel)
+{
+    // Every index against accumulators from all over 0..255 (neighbours differ, so a
+    // carry or a lane mixed up between pixels shows), frame after frame.
+    static uint8_t blue[kCanvasBytes], green[kCanvasBytes];
+    for (int i = 0; i < kCanvasBytes; ++i) {
+        blue[i] = static_cast<uint8_t>(i * 7 + (i >> 8));
+        green[i] = static_cast<uint8_t>(255 - i * 13 - (i >> 10));
+        PersistenceStore[i] = static_cast<uint16_t>(blue[i] | green[i] << 8);
+    }
+    // Frames of indices below 32 only (the game's own), then of any index, then mixed in
+    // blocks: every choice between the two ways of looking colours up.
+    for (int frame = 0; frame < 6; ++frame) {
+        for (int i = 0; i < kCanvasBytes; ++i) {
+            const uint8_t any = static_cast<uint8_t>(i * 5 + frame * 77 + (i >> 8));
+            FrameBuffer[i] = frame % 3 == 0 || (frame % 3 == 2 && (i / 24) % 3) ? any & 31 : any;
+        }
+        ASSERT_TRUE(ConvertFrameWith(ConversionPath::kPortable));
+        for (int i = 0; i < kCanvasBytes; ++i) {
+            const uint8_t* c = Palette[FrameBuffer[i]];
+            const int s = blue[i] + 3 * c[2], t = 3 * green[i] + c[1];
+            blue[i] = static_cast<uint8_t>(s / 4);
+            green[i] = static_cast<uint8_t>(t / 4);
+            const int expected = (c[0] / 8) << 11 | (t / 16) << 5 | s / 32;
+            ASSERT_EQ(OutputBuffer[i], expected) << "frame " << frame << " pixel " << i;
+            ASSERT_EQ(PersistenceStore[i], blue[i] | green[i] << 8) << "frame " << frame << " pixel " << i;
+        }
+    }
+}
+
 TEST_F(Persistence, FastPathsMatchThePortableOne)
 {
     // Every index value, changing from frame to frame, through the portable conversion
     // and each fast one this CPU has.
-    static uint8_t blue[kCanvasBytes], green[kCanvasBytes];
+    static uint16_t store[kCanvasBytes];
     static uint16_t out[kCanvasBytes];
     for (ConversionPath path : {ConversionPath::kAvx2, ConversionPath::kAvx512}) {
-    std::memset(PersistenceBlue, 0, sizeof PersistenceBlue);
-    std::memset(PersistenceGreen, 0, sizeof PersistenceGreen);
+    std::memset(PersistenceStore, 0, sizeof PersistenceStore);
     for (int frame = 0; frame < 12; ++frame) {
         for (int i = 0; i < kCanvasBytes; ++i)
             FrameBuffer[i] = static_cast<uint8_t>((i * 37 + frame * 101 + (i >> 9) * frame) & 255);
-        std::memcpy(blue, PersistenceBlue, sizeof blue);
-        std::memcpy(green, PersistenceGreen, sizeof green);
+        std::memcpy(store, PersistenceStore, sizeof store);
         ConvertFrameScalar();
         std::memcpy(out, OutputBuffer, sizeof out);
-        std::swap_ranges(blue, blue + kCanvasBytes, PersistenceBlue);
-        std::swap_ranges(green, green + kCanvasBytes, PersistenceGreen);
+        std::swap_ranges(store, store + kCanvasBytes, PersistenceStore);
         if (!ConvertFrameWith(path))
             break;   // not on this CPU
         ASSERT_EQ(std::memcmp(out, OutputBuffer, sizeof out), 0) << static_cast<int>(path) << " frame " << frame;
-        ASSERT_EQ(std::memcmp(blue, PersistenceBlue, sizeof blue), 0) << static_cast<int>(path) << " frame " << frame;
-        ASSERT_EQ(std::memcmp(green, PersistenceGreen, sizeof green), 0) << static_cast<int>(path) << " frame " << frame;
+        ASSERT_EQ(std::memcmp(store, PersistenceStore, sizeof store), 0) << static_cast<int>(path) << " frame " << frame;
     }
     }
 }

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# The handheld build on this machine never opens physical memory nor starts the launcher:
+# neither headless, nor started plain (no arguments, as the handheld's menu starts it),
+# where only recognising the device holds it back. Every file opened and program started
+# is observed with strace.
+# Usage: guard.sh "EMULATOR ARGS" ARM_BIN DATA TMPDIR (DATA holds data/)
+set -uo pipefail
+emulator=$1 arm=$2 data=$3 tmp=$4
+command -v strace > /dev/null || { echo "FAIL: strace is missing (./setup.sh --handheld)"; exit 1; }
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# Anything that touches the handheld's memory or launcher, in an strace log.
+check_log() {
+  local what=$1 log=$2
+  if grep -E '"/dev/mem"|/usr/gp2x' "$log"; then
+    fail "$what: touched the handheld's memory or launcher (above)"
+  fi
+}
+
+# 1. Headless, with a frame limit.
+log=$tmp/guard-headless.strace
+# shellcheck disable=SC2086
+strace -f -qq -o "$log" -e trace=openat,open,execve,chdir $emulator "$arm" --headless --frames 30 --data "$data"
+status=$?
+[ "$status" -eq 0 ] || fail "headless run ended with status $status"
+grep -q 'screens.dat' "$log" || fail "headless run: strace saw no data file opened, so it saw nothing"
+check_log "headless run" "$log"
+
+# 2. Plain: no arguments, in a folder holding data/, ended by SIGTERM (which SDL turns
+# into a quit request) once the assets are loaded.
+run=$tmp/guard-plain
+rm -rf "$run" && mkdir -p "$run" && ln -s "$(cd "$data" && pwd)/data" "$run/data"
+log=$tmp/guard-plain.strace
+rm -f "$log"
+arm=$(cd "$(dirname "$arm")" && pwd)/$(basename "$arm")
+# shellcheck disable=SC2086
+(cd "$run" && exec strace -f -qq -o "$log" -e trace=openat,open,execve,chdir $emulator "$arm") &
+tracer=$!
+for _ in $(seq 600); do
+  grep -q 'sprites.dat' "$log" 2> /dev/null && break
+  sleep 0.1
+done
+grep -q 'sprites.dat' "$log" || fail "plain run: the assets were never loaded"
+program=$(pgrep -P "$tracer" | head -n 1)
+[ -n "$program" ] && kill -TERM "$program"
+wait "$tracer"
+status=$?
+[ "$status" -eq 0 ] || fail "plain run ended with status $status"
+grep -q '/proc/cpuinfo' "$log" || fail "plain run: the device check never read /proc/cpuinfo"
+check_log "plain run" "$log"
+
+[ "$failures" -eq 0 ] && echo "guard: headless and plain runs left /dev/mem and the launcher alone"
+exit "$failures"
