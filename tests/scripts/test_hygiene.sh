@@ -28,7 +28,7 @@ dups=$(sort "$WORK/names" | uniq -d | head -3)
 
 # Test programs that make fixture levels, data folders, traces and sound sources: after
 # they pass, their scratch folder is gone, both from the folder they are given and from
-# the build's own tests/tmp (where files are named after the process).
+# the build's own tests/tmp (where each process's folder is named by its pid).
 mkdir "$WORK/tmp"
 for t in unit_level_loader unit_sound_synth replay_spine_audio; do
     program=$BUILD/tests/test_$t
@@ -36,7 +36,9 @@ for t in unit_level_loader unit_sound_synth replay_spine_audio; do
     COVERT_TEST_TMP=$WORK/tmp "$program" >"$WORK/$t.log" 2>&1 &
     pid=$!
     if wait "$pid"; then
-        left=$( (find "$WORK/tmp" -mindepth 1; find "$BUILD/tests/tmp" -mindepth 1 -name "*$pid*") 2>/dev/null | head -3)
+        # The process's folder is named by its pid alone: other tests running now
+        # have folders whose numbers may contain this one.
+        left=$( (find "$WORK/tmp" -mindepth 1; find "$BUILD/tests/tmp" -mindepth 1 -maxdepth 1 -name "$pid") 2>/dev/null | head -3)
         [ -z "$left" ] && pass "test_$t leaves nothing behind" || fail "test_$t left: $left"
     else
         tail -20 "$WORK/$t.log"
