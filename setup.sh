@@ -4,12 +4,16 @@
 #   ./setup.sh --handheld   also the handheld's cross build: the ARM compiler, qemu-arm,
 #                           and the ARM (armel) SDL 1.2, SDL_mixer 1.2 and libpng in a
 #                           sysroot folder (see handheld_sysroot below)
+#   ./setup.sh --web        also the browser build and its test: emscripten, node-acorn
+#                           (the parser emcc's optimiser runs on) and chromium
 set -e
 HANDHELD=""
+WEB=""
 for arg in "$@"; do
   case "$arg" in
     --handheld) HANDHELD=1 ;;
-    *) echo "usage: $0 [--handheld]" >&2; exit 2 ;;
+    --web) WEB=1 ;;
+    *) echo "usage: $0 [--handheld] [--web]" >&2; exit 2 ;;
   esac
 done
 PACKAGES="build-essential cmake pkg-config
@@ -19,6 +23,7 @@ PACKAGES="build-essential cmake pkg-config
   xvfb xdotool x11-utils imagemagick desktop-file-utils python3
   clang libclang-rt-14-dev"
 [ -n "$HANDHELD" ] && PACKAGES="$PACKAGES g++-arm-linux-gnueabi qemu-user strace"
+[ -n "$WEB" ] && PACKAGES="$PACKAGES emscripten node-acorn chromium"
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO=sudo
 

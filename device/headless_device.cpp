@@ -1,6 +1,10 @@
 // headless_device.cpp -- the device without window, sound card or waiting. Time is a
 // virtual millisecond clock moved only by Delay; a sample counts as playing for as many
 // presentations as its length covers at 40 ms each, so runs replay identically.
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "device/device.h"
 #include "device/sound_file.h"
 
@@ -8,7 +12,18 @@ namespace {
 
 class Headless final : public NullDevice {
 public:
-    void Present(const uint16_t*) override { clip_.Presented(); }
+    void Present(const uint16_t*) override
+    {
+        clip_.Presented();
+#ifdef __EMSCRIPTEN__
+        // In a web page nothing else happens until the program yields: let the page draw
+        // and take events every tenth of a second. The virtual clock does not see it.
+        if (emscripten_get_now() - lastYield_ >= 100.0) {
+            emscripten_sleep(0);
+            lastYield_ = emscripten_get_now();
+        }
+#endif
+    }
     uint32_t Ticks() override { return clock_; }
     void Delay(uint32_t ms) override { clock_ += ms; }
 
@@ -33,6 +48,9 @@ private:
     uint32_t clock_ = 0;
     ClipClock clip_;
     HandleTable<uint64_t, kSampleHandles> samples_;
+#ifdef __EMSCRIPTEN__
+    double lastYield_ = 0;   // ms, the page's clock
+#endif
 };
 
 Device* current = nullptr;

@@ -22,8 +22,8 @@
 
 #include "device/device.h"
 #include "device/screenshot.h"
+#include "device/sdl_audio.h"
 #include "device/settings.h"
-#include "device/sound_file.h"
 
 #if defined(COVERT_WINDOW_ICON) && !defined(COVERT_HANDHELD)
 // RGBA rows of the window icon, generated from the installed icon's picture.
@@ -106,9 +106,9 @@ int NextScreenshotNumber(const std::string& dir)
 
 #endif
 
-class Sdl final : public Device {
+class Sdl final : public SdlAudio {
 public:
-    explicit Sdl(const WindowRequest& request) : request_(request) {}
+    explicit Sdl(const WindowRequest& request) : SdlAudio(false), request_(request) {}
 
     int Init() override
     {
@@ -141,12 +141,6 @@ public:
         return status;
     }
     std::string ErrorText() override { return errorText_.empty() ? SDL_GetError() : errorText_; }
-    int OpenAudio(int frequency, uint16_t format, int channels, int chunkSize) override
-    {
-        const int status = Mix_OpenAudio(frequency, format, channels, chunkSize);
-        audioOpen_ = status == 0;
-        return status;
-    }
     void ShowCursor(int toggle) override { SDL_ShowCursor(toggle); }
     bool SetVideoMode(int width, int height, int bpp) override
     {
@@ -258,7 +252,7 @@ public:
 
     void Present(const uint16_t* pixels) override
     {
-        clip_.Presented();
+        ClipPresented();
         if (!screen_)
             return;
         if (SDL_MUSTLOCK(screen_) && SDL_LockSurface(screen_) < 0)
@@ -284,107 +278,6 @@ public:
     uint32_t Ticks() override { return SDL_GetTicks(); }
     void Delay(uint32_t ms) override { SDL_Delay(ms); }
 
-    // Every file passes the same checks as in the headless device before the mixer sees
-    // it, and keeps its clip length, so channel 0 can also be timed as a headless run
-    // times it (without an audio device, and for recordings).
-    int LoadSample(const std::string& path) override
-    {
-        WavFacts facts;
-        if (!CheckWavFile(path, facts))
-            return -1;
-        Sample sample{WavPasses(facts), nullptr};
-        if (audioOpen_)
-            sample.chunk = Mix_LoadWAV_RW(SDL_RWFromFile(path.c_str(), "rb"), 1);
-        const int handle = samples_.Add(sample);
-        if (handle < 0 && sample.chunk)
-            Mix_FreeChunk(sample.chunk);
-        return handle;
-    }
-    void FreeSample(int sample) override
-    {
-        if (Sample* s = samples_.Find(sample)) {
-            if (s->chunk)
-                Mix_FreeChunk(s->chunk);
-            samples_.Remove(sample);
-        }
-    }
-    void SetPanning(int channel, int left, int right) override
-    {
-        if (audioOpen_)
-            Mix_SetPanning(channel, static_cast<Uint8>(left), static_cast<Uint8>(right));
-    }
-    bool PlayChannel(int channel, int sample) override
-    {
-        Sample* s = samples_.Find(sample);
-        if (!s)
-            return false;
-        if (channel == 0)
-            clip_.Start(s->passes);
-        // A clip the mixer could not take still counts as started, as it does headless.
-        if (s->chunk)
-            Mix_PlayChannelTimed(channel, s->chunk, 0, -1);
-        return true;
-    }
-    bool Playing(int channel) override
-    {
-        if (!audioOpen_)
-            return channel == 0 && clip_.Playing();
-        return Mix_Playing(channel) != 0;
-    }
-    bool PlayingByClipLength(int channel) override { return channel == 0 && clip_.Playing(); }
-    void ChannelVolume(int channel, int volume) override
-    {
-        if (audioOpen_)
-            Mix_Volume(channel, volume);
-    }
-    int LoadMusic(const std::string& path) override
-    {
-        if (!CheckOggFile(path))
-            return -1;
-        Mix_Music* music = audioOpen_ ? Mix_LoadMUS(path.c_str()) : nullptr;
-        if (audioOpen_ && !music)
-            return -1;
-        const int handle = music_.Add(music);
-        if (handle < 0 && music)
-            Mix_FreeMusic(music);
-        return handle;
-    }
-    void PlayMusic(int music) override
-    {
-        if (Mix_Music** m = music_.Find(music))
-            if (*m)
-                Mix_PlayMusic(*m, -1);
-    }
-    void PauseMusic() override
-    {
-        if (audioOpen_)
-            Mix_PauseMusic();
-    }
-    void FreeMusic(int music) override
-    {
-        if (Mix_Music** m = music_.Find(music)) {
-            if (*m)
-                Mix_FreeMusic(*m);
-            music_.Remove(music);
-        }
-    }
-    void MusicVolume(int volume) override
-    {
-        if (audioOpen_)
-            Mix_VolumeMusic(volume);
-    }
-
-    void CloseAudio() override
-    {
-        if (!audioOpen_)
-            return;
-        // Mix_CloseAudio crashes in this SDL_mixer's module-music shutdown. Stop every
-        // sound, close the device underneath it and let the process end release the rest.
-        Mix_HaltChannel(-1);
-        Mix_HaltMusic();
-        SDL_CloseAudio();
-        audioOpen_ = false;
-    }
     void Quit() override
     {
         if (joystick_)
@@ -638,11 +531,6 @@ private:
         SDLKey key;
         int button;
     };
-    struct Sample {
-        uint64_t passes;     // clip length, 40 ms passes
-        Mix_Chunk* chunk;    // none without an audio device, or when the mixer refused it
-    };
-
     WindowRequest request_;
     std::string errorText_;   // a failure of ours, before SDL was asked
     uint32_t presents_ = 0;
@@ -650,7 +538,6 @@ private:
     SDL_Joystick* joystick_ = nullptr;
     uint32_t down_ = 0;   // bit n: handheld button n at the last poll
     bool quit_ = false;
-    bool audioOpen_ = false;
     bool fullscreen_ = false;
     bool screenshotPending_ = false;
     static constexpr uint32_t kEscapeQuitMs = 1000;
@@ -667,9 +554,6 @@ private:
     PadState pad_;
     std::vector<KeyBinding> keyBindings_;
     std::vector<uint8_t> keyDown_ = std::vector<uint8_t>(SDLK_LAST, 0);   // by our own key events
-    ClipClock clip_;
-    HandleTable<Sample, kSampleHandles> samples_;
-    HandleTable<Mix_Music*, kMusicHandles> music_;
 };
 
 }  // namespace

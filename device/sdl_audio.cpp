@@ -1,0 +1,126 @@
+// sdl_audio.cpp -- channel 0 and the music through SDL_mixer, for both SDL devices.
+#include "device/sdl_audio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+int SdlAudio::OpenAudio(int frequency, uint16_t format, int channels, int chunkSize)
+{
+    const int status = Mix_OpenAudio(frequency, format, channels, chunkSize);
+    audioOpen_ = status == 0;
+    return status;
+}
+
+int SdlAudio::LoadSample(const std::string& path)
+{
+    WavFacts facts;
+    if (!CheckWavFile(path, facts))
+        return -1;
+    Sample sample{WavPasses(facts), nullptr};
+    if (audioOpen_)
+        sample.chunk = Mix_LoadWAV_RW(SDL_RWFromFile(path.c_str(), "rb"), 1);
+    const int handle = samples_.Add(sample);
+    if (handle < 0 && sample.chunk)
+        Mix_FreeChunk(sample.chunk);
+    return handle;
+}
+
+void SdlAudio::FreeSample(int sample)
+{
+    if (Sample* s = samples_.Find(sample)) {
+        if (s->chunk)
+            Mix_FreeChunk(s->chunk);
+        samples_.Remove(sample);
+    }
+}
+
+void SdlAudio::SetPanning(int channel, int left, int right)
+{
+    if (audioOpen_)
+        Mix_SetPanning(channel, static_cast<Uint8>(left), static_cast<Uint8>(right));
+}
+
+bool SdlAudio::PlayChannel(int channel, int sample)
+{
+    Sample* s = samples_.Find(sample);
+    if (!s)
+        return false;
+    if (channel == 0)
+        clip_.Start(s->passes);
+    // A clip the mixer could not take still counts as started, as it does headless.
+    if (s->chunk) {
+        if (haltBeforeStart_)
+            Mix_HaltChannel(channel);
+        Mix_PlayChannelTimed(channel, s->chunk, 0, -1);
+    }
+    return true;
+}
+
+bool SdlAudio::Playing(int channel)
+{
+    if (!audioOpen_)
+        return channel == 0 && clip_.Playing();
+    return Mix_Playing(channel) != 0;
+}
+
+void SdlAudio::ChannelVolume(int channel, int volume)
+{
+    if (audioOpen_)
+        Mix_Volume(channel, volume);
+}
+
+int SdlAudio::LoadMusic(const std::string& path)
+{
+    if (!CheckOggFile(path))
+        return -1;
+    Mix_Music* music = audioOpen_ ? Mix_LoadMUS(path.c_str()) : nullptr;
+    if (audioOpen_ && !music)
+        return -1;
+    const int handle = music_.Add(music);
+    if (handle < 0 && music)
+        Mix_FreeMusic(music);
+    return handle;
+}
+
+void SdlAudio::PlayMusic(int music)
+{
+    if (Mix_Music** m = music_.Find(music))
+        if (*m) {
+            if (haltBeforeStart_)
+                Mix_HaltMusic();
+            Mix_PlayMusic(*m, -1);
+        }
+}
+
+void SdlAudio::PauseMusic()
+{
+    if (audioOpen_)
+        Mix_PauseMusic();
+}
+
+void SdlAudio::FreeMusic(int music)
+{
+    if (Mix_Music** m = music_.Find(music)) {
+        if (*m)
+            Mix_FreeMusic(*m);
+        music_.Remove(music);
+    }
+}
+
+void SdlAudio::MusicVolume(int volume)
+{
+    if (audioOpen_)
+        Mix_VolumeMusic(volume);
+}
+
+void SdlAudio::CloseAudio()
+{
+    if (!audioOpen_)
+        return;
+    // Mix_CloseAudio crashes in this SDL_mixer's module-music shutdown. Stop every
+    // sound, close the device underneath it and let the process end release the rest.
+    Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+    SDL_CloseAudio();
+    audioOpen_ = false;
+}
