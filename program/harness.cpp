@@ -10,6 +10,7 @@
 #include <cstring>
 #include <sys/stat.h>
 
+#include "device/quote.h"
 #include "device/screenshot.h"
 #include "game/world.h"
 #include "scenes/scenes.h"
@@ -316,7 +317,7 @@ int ParseOptions(int argc, char** argv, bool& exitNow)
                 return OptionError("option '" + arg + "' needs a value");
             uint32_t n = 0;
             if (!ParseUnsigned(v, n))
-                return OptionError("option '" + arg + "': not a number: '" + v + "'");
+                return OptionError("option '" + arg + "': not a number: " + QuoteForMessage(v));
             if (arg == "--frames") {
                 RunOptions.hasFrameLimit = true;
                 RunOptions.frames = n;
@@ -347,10 +348,10 @@ int ParseOptions(int argc, char** argv, bool& exitNow)
             uint32_t n = 0;
             if (colon == std::string::npos || colon + 1 >= v.size() ||
                 !ParseUnsigned(v.substr(0, colon), n))
-                return OptionError("option '--screenshot': expected N:FILE, got '" + v + "'");
+                return OptionError("option '--screenshot': expected N:FILE, got " + QuoteForMessage(v));
             RunOptions.screenshots.push_back({n, v.substr(colon + 1)});
         } else {
-            return OptionError("unknown option '" + arg + "'");
+            return OptionError("unknown option " + QuoteForMessage(arg));
         }
     }
     if (RunOptions.traceWorld && RunOptions.tracePath.empty())

@@ -42,6 +42,12 @@ done <<'CASES'
 --screenshot 5:/tmp|cannot write '/tmp': it is a directory
 CASES
 
+# A bad option is quoted short and with its control bytes written out, like a bad script line.
+long=$(printf -- '--x\033[2J%0500d' 0)
+check "a long unknown option with an escape sequence is quoted in 40 bytes" eval '
+  status_is 2 "$covert" --headless "$long" && err_has "unknown option '"'"'--x\x1b[2J00000" && err_has "0000...'"'"'" &&
+  [ "$(wc -c <"$tmp/err")" -lt 200 ] && ! grep -q "$(printf "\033")" "$tmp/err"'
+
 check "a screenshot option error comes before the first pass: no trace, no picture" eval '
   status_is 2 "$covert" --headless --frames 10 --trace "$tmp/early.jsonl" --screenshot 3:"$tmp/early.png" --screenshot 10:"$tmp/late.png" &&
   [ ! -e "$tmp/early.jsonl" ] && [ ! -e "$tmp/early.png" ] && [ ! -e "$tmp/late.png" ]'
