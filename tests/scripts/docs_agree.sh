@@ -1,7 +1,7 @@
 #!/bin/bash
 # What the README and the tools' own help say agrees with the programs: every option of
 # covert --help is in the README's table, the README's command for the build's manual
-# page works, covert-levelplay --help answers, and the licence is named where it is used.
+# page works, the content tools answer --help, and the licence is named where it is used.
 # Usage: docs_agree.sh <covert-binary> <built-data-dir> <source-dir>
 set -u
 BIN=$1
@@ -60,6 +60,19 @@ if [ -x "$PLAY" ]; then
 else
     echo "skipped: no $PLAY"
 fi
+
+# Every other content tool answers --help the same way: its usage on stdout, status 0.
+for tool in levels/covert-levelgen levels/covert-levelview levels/covert-levelbot art/covert-artpack \
+            art/covert-artview art/covert-contrast sound/covert_sound; do
+    exe=$BUILD/tools/$tool
+    [ -x "$exe" ] || { echo "skipped: no $exe"; continue; }
+    if "$exe" --help >"$WORK/tool.out" 2>"$WORK/tool.err" && grep -q '^usage:' "$WORK/tool.out" &&
+        [ ! -s "$WORK/tool.err" ]; then
+        pass "${tool#*/} --help: status 0, the usage on stdout"
+    else
+        fail "${tool#*/} --help: status $?, stdout '$(head -c 200 "$WORK/tool.out")', stderr '$(head -c 200 "$WORK/tool.err")'"
+    fi
+done
 
 # The licence: LICENSE names it on its first line; the README and the metainfo name it.
 spdx=$(head -1 "$SRC/LICENSE" 2>/dev/null | sed -n 's/^\([A-Za-z0-9.-]*\) License$/\1/p')

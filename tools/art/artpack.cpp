@@ -155,8 +155,13 @@ void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const char* const usage = "usage: covert-artpack SOURCE_DIR OUTPUT_DIR\n";
+  if (argc == 2 && !strcmp(argv[1], "--help")) {
+    fputs(usage, stdout);
+    return 0;
+  }
   if (argc != 3) {
-    fprintf(stderr, "usage: covert-artpack SOURCE_DIR OUTPUT_DIR\n");
+    fputs(usage, stderr);
     return 2;
   }
   const std::string source = argv[1], output = argv[2];

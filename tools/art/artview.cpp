@@ -119,14 +119,20 @@ Sheet Sprites(const std::vector<uint8_t>& data, int first, int last) {
   return sheet;
 }
 
+const char kUsage[] = "usage: covert-artview [--screens|--sprites] [--cells A-B] DATAFILE OUT.png\n";
+
 int Usage() {
-  fprintf(stderr, "usage: covert-artview [--screens|--sprites] [--cells A-B] DATAFILE OUT.png\n");
+  fputs(kUsage, stderr);
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && !strcmp(argv[1], "--help")) {
+    fputs(kUsage, stdout);
+    return 0;
+  }
   int kind = 0;  // 1 pictures, 2 sprites, 0 from the file name
   int first = 0, last = 1 << 20;
   std::vector<const char*> paths;

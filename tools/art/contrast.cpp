@@ -245,10 +245,13 @@ int MeasureLevel(const char* argv0, const std::string& data, int level, const st
     return 0;
 }
 
+const char kUsage[] =
+    "usage: covert-contrast --data DIR (--scripts DIR [--levels 0,1,...] | --level N --input SCRIPT) "
+    "[--threshold T]\n";
+
 [[noreturn]] void Usage()
 {
-    std::fprintf(stderr, "usage: covert-contrast --data DIR (--scripts DIR [--levels 0,1,...] | --level N --input SCRIPT) "
-                         "[--threshold T]\n");
+    std::fputs(kUsage, stderr);
     std::exit(2);
 }
 
@@ -256,6 +259,10 @@ int MeasureLevel(const char* argv0, const std::string& data, int level, const st
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && !std::strcmp(argv[1], "--help")) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     std::string data, scripts, input;
     std::vector<int> levels;
     int level = -1;

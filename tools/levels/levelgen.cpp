@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -679,8 +680,13 @@ class Generator {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const char* const usage = "usage: covert-levelgen SOURCE OUTPUT   (OUTPUT --check: check only)\n";
+  if (argc == 2 && !std::strcmp(argv[1], "--help")) {
+    std::fputs(usage, stdout);
+    return 0;
+  }
   if (argc != 3) {
-    std::fprintf(stderr, "usage: covert-levelgen SOURCE OUTPUT   (OUTPUT --check: check only)\n");
+    std::fputs(usage, stderr);
     return 2;
   }
   Generator gen;

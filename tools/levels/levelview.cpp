@@ -86,10 +86,15 @@ uint32_t CodeColour(uint8_t code) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const char* const usage =
+      "usage: covert-levelview LEVEL.dat OUT.png [--from C] [--to C] [--scale S] [--no-markers] "
+      "[--codes] [--layer near|far]\n";
+  if (argc == 2 && !std::strcmp(argv[1], "--help")) {
+    std::fputs(usage, stdout);
+    return 0;
+  }
   if (argc < 3) {
-    std::fprintf(stderr,
-                 "usage: covert-levelview LEVEL.dat OUT.png [--from C] [--to C] [--scale S] [--no-markers] "
-                 "[--codes] [--layer near|far]\n");
+    std::fputs(usage, stderr);
     return 2;
   }
   int from = 0, to = kMapWidth, scale = 1;

@@ -129,10 +129,11 @@ int main(int argc, char** argv) {
     return Music(args[1], args[2], args.size() == 4 ? args[3] : "");
   if (args.size() == 3 && args[0] == "check-wav") return CheckWav(args[1], std::atof(args[2].c_str()));
   if (args.size() >= 2 && args[0] == "measure") return Measure(std::vector<std::string>(args.begin() + 1, args.end()));
-  std::fprintf(stderr,
-               "usage: covert_sound effect SOURCE.sfx OUT.wav MAX_SECONDS\n"
-               "       covert_sound music SOURCE.mus OUT.ogg [OUT.wav]\n"
-               "       covert_sound check-wav FILE.wav MAX_SECONDS\n"
-               "       covert_sound measure FILE...\n");
-  return 2;
+  const bool help = args.size() == 1 && args[0] == "--help";
+  std::fputs("usage: covert_sound effect SOURCE.sfx OUT.wav MAX_SECONDS\n"
+             "       covert_sound music SOURCE.mus OUT.ogg [OUT.wav]\n"
+             "       covert_sound check-wav FILE.wav MAX_SECONDS\n"
+             "       covert_sound measure FILE...\n",
+             help ? stdout : stderr);
+  return help ? 0 : 2;
 }
