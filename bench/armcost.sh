@@ -16,7 +16,8 @@ sysroot=${COVERT_HANDHELD_SYSROOT:-/opt/covert-handheld/sysroot}
 [ -f "$model" ] || { echo "no cycle model at $model (set ARMCOST_SOURCE)" >&2; exit 1; }
 
 [ -f "$build/CMakeCache.txt" ] || cmake -S "$src" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$src/cmake/handheld.cmake" > /dev/null
-cmake --build "$build" -j"$jobs" --target covert > /dev/null
+cmake --build "$build" -j"$jobs" --target covert covert_data > /dev/null
+[ -f "$build/data/screens.dat" ] || { echo "no game data in $build/data" >&2; exit 1; }
 out=$build/armcost
 mkdir -p "$out"
 gcc -O2 -shared -fPIC -o "$out/armcost.so" "$model"

@@ -23,8 +23,10 @@ set(CMAKE_C_COMPILER ${COVERT_HANDHELD_PREFIX}gcc)
 set(CMAKE_CXX_COMPILER ${COVERT_HANDHELD_PREFIX}g++)
 set(CMAKE_SYSROOT ${COVERT_HANDHELD_SYSROOT})
 # The handheld's core: no Thumb (its ARM code is faster), no instructions past ARMv4T.
+# -Wno-psabi: GCC notes that GCC 7.1 changed how some iterators are passed; every C++ object
+# in the binary comes from this one compiler, so the note only buries real warnings.
 set(CMAKE_C_FLAGS_INIT "-mcpu=arm920t -marm")
-set(CMAKE_CXX_FLAGS_INIT "-mcpu=arm920t -marm")
+set(CMAKE_CXX_FLAGS_INIT "-mcpu=arm920t -marm -Wno-psabi")
 
 set(CMAKE_FIND_ROOT_PATH ${COVERT_HANDHELD_SYSROOT})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
