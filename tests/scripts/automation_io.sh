@@ -14,51 +14,51 @@ data=$(dirname "$2")
 limited() {
   local kib=$1; shift
   bash -c 'trap "" XFSZ; ulimit -f "$0"; exec "$@"' "$kib" "$covert" --headless --data "$data" "$@" \
-    >"$tmp/out" 2>"$tmp/err" </dev/null
+    >"$WORK/out" 2>"$WORK/err" </dev/null
   status=$?
 }
-run() { "$covert" --headless --data "$data" "$@" >"$tmp/out" 2>"$tmp/err" </dev/null; status=$?; }
-status_is() { [ "$status" = "$1" ] || { echo "  status $status, expected $1"; cat "$tmp/err"; return 1; }; }
-err_is() { [ "$(cat "$tmp/err")" = "$1" ] || { echo "  stderr: $(head -c 400 "$tmp/err")"; echo "  wanted: $1"; return 1; }; }
+run() { "$covert" --headless --data "$data" "$@" >"$WORK/out" 2>"$WORK/err" </dev/null; status=$?; }
+status_is() { [ "$status" = "$1" ] || { echo "  status $status, expected $1"; cat "$WORK/err"; return 1; }; }
+err_is() { [ "$(cat "$WORK/err")" = "$1" ] || { echo "  stderr: $(head -c 400 "$WORK/err")"; echo "  wanted: $1"; return 1; }; }
 
 # --- Scripts that cannot be read whole ---
-mkdir "$tmp/dir"
+mkdir "$WORK/dir"
 while IFS='|' read -r path message; do
-  check "--input $path" eval 'run --frames 3 --input "$path"; status_is 2 && grep -qF -- "$message" "$tmp/err"'
+  check "--input $path" eval 'run --frames 3 --input "$path"; status_is 2 && grep -qF -- "$message" "$WORK/err"'
 done <<CASES
-$tmp/dir|option '--input': cannot read '$tmp/dir': Is a directory
+$WORK/dir|option '--input': cannot read '$WORK/dir': Is a directory
 /proc/self/mem|option '--input': cannot read '/proc/self/mem': Input/output error
 /dev/zero|option '--input': '/dev/zero' holds more than 64 MiB, more than a button script may
 CASES
 
 # --- A bad token is quoted: 40 bytes at most, control bytes escaped, a NUL kept ---
-python3 -c "import sys; open(sys.argv[1], 'w').write('5 ' + 'Q' * (20 << 20) + '\n')" "$tmp/long.txt"
+python3 -c "import sys; open(sys.argv[1], 'w').write('5 ' + 'Q' * (20 << 20) + '\n')" "$WORK/long.txt"
 check "a 20 MiB token gives a short message" eval '
-  run --input "$tmp/long.txt"; status_is 2 &&
-  grep -qF "long.txt:1: unknown button '"'"'$(printf "Q%.0s" $(seq 40))...'"'"'" "$tmp/err" && [ "$(wc -c <"$tmp/err")" -lt 400 ]'
-printf '5 A\033[31mRED\0tail\n' >"$tmp/esc.txt"
+  run --input "$WORK/long.txt"; status_is 2 &&
+  grep -qF "long.txt:1: unknown button '"'"'$(printf "Q%.0s" $(seq 40))...'"'"'" "$WORK/err" && [ "$(wc -c <"$WORK/err")" -lt 400 ]'
+printf '5 A\033[31mRED\0tail\n' >"$WORK/esc.txt"
 check "an escape sequence and a NUL are shown, not sent to the terminal" eval '
-  run --input "$tmp/esc.txt"; status_is 2 && grep -qF "esc.txt:1: unknown button '"'"'A\\x1b[31mRED\\x00tail'"'"'" "$tmp/err"'
+  run --input "$WORK/esc.txt"; status_is 2 && grep -qF "esc.txt:1: unknown button '"'"'A\\x1b[31mRED\\x00tail'"'"'" "$WORK/err"'
 
 # --- Trace ---
 check "--trace /dev/full: said once, status 1" eval '
   run --frames 20 --trace /dev/full; status_is 1 &&
   err_is "covert: cannot write trace '"'"'/dev/full'"'"': No space left on device"'
 check "--trace - into a full standard output: status 1" eval '
-  "$covert" --headless --data "$data" --frames 20 --trace - >/dev/full 2>"$tmp/err" </dev/null; status=$?;
+  "$covert" --headless --data "$data" --frames 20 --trace - >/dev/full 2>"$WORK/err" </dev/null; status=$?;
   status_is 1 && err_is "covert: cannot write trace '"'"'standard output'"'"': No space left on device"'
 check "a trace that outgrows the disk: said once, the run ends, status 1" eval '
-  limited 16 --frames 500 --trace "$tmp/cut.jsonl"; status_is 1 &&
-  err_is "covert: cannot write trace '"'"'$tmp/cut.jsonl'"'"': File too large" &&
-  [ "$(wc -l <"$tmp/cut.jsonl")" -lt 500 ]'
+  limited 16 --frames 500 --trace "$WORK/cut.jsonl"; status_is 1 &&
+  err_is "covert: cannot write trace '"'"'$WORK/cut.jsonl'"'"': File too large" &&
+  [ "$(wc -l <"$WORK/cut.jsonl")" -lt 500 ]'
 
 # --- Screenshot ---
 check "--screenshot into a full device: said once, status 1" eval '
   run --frames 5 --screenshot 2:/dev/full; status_is 1 &&
   err_is "covert: cannot write screenshot '"'"'/dev/full'"'"': No space left on device"'
 check "a screenshot that does not fit is not left half-written" eval '
-  limited 1 --frames 5 --screenshot 2:"$tmp/shot.png"; status_is 1 &&
-  err_is "covert: cannot write screenshot '"'"'$tmp/shot.png'"'"': File too large" && [ ! -e "$tmp/shot.png" ]'
+  limited 1 --frames 5 --screenshot 2:"$WORK/shot.png"; status_is 1 &&
+  err_is "covert: cannot write screenshot '"'"'$WORK/shot.png'"'"': File too large" && [ ! -e "$WORK/shot.png" ]'
 
 # --- Recording: complete under its name, or the message says what it holds ---
 python3 -c "
@@ -66,16 +66,16 @@ import sys
 with open(sys.argv[1], 'w') as f:
     for p in range(0, 1000, 2):
         f.write('%d %s\n' % (p, 'UP+DOWN+A+B+X+Y+L+R' if p % 4 else 'LEFT+RIGHT+SELECT+X'))
-" "$tmp/busy.txt"
+" "$WORK/busy.txt"
 check "a recording whose first write does not fit: none at all, status 1" eval '
-  limited 1 --frames 600 --input "$tmp/busy.txt" --record "$tmp/rec1.txt"; status_is 1 &&
-  err_is "covert: cannot write recording '"'"'$tmp/rec1.txt'"'"': File too large (no recording was written)" &&
-  [ ! -e "$tmp/rec1.txt" ] && [ ! -e "$tmp/rec1.txt.part" ]'
+  limited 1 --frames 600 --input "$WORK/busy.txt" --record "$WORK/rec1.txt"; status_is 1 &&
+  err_is "covert: cannot write recording '"'"'$WORK/rec1.txt'"'"': File too large (no recording was written)" &&
+  [ ! -e "$WORK/rec1.txt" ] && [ ! -e "$WORK/rec1.txt.part" ]'
 check "a recording that outgrows the disk later keeps its last whole version" eval '
-  limited 8 --frames 1000 --input "$tmp/busy.txt" --record "$tmp/rec2.txt"; status_is 1 &&
-  grep -qF "covert: cannot write recording '"'"'$tmp/rec2.txt'"'"': File too large (the file holds passes 0-" "$tmp/err" &&
-  [ ! -e "$tmp/rec2.txt.part" ] && tail -1 "$tmp/rec2.txt" | grep -qE "^[0-9]+ [A-Z+]+$" && grep -qF "0-499 only)" "$tmp/err" &&
-  { run --frames 10 --input "$tmp/rec2.txt"; status_is 0; }'
+  limited 8 --frames 1000 --input "$WORK/busy.txt" --record "$WORK/rec2.txt"; status_is 1 &&
+  grep -qF "covert: cannot write recording '"'"'$WORK/rec2.txt'"'"': File too large (the file holds passes 0-" "$WORK/err" &&
+  [ ! -e "$WORK/rec2.txt.part" ] && tail -1 "$WORK/rec2.txt" | grep -qE "^[0-9]+ [A-Z+]+$" && grep -qF "0-499 only)" "$WORK/err" &&
+  { run --frames 10 --input "$WORK/rec2.txt"; status_is 0; }'
 
-[ "$fails" = 0 ] && echo "automation_io: all passed"
-[ "$fails" = 0 ]
+[ "$FAILS" = 0 ] && echo "automation_io: all passed"
+[ "$FAILS" = 0 ]

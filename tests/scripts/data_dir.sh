@@ -8,11 +8,7 @@ set -u
 BIN=$(realpath "$1")
 DATA=$(realpath "$2")
 ROOT=$(dirname "$DATA")
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-FAILS=0
-fail() { echo "FAIL: $*"; FAILS=$((FAILS + 1)); }
-pass() { echo "ok: $*"; }
+. "$(dirname "$0")/lib/checks.sh"
 
 # run NAME DIR ARGS...: the game headless in DIR for 60 passes, the picture of pass 59
 # in $WORK/NAME.png, its status, stdout and stderr beside it.
@@ -99,8 +95,4 @@ else
     fail "no data found: $(cat "$WORK/lost.err")"
 fi
 
-if [ "$FAILS" -gt 0 ]; then
-    echo "$FAILS check(s) failed"
-    exit 1
-fi
-echo "all data folder checks passed"
+finish "data folder"

@@ -81,8 +81,4 @@ for mode in window fullscreen; do
     [ -n "$pressed" ] && fail "$mode: Esc reached the game as buttons: $pressed"
 done
 
-if [ "$FAILS" -gt 0 ]; then
-    echo "$FAILS check(s) failed"
-    exit 1
-fi
-echo "all Esc checks passed"
+finish "Esc"

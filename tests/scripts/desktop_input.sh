@@ -118,8 +118,4 @@ else
     fail "no window for the blocked run: $(cat "$WORK/blocked.err")"
 fi
 
-if [ "$FAILS" -gt 0 ]; then
-    echo "$FAILS check(s) failed"
-    exit 1
-fi
-echo "all desktop input checks passed"
+finish "desktop input"

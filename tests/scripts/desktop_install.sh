@@ -17,12 +17,9 @@ if [ ! -f "$BUILD/CMakeCache.txt" ]; then
     echo "skipped: $BUILD is not a CMake build directory"
     exit 0
 fi
-WORK=$(mktemp -d)
+. "$(dirname "$0")/lib/checks.sh"
 OWN_MANIFEST=$BUILD/install_manifest_Unspecified.txt
 trap 'rm -rf "$WORK" "$OWN_MANIFEST"' EXIT
-FAILS=0
-fail() { echo "FAIL: $*"; FAILS=$((FAILS + 1)); }
-pass() { echo "ok: $*"; }
 cache() { sed -n "s/^$1:[A-Z]*=//p" "$BUILD/CMakeCache.txt"; }
 
 manifest_state() { if [ -f "$BUILD/install_manifest.txt" ]; then md5sum <"$BUILD/install_manifest.txt"; else echo none; fi; }
@@ -193,8 +190,4 @@ else
     fi
 fi
 
-if [ "$FAILS" -gt 0 ]; then
-    echo "$FAILS check(s) failed"
-    exit 1
-fi
-echo "all installation checks passed"
+finish "installation"

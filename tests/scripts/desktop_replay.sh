@@ -71,8 +71,4 @@ PY
     [ $? = 0 ] || FAILS=$((FAILS + 1))
 fi
 
-if [ "$FAILS" -gt 0 ]; then
-    echo "$FAILS check(s) failed"
-    exit 1
-fi
-echo "all desktop replay checks passed"
+finish "desktop replay"

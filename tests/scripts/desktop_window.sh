@@ -149,8 +149,4 @@ else
     fail "no window on the 16-bit screen: $(cat "$WORK/small.err")"
 fi
 
-if [ "$FAILS" -gt 0 ]; then
-    echo "$FAILS check(s) failed"
-    exit 1
-fi
-echo "all desktop window checks passed"
+finish "desktop window"

@@ -8,11 +8,7 @@ BIN=$1
 BUILD=$(dirname "$BIN")
 SRC=$3
 README=$SRC/README.md
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-FAILS=0
-fail() { echo "FAIL: $*"; FAILS=$((FAILS + 1)); }
-pass() { echo "ok: $*"; }
+. "$(dirname "$0")/lib/checks.sh"
 
 # The options table of the README: each option of --help in a row's first cell.
 missing=""
@@ -85,8 +81,4 @@ else
     fail "no LICENSE naming its licence on its first line"
 fi
 
-if [ "$FAILS" -gt 0 ]; then
-    echo "$FAILS check(s) failed"
-    exit 1
-fi
-echo "all documentation checks passed"
+finish "documentation"

@@ -5,11 +5,7 @@
 # Usage: setup_apt.sh <covert-binary> <built-data-dir> <source-dir>
 set -u
 SRC=$3
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-FAILS=0
-fail() { echo "FAIL: $*"; FAILS=$((FAILS + 1)); }
-pass() { echo "ok: $*"; }
+. "$(dirname "$0")/lib/checks.sh"
 
 mkdir "$WORK/bin"
 # $INSTALLED: the packages the stand-in dpkg-query reports as installed ("all" for every one).
@@ -72,8 +68,4 @@ else
     fail "with everything installed: $(cat "$WORK/log" "$WORK/out")"
 fi
 
-if [ "$FAILS" -gt 0 ]; then
-    echo "$FAILS check(s) failed"
-    exit 1
-fi
-echo "all setup checks passed"
+finish "setup"

@@ -7,16 +7,16 @@ covert=$1
 . "$(dirname "$0")/lib/checks.sh"
 # Windowed runs write a settings file on first start: keep it in this test's folder,
 # never in the user's own ~/.config.
-export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/config XDG_DATA_HOME=$tmp/share
+export HOME=$WORK/home XDG_CONFIG_HOME=$WORK/config XDG_DATA_HOME=$WORK/share
 mkdir -p "$HOME"
 status_is() {   # expected status, command...
   local want=$1; shift
-  "$@" >"$tmp/out" 2>"$tmp/err" </dev/null
+  "$@" >"$WORK/out" 2>"$WORK/err" </dev/null
   local got=$?
-  [ "$got" = "$want" ] || { echo "  status $got, expected $want: $*"; cat "$tmp/err"; return 1; }
+  [ "$got" = "$want" ] || { echo "  status $got, expected $want: $*"; cat "$WORK/err"; return 1; }
 }
-err_has() { grep -qF -- "$1" "$tmp/err" || { echo "  stderr lacks '$1':"; cat "$tmp/err"; return 1; }; }
-out_has() { grep -qF -- "$1" "$tmp/out" || { echo "  stdout lacks '$1':"; cat "$tmp/out"; return 1; }; }
+err_has() { grep -qF -- "$1" "$WORK/err" || { echo "  stderr lacks '$1':"; cat "$WORK/err"; return 1; }; }
+out_has() { grep -qF -- "$1" "$WORK/out" || { echo "  stdout lacks '$1':"; cat "$WORK/out"; return 1; }; }
 
 check "--help exits 0 and lists the options" \
   eval 'status_is 0 "$covert" --help && out_has "--screenshot N:FILE" && out_has "--trace-world"'
@@ -46,43 +46,43 @@ CASES
 long=$(printf -- '--x\033[2J%0500d' 0)
 check "a long unknown option with an escape sequence is quoted in 40 bytes" eval '
   status_is 2 "$covert" --headless "$long" && err_has "unknown option '"'"'--x\x1b[2J00000" && err_has "0000...'"'"'" &&
-  [ "$(wc -c <"$tmp/err")" -lt 200 ] && ! grep -q "$(printf "\033")" "$tmp/err"'
+  [ "$(wc -c <"$WORK/err")" -lt 200 ] && ! grep -q "$(printf "\033")" "$WORK/err"'
 
 check "a screenshot option error comes before the first pass: no trace, no picture" eval '
-  status_is 2 "$covert" --headless --frames 10 --trace "$tmp/early.jsonl" --screenshot 3:"$tmp/early.png" --screenshot 10:"$tmp/late.png" &&
-  [ ! -e "$tmp/early.jsonl" ] && [ ! -e "$tmp/early.png" ] && [ ! -e "$tmp/late.png" ]'
+  status_is 2 "$covert" --headless --frames 10 --trace "$WORK/early.jsonl" --screenshot 3:"$WORK/early.png" --screenshot 10:"$WORK/late.png" &&
+  [ ! -e "$WORK/early.jsonl" ] && [ ! -e "$WORK/early.png" ] && [ ! -e "$WORK/late.png" ]'
 check "the last pass of --frames can be taken" eval '
-  status_is 0 "$covert" --headless --frames 10 --screenshot 9:"$tmp/last.png" && [ -s "$tmp/last.png" ]'
+  status_is 0 "$covert" --headless --frames 10 --screenshot 9:"$WORK/last.png" && [ -s "$WORK/last.png" ]'
 
-printf '# ok\n3 A\n4-x B\n' > "$tmp/bad.txt"
+printf '# ok\n3 A\n4-x B\n' > "$WORK/bad.txt"
 check "a malformed script line names file and line" \
-  eval 'status_is 2 "$covert" --headless --input "$tmp/bad.txt" && err_has "$tmp/bad.txt:3: bad pass or range"'
+  eval 'status_is 2 "$covert" --headless --input "$WORK/bad.txt" && err_has "$WORK/bad.txt:3: bad pass or range"'
 
 check "100 passes headless give 100 JSON lines numbered 0-99" eval '
-  status_is 0 "$covert" --headless --frames 100 --trace "$tmp/a.jsonl" &&
+  status_is 0 "$covert" --headless --frames 100 --trace "$WORK/a.jsonl" &&
   python3 -c "
 import json, sys
 lines = [json.loads(l) for l in open(sys.argv[1])]
 assert [l[\"FrameCounter\"] for l in lines] == list(range(100)), \"numbering\"
 assert all(len(l[\"canvas\"]) == 16 and len(l[\"ButtonCounters\"]) == 10 and len(l[\"agent\"]) == 16 for l in lines)
-" "$tmp/a.jsonl"'
+" "$WORK/a.jsonl"'
 check "a second run is byte-identical" eval '
-  status_is 0 "$covert" --headless --frames 100 --trace "$tmp/b.jsonl" && cmp -s "$tmp/a.jsonl" "$tmp/b.jsonl"'
+  status_is 0 "$covert" --headless --frames 100 --trace "$WORK/b.jsonl" && cmp -s "$WORK/a.jsonl" "$WORK/b.jsonl"'
 
-printf '30 A\n40-45 RIGHT\n50 START\n60-62 VOLUP\n70 B+X\n' > "$tmp/script.txt"
+printf '30 A\n40-45 RIGHT\n50 START\n60-62 VOLUP\n70 B+X\n' > "$WORK/script.txt"
 check "a recording of a scripted run replays identically" eval '
-  status_is 0 "$covert" --headless --frames 120 --input "$tmp/script.txt" --record "$tmp/rec.txt" --trace "$tmp/s1.jsonl" &&
-  [ -f "$tmp/rec.txt" ] && [ ! -e "$tmp/rec.txt.part" ] &&
-  status_is 0 "$covert" --headless --frames 120 --input "$tmp/rec.txt" --trace "$tmp/s2.jsonl" &&
-  cmp -s "$tmp/s1.jsonl" "$tmp/s2.jsonl" && grep -q "^60-62 VOLUP$" "$tmp/rec.txt"'
+  status_is 0 "$covert" --headless --frames 120 --input "$WORK/script.txt" --record "$WORK/rec.txt" --trace "$WORK/s1.jsonl" &&
+  [ -f "$WORK/rec.txt" ] && [ ! -e "$WORK/rec.txt.part" ] &&
+  status_is 0 "$covert" --headless --frames 120 --input "$WORK/rec.txt" --trace "$WORK/s2.jsonl" &&
+  cmp -s "$WORK/s1.jsonl" "$WORK/s2.jsonl" && grep -q "^60-62 VOLUP$" "$WORK/rec.txt"'
 
 check "--screenshot writes a 320x240 PNG" eval '
-  status_is 0 "$covert" --headless --frames 10 --screenshot 5:"$tmp/shot.png" &&
+  status_is 0 "$covert" --headless --frames 10 --screenshot 5:"$WORK/shot.png" &&
   python3 -c "
 import struct, sys
 d = open(sys.argv[1], \"rb\").read(24)
 assert d[:8] == b\"\\x89PNG\\r\\n\\x1a\\n\" and struct.unpack(\">II\", d[16:24]) == (320, 240)
-" "$tmp/shot.png"'
+" "$WORK/shot.png"'
 
 check "the windowed device ends with status 0 after --frames" \
   env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$covert" --frames 30
@@ -95,9 +95,9 @@ check "no audio device: 'Unable to open audio!' on stdout, then plays on silentl
   err_has "playing without sound"'
 check "no display: one line that says how to run it, status 1, nothing drawn on the terminal" eval '
   status_is 1 env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy "$covert" --frames 5 &&
-  [ "$(wc -l <"$tmp/err")" = 1 ] && err_has "xvfb-run" && err_has "--headless" && [ ! -s "$tmp/out" ]'
+  [ "$(wc -l <"$WORK/err")" = 1 ] && err_has "xvfb-run" && err_has "--headless" && [ ! -s "$WORK/out" ]'
 check "the windowed run paces at 40 ms a pass" eval '
   start=$(date +%s%N); SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$covert" --frames 25; end=$(date +%s%N);
   ms=$(( (end - start) / 1000000 )); [ "$ms" -ge 990 ] || { echo "  25 passes in $ms ms"; false; }'
 
-[ "$fails" = 0 ]
+[ "$FAILS" = 0 ]

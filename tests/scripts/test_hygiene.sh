@@ -4,11 +4,7 @@
 # Usage: test_hygiene.sh <covert-binary> <built-data-dir> <source-dir>
 set -u
 BUILD=$(dirname "$1")
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-FAILS=0
-fail() { echo "FAIL: $*"; FAILS=$((FAILS + 1)); }
-pass() { echo "ok: $*"; }
+. "$(dirname "$0")/lib/checks.sh"
 
 if ! command -v ctest >/dev/null 2>&1 || [ ! -d "$BUILD/tests" ]; then
     echo "skipped: no ctest or no $BUILD/tests"
@@ -47,8 +43,4 @@ for t in unit_level_loader unit_sound_synth replay_spine_audio; do
     rm -rf "${WORK:?}/tmp/"*
 done
 
-if [ "$FAILS" -gt 0 ]; then
-    echo "$FAILS check(s) failed"
-    exit 1
-fi
-echo "all hygiene checks passed"
+finish "hygiene"

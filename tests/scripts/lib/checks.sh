@@ -1,9 +1,31 @@
-# checks.sh -- shared by the command-line test scripts: a work directory removed at
-# exit, and check(), which runs a command and counts it as passed or failed. Sourced.
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-fails=0
+# checks.sh -- shared by the test scripts: a work directory WORK removed at exit, the
+# failure count FAILS with fail, pass and check, need_tools, and finish. Sourced, not run.
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+FAILS=0
+fail() { echo "FAIL: $*"; FAILS=$((FAILS + 1)); }
+pass() { echo "ok: $*"; }
 check() {   # description, then a command that must succeed
   local what=$1; shift
-  if "$@"; then echo "ok: $what"; else echo "FAIL: $what"; fails=$((fails + 1)); fi
+  if "$@"; then pass "$what"; else fail "$what"; fi
+}
+
+# Ends the test as skipped (status 0) unless every named tool is installed.
+need_tools() {
+    local tool
+    for tool; do
+        if ! command -v "$tool" >/dev/null 2>&1; then
+            echo "skipped: $tool is not installed"
+            exit 0
+        fi
+    done
+}
+
+# The script's last line: its status says whether every check passed.
+finish() {   # what the checks were about
+    if [ "$FAILS" -gt 0 ]; then
+        echo "$FAILS check(s) failed"
+        exit 1
+    fi
+    echo "all $1 checks passed"
 }

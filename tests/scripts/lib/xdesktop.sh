@@ -1,7 +1,7 @@
 # xdesktop.sh -- shared by the desktop tests: a work directory, virtual X servers on free
 # displays, launching the game windowed, closing it, window sizes. Sourced, not run.
 # Needs BIN and DATA_ROOT set by the caller.
-WORK=$(mktemp -d)
+. "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 XPIDS=()
 GAME=""
 cleanup() {
@@ -16,20 +16,6 @@ trap cleanup EXIT
 
 export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
 export XDG_CONFIG_HOME=$WORK/config XDG_DATA_HOME=$WORK/share
-FAILS=0
-fail() { echo "FAIL: $*"; FAILS=$((FAILS + 1)); }
-pass() { echo "ok: $*"; }
-
-# Ends the test as skipped (status 0) unless every named tool is installed.
-need_tools() {
-    local tool
-    for tool; do
-        if ! command -v "$tool" >/dev/null 2>&1; then
-            echo "skipped: $tool is not installed"
-            exit 0
-        fi
-    done
-}
 
 # Sends keys to the game window (WIN): xdotool arguments, after giving it the focus.
 keys() {

@@ -1,6 +1,6 @@
 // headless_load.cpp -- loads each file named on the command line into the headless
 // device as a sound sample and prints "FILE HANDLE" (-1: taken as missing), and the
-// width of a long. Built by sound_file_32bit.sh for a 32-bit target.
+// width of a long. Built by the handheld build, run by sound_file_32bit.sh.
 #include <cstdio>
 
 #include "device/device.h"
