@@ -28,9 +28,5 @@ int main(int argc, char** argv)
         LevelNumber = static_cast<uint8_t>(RunOptions.warp);
     }
     MainLoop();
-#ifndef COVERT_HANDHELD
     return FinishHarness();
-#else
-    return 0;
-#endif
 }
