@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "device/quote.h"
+#include "device/read_file.h"
 
 namespace {
 
@@ -596,24 +597,10 @@ Settings LoadSettings(const std::string& path, const KeyNameCheck& isKeyName)
         return DefaultSettings();
     }
     std::string text;
-    char buf[4096];
-    bool failed = false;
     int readErrno = 0;
-    while (text.size() <= kMaxFileBytes) {
-        const ssize_t n = read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            failed = true;
-            readErrno = errno;
-            break;
-        }
-        if (n == 0)
-            break;
-        text.append(buf, static_cast<size_t>(n));
-    }
+    const bool read = ReadUpTo(fd, kMaxFileBytes, text, readErrno);
     close(fd);
-    if (failed) {
+    if (!read) {
         Warn(path, 0, std::string("cannot read it (") + std::strerror(readErrno) + "); using the default settings");
         return DefaultSettings();
     }

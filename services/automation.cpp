@@ -14,6 +14,7 @@
 
 #include "device/device.h"
 #include "device/quote.h"
+#include "device/read_file.h"
 
 namespace {
 
@@ -78,7 +79,13 @@ std::vector<Span> RecordedBusy;
 bool Recording_ = false;
 std::string RecordPath;
 uint32_t RecordedUpTo = 0;   // the passes the file under RecordPath holds: 0 .. this - 1
-bool RecordedAny = false;
+
+// What a failed write leaves under the recording's name.
+std::string RecordingNote()
+{
+    return RecordedUpTo > 0 ? " (the file holds passes 0-" + std::to_string(RecordedUpTo - 1) + " only)"
+                            : " (no recording was written)";
+}
 
 bool CollectingEvents = false;
 std::vector<TraceEventEntry> Events;
@@ -237,8 +244,9 @@ bool ParseScript(const std::string& text, std::string& error)
             return fail("bad pass or range " + QuoteForMessage(range));
         std::string name;
         bool busyLine = false;
+        static const std::string busyWord = Upper(kChannelBusyWord);
         while (words >> name) {
-            if (Upper(name) == Upper(kChannelBusyWord)) {
+            if (Upper(name) == busyWord) {
                 std::string value, extra;
                 if (entry.value)
                     return fail(std::string("'") + kChannelBusyWord + "' cannot share a line with buttons");
@@ -287,24 +295,10 @@ bool LoadScriptFile(const std::string& path, std::string& error)
         return false;
     }
     std::string text;
-    char buf[65536];
     int readError = 0;
-    for (;;) {
-        const ssize_t n = read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            readError = errno;
-            break;
-        }
-        if (n == 0)
-            break;
-        text.append(buf, static_cast<size_t>(n));
-        if (text.size() > kMaxScriptBytes)
-            break;
-    }
+    const bool read = ReadUpTo(fd, kMaxScriptBytes, text, readError);
     close(fd);
-    if (readError) {
+    if (!read) {
         error = "cannot read " + named + ": " + std::strerror(readError);
         return false;
     }
@@ -343,7 +337,6 @@ void StartRecording(const std::string& path)
     RecordedButtons.clear();
     RecordedBusy.clear();
     RecordedUpTo = 0;
-    RecordedAny = false;
     Recording_ = true;
 }
 
@@ -372,7 +365,7 @@ void FlushRecording()
     const std::string tmp = RecordPath + ".part";
     FILE* f = std::fopen(tmp.c_str(), "w");
     if (!f) {
-        ReportWriteFailure("recording", tmp, errno);
+        ReportWriteFailure("recording", tmp, errno, RecordingNote());
         Recording_ = false;
         return;
     }
@@ -402,11 +395,10 @@ void FlushRecording()
         err = errno;
     if (err) {
         std::remove(tmp.c_str());
-        ReportWriteFailure("recording", RecordPath, err);
+        ReportWriteFailure("recording", RecordPath, err, RecordingNote());
         Recording_ = false;
         return;
     }
-    RecordedAny = true;
     RecordedUpTo = RecordedButtons.empty() ? 0 : RecordedButtons.back().last + 1;
 }
 
@@ -437,16 +429,11 @@ void ClearPassEvents()
     Events.clear();
 }
 
-void ReportWriteFailure(const char* what, const std::string& path, int errorNumber)
+void ReportWriteFailure(const char* what, const std::string& path, int errorNumber, const std::string& note)
 {
     if (std::find(FailedOutputs.begin(), FailedOutputs.end(), what) != FailedOutputs.end())
         return;
     FailedOutputs.push_back(what);
-    std::string note;
-    if (std::string(what) == "recording")
-        note = RecordedAny && RecordedUpTo > 0
-                   ? " (the file holds passes 0-" + std::to_string(RecordedUpTo - 1) + " only)"
-                   : " (no recording was written)";
     std::fprintf(stderr, "covert: cannot write %s '%s': %s%s\n", what, path.c_str(), std::strerror(errorNumber),
                  note.c_str());
 }

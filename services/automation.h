@@ -49,6 +49,7 @@ void ClearPassEvents();
 
 // An output of the run (trace, recording, screenshot) that could not be written:
 // reported once per `what` on standard error with the path and the system's reason; the
-// run then ends after its current pass with a non-zero status.
-void ReportWriteFailure(const char* what, const std::string& path, int errorNumber);
+// run then ends after its current pass with a non-zero status. `note` ends the message.
+void ReportWriteFailure(const char* what, const std::string& path, int errorNumber,
+                        const std::string& note = std::string());
 bool WriteFailed();
