@@ -10,22 +10,6 @@ DATA_ROOT=$(dirname "$2")   # the directory that holds data/
 . "$(dirname "$0")/lib/xdesktop.sh"
 need_tools Xvfb xdotool xwininfo python3
 
-# Waits up to $1 seconds for the game to end; its status in STATUS ("still running" if not).
-wait_end() {
-    local i
-    for i in $(seq $(($1 * 20))); do
-        kill -0 "$GAME" 2>/dev/null || break
-        sleep 0.05
-    done
-    if kill -0 "$GAME" 2>/dev/null; then
-        STATUS="still running"
-    else
-        wait "$GAME"
-        STATUS=$?
-        GAME=""
-    fi
-}
-
 # Canvas hash of every pass of a trace, one a line.
 canvases() { python3 -c 'import json, sys; [print(json.loads(l)["canvas"]) for l in open(sys.argv[1])]' "$1"; }
 

@@ -19,13 +19,7 @@ if launch session --warp 1 --frames "$PASSES" --record "$WORK/session.txt" --tra
     keys keydown Right
     sleep 6
     keys keyup Right
-    for i in $(seq 400); do
-        kill -0 "$GAME" 2>/dev/null || break
-        sleep 0.05
-    done
-    wait "$GAME"
-    STATUS=$?
-    GAME=""
+    wait_end 20
     [ "$STATUS" = "0" ] || fail "the windowed session ended with status $STATUS: $(cat "$WORK/session.err")"
 else
     fail "no window: $(cat "$WORK/session.err")"

@@ -105,23 +105,31 @@ launch() {
     return 1
 }
 
-# Closes the window and waits for the game to end; its exit status in STATUS.
-close_and_wait() {
+# Waits up to $1 seconds for the game to end; its status in STATUS ("still running" if not).
+wait_end() {
     local i
-    python3 "$WORK/close.py" "$WIN" || true
-    for i in $(seq 200); do
+    for i in $(seq $(($1 * 20))); do
         kill -0 "$GAME" 2>/dev/null || break
         sleep 0.05
     done
     if kill -0 "$GAME" 2>/dev/null; then
-        kill "$GAME"
-        wait "$GAME" 2>/dev/null
         STATUS="still running"
     else
         wait "$GAME"
         STATUS=$?
+        GAME=""
     fi
-    GAME=""
+}
+
+# Closes the window and waits for the game to end; its exit status in STATUS.
+close_and_wait() {
+    python3 "$WORK/close.py" "$WIN" || true
+    wait_end 10
+    if [ "$STATUS" = "still running" ]; then
+        kill "$GAME"
+        wait "$GAME" 2>/dev/null
+        GAME=""
+    fi
 }
 
 size_of() {
