@@ -91,10 +91,8 @@ std::vector<uint8_t> StoredRgb565Png(const uint16_t* pixels, int width, int heig
     return png;
 }
 
-bool WriteStoredRgb565Png(const std::string& path, const uint16_t* pixels, int width, int height,
-                          int* errorNumber)
+bool WritePngFile(const std::string& path, const std::vector<uint8_t>& png, int* errorNumber)
 {
-    const std::vector<uint8_t> png = StoredRgb565Png(pixels, width, height);
     errno = 0;
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) {
@@ -118,6 +116,12 @@ bool WriteStoredRgb565Png(const std::string& path, const uint16_t* pixels, int w
             *errorNumber = error ? error : EIO;
     }
     return ok;
+}
+
+bool WriteStoredRgb565Png(const std::string& path, const uint16_t* pixels, int width, int height,
+                          int* errorNumber)
+{
+    return WritePngFile(path, StoredRgb565Png(pixels, width, height), errorNumber);
 }
 
 #ifdef COVERT_NO_LIBPNG

@@ -2,25 +2,13 @@
 #include "device/screenshot.h"
 
 #include <png.h>
-#include <sys/stat.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <vector>
 
-namespace {
+#include "device/png_stored.h"
 
-bool Failed(FILE* f, bool regular, const std::string& path, int error, int* errorNumber)
-{
-    if (f)
-        std::fclose(f);
-    // Never a half picture under the name; a device or FIFO named by the user stays.
-    if (regular)
-        std::remove(path.c_str());
-    if (errorNumber)
-        *errorNumber = error ? error : EIO;
-    return false;
-}
+namespace {
 
 // libpng's own handlers print to standard error; the caller reports the failure instead.
 void QuietError(png_structp png, png_const_charp)
@@ -30,28 +18,34 @@ void QuietError(png_structp png, png_const_charp)
 
 void QuietWarning(png_structp, png_const_charp) {}
 
+// The file is made in memory and written whole by WritePngFile.
+void Append(png_structp png, png_bytep data, png_size_t length)
+{
+    auto* file = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    file->insert(file->end(), data, data + length);
+}
+
+void NoFlush(png_structp) {}
+
 }  // namespace
 
 bool WriteRgb565Png(const std::string& path, const uint16_t* pixels, int width, int height, int* errorNumber)
 {
     // Allocated before setjmp: a libpng error jumps back over no constructor.
     std::vector<png_byte> row(static_cast<size_t>(width) * 3);
+    std::vector<uint8_t> file;
     errno = 0;
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return Failed(nullptr, false, path, errno, errorNumber);
-    struct stat st;
-    // volatile: read again after a libpng error jumps back.
-    const volatile bool regular = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, QuietError, QuietWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info || setjmp(png_jmpbuf(png))) {
-        // libpng gives up when a write of the file fails: errno is that write's.
+        // Writing to memory, libpng fails only when memory runs out.
         const int error = errno;
         png_destroy_write_struct(&png, &info);
-        return Failed(f, regular, path, error, errorNumber);
+        if (errorNumber)
+            *errorNumber = error ? error : ENOMEM;
+        return false;
     }
-    png_init_io(png, f);
+    png_set_write_fn(png, &file, Append, NoFlush);
     png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
@@ -67,9 +61,5 @@ bool WriteRgb565Png(const std::string& path, const uint16_t* pixels, int width, 
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    if (std::fflush(f) != 0 || std::ferror(f))
-        return Failed(f, regular, path, errno, errorNumber);
-    if (std::fclose(f) != 0)
-        return Failed(nullptr, regular, path, errno, errorNumber);
-    return true;
+    return WritePngFile(path, file, errorNumber);
 }

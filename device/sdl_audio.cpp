@@ -59,7 +59,7 @@ bool SdlAudio::PlayChannel(int channel, int sample)
 bool SdlAudio::Playing(int channel)
 {
     if (!audioOpen_)
-        return channel == 0 && clip_.Playing();
+        return PlayingByClipLength(channel);
     return Mix_Playing(channel) != 0;
 }
 
