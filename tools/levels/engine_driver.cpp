@@ -9,9 +9,7 @@
 
 #include "program/harness.h"
 #include "program/startup.h"
-#include "scenes/scenes.h"
-#include "services/present.h"
-#include "services/state.h"
+#include "services/canvas.h"
 
 namespace driver {
 namespace {
@@ -69,20 +67,14 @@ bool StartGame(std::vector<const char*> args, const char* argv0) {
   SetDevice(&device);
   StartUp();
   LoadAssets();
-  if (RunOptions.warp >= 0) {
-    EnterScene(16);
-    LevelNumber = static_cast<uint8_t>(RunOptions.warp);
-  }
+  ApplyWarp();
   return true;
 }
 
 void Pass(uint32_t mask) {
   CurrentMask = mask;
   AllMasks.push_back(mask);
-  FrameTick();
-  PresentFrame();
-  EndOfPass();
-  ++FrameCounter;
+  RunPass();
 }
 
 const std::vector<uint32_t>& Masks() { return AllMasks; }
