@@ -9,14 +9,11 @@
 
 #include "program/harness.h"
 #include "program/startup.h"
+#include "services/automation.h"
 #include "services/canvas.h"
 
 namespace driver {
 namespace {
-
-const char* const kButtonNames[kHandheldButtons] = {"UP",    "UPLEFT",  "LEFT",  "DOWNLEFT", "DOWN", "DOWNRIGHT",
-                                                    "RIGHT", "UPRIGHT", "START", "SELECT",   "L",    "R",
-                                                    "A",     "B",       "X",     "Y",        "VOLUP", "VOLDOWN"};
 
 uint32_t CurrentMask = 0;
 std::vector<uint32_t> AllMasks;
@@ -83,16 +80,6 @@ uint32_t PreviousMask() { return AllMasks.empty() ? 0 : AllMasks.back(); }
 
 uint32_t Tap(uint32_t button) { return (PreviousMask() & button) ? 0 : button; }
 
-std::string MaskNames(uint32_t mask) {
-  std::string out;
-  for (int b = 0; b < kHandheldButtons; ++b) {
-    if (!((mask >> b) & 1u)) continue;
-    if (!out.empty()) out += "+";
-    out += kButtonNames[b];
-  }
-  return out;
-}
-
 bool WriteScript(const std::string& path, const std::string& header) {
   std::string temp = path + ".XXXXXX";
   const int fd = mkstemp(&temp[0]);
@@ -110,8 +97,8 @@ bool WriteScript(const std::string& path, const std::string& header) {
     size_t j = i;
     while (j + 1 < masks.size() && masks[j + 1] == masks[i]) ++j;
     if (masks[i] != 0) {
-      if (i == j) std::fprintf(f, "%zu %s\n", i, MaskNames(masks[i]).c_str());
-      else std::fprintf(f, "%zu-%zu %s\n", i, j, MaskNames(masks[i]).c_str());
+      if (i == j) std::fprintf(f, "%zu %s\n", i, ButtonList(masks[i]).c_str());
+      else std::fprintf(f, "%zu-%zu %s\n", i, j, ButtonList(masks[i]).c_str());
     }
     i = j + 1;
   }

@@ -815,7 +815,7 @@ Stats PlayLevel(int level, int run, const BotOptions& o, const char* argv0) {
         if (b.age != 0 && b.owner != 0)
           bullets += " b" + std::to_string(b.owner) + "@" + std::to_string(b.x) + "," + std::to_string(b.y);
       std::fprintf(stderr, "level %d pass %d: x %d y %d hp %d ammo %d/%d stance %d mask %s %s %s%s\n", level, pass, a.x,
-                   a.y, a.hitPoints, AmmoA, AmmoB, PlayerStance, driver::MaskNames(mask).c_str(), player.why_,
+                   a.y, a.hitPoints, AmmoA, AmmoB, PlayerStance, ButtonList(mask).c_str(), player.why_,
                    player.whyText_, bullets.c_str());
     }
     if (CurrentScene == 23) {
