@@ -48,6 +48,7 @@
 #include <string>
 #include <vector>
 
+#include "device/sound_file.h"
 #include "engine_driver.h"
 #include "game/world.h"
 #include "program/harness.h"
@@ -250,30 +251,16 @@ struct Stats {
 
 std::map<std::string, int> ClipMilliseconds;
 
-// Length of a WAVE file's sample data in milliseconds; 0 when there is none.
+// Length of a WAVE file's sample data in milliseconds, by the check the devices make;
+// 0 for a file they refuse.
 int ClipLength(const std::string& name) {
   auto it = ClipMilliseconds.find(name);
   if (it != ClipMilliseconds.end()) return it->second;
   int ms = 0;
-  if (FILE* f = std::fopen(DataPath(name.c_str()).c_str(), "rb")) {
-    unsigned char head[12], chunk[8], fmt[16];
-    uint32_t rate = 0, align = 0;
-    if (std::fread(head, 1, 12, f) == 12 && !std::memcmp(head, "RIFF", 4)) {
-      while (std::fread(chunk, 1, 8, f) == 8) {
-        uint32_t size = chunk[4] | chunk[5] << 8 | chunk[6] << 16 | uint32_t(chunk[7]) << 24;
-        if (!std::memcmp(chunk, "fmt ", 4) && size >= 16 && std::fread(fmt, 1, 16, f) == 16) {
-          rate = fmt[4] | fmt[5] << 8 | fmt[6] << 16 | uint32_t(fmt[7]) << 24;
-          align = fmt[12] | fmt[13] << 8;
-          std::fseek(f, long(size - 16 + (size & 1)), SEEK_CUR);
-        } else if (!std::memcmp(chunk, "data", 4)) {
-          if (rate && align) ms = int(uint64_t(size / align) * 1000 / rate);
-          break;
-        } else {
-          std::fseek(f, long(size + (size & 1)), SEEK_CUR);
-        }
-      }
-    }
-    std::fclose(f);
+  WavFacts facts;
+  if (CheckWavFile(DataPath(name.c_str()), facts)) {
+    const uint64_t frameBytes = uint64_t(facts.channels) * (facts.bits / 8);  // never 0 once checked
+    ms = int(facts.dataBytes / frameBytes * 1000 / facts.rate);
   }
   ClipMilliseconds[name] = ms;
   return ms;
