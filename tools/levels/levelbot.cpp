@@ -376,21 +376,22 @@ class Player {
  public:
   explicit Player(int run) : misjudge_(static_cast<uint32_t>(run) * 2654435761u + 1u) {}
 
-  uint32_t Decide(int pass, const std::vector<View>& seen, const std::vector<uint32_t>& masks) {
+  uint32_t Decide(int pass, const std::vector<View>& seen) {
     why_ = "";
     whyText_[0] = 0;
-    return Choose(pass, seen, masks) & ~kHold;
+    return Choose(pass, seen) & ~kHold;
   }
 
  private:
   // Set on a choice that has been made even when it presses nothing this pass.
   static constexpr uint32_t kHold = 1u << 31;
 
-  uint32_t Choose(int pass, const std::vector<View>& seen, const std::vector<uint32_t>& masks) {
+  uint32_t Choose(int pass, const std::vector<View>& seen) {
+    const std::vector<uint32_t>& masks = driver::Masks();  // the buttons of every pass so far
     const int at = std::max(0, pass - 1 - kReactionPasses);
     const View& v = seen[at];
     Remember(v);
-    prev_ = masks.empty() ? 0 : masks.back();
+    prev_ = driver::PreviousMask();
     pass_ = pass;
     if (v.scene != 16) {  // the pictures after a death: the level starts again
       stuckSince_ = pass;
@@ -779,12 +780,10 @@ Stats PlayLevel(int level, int run, const BotOptions& o, const char* argv0) {
   Meter meter(s);
   Player player(run);
   std::vector<View> seen;
-  std::vector<uint32_t> masks;
   int lastHits = 0;
   while (s.passes < kPassLimit) {
     const int pass = s.passes;
-    const uint32_t mask = pass <= watch ? 0 : player.Decide(pass, seen, masks);
-    masks.push_back(mask);
+    const uint32_t mask = pass <= watch ? 0 : player.Decide(pass, seen);
     driver::Pass(mask);
     meter.Observe();
     seen.push_back(Look());
