@@ -94,6 +94,19 @@ struct View {
   std::vector<SeenPickup> pickups;
 };
 
+// The views of the last passes: enough for the one a decision is made from (kReactionPasses
+// before the last) and the one before it, which shows how things moved.
+class SeenViews {
+ public:
+  static constexpr int kKept = kReactionPasses + 2;
+  void Record(int pass, View v) { views_[pass % kKept] = std::move(v); }
+  // The view after `pass`: one of the last kKept passes recorded.
+  const View& At(int pass) const { return views_[pass % kKept]; }
+
+ private:
+  std::array<View, kKept> views_;
+};
+
 bool OnScreen(int x, int cameraX) { return x - cameraX > -30 && x - cameraX <= 349; }
 
 View Look() {
@@ -376,7 +389,7 @@ class Player {
  public:
   explicit Player(int run) : misjudge_(static_cast<uint32_t>(run) * 2654435761u + 1u) {}
 
-  uint32_t Decide(int pass, const std::vector<View>& seen) {
+  uint32_t Decide(int pass, const SeenViews& seen) {
     why_ = "";
     whyText_[0] = 0;
     return Choose(pass, seen) & ~kHold;
@@ -386,10 +399,10 @@ class Player {
   // Set on a choice that has been made even when it presses nothing this pass.
   static constexpr uint32_t kHold = 1u << 31;
 
-  uint32_t Choose(int pass, const std::vector<View>& seen) {
+  uint32_t Choose(int pass, const SeenViews& seen) {
     const std::vector<uint32_t>& masks = driver::Masks();  // the buttons of every pass so far
     const int at = std::max(0, pass - 1 - kReactionPasses);
-    const View& v = seen[at];
+    const View& v = seen.At(at);
     Remember(v);
     prev_ = driver::PreviousMask();
     pass_ = pass;
@@ -414,7 +427,7 @@ class Player {
     for (int k = at; k < pass && k < int(masks.size()); ++k) Step(now, masks[k]);
     now_ = now;
     view_ = &v;
-    const View* before = at >= 1 ? &seen[at - 1] : &v;
+    const View* before = at >= 1 ? &seen.At(at - 1) : &v;
 
     if (planStep_ < plan_.size()) return Why("plan", plan_[planStep_++]);  // a plan under way plays out
     if (Progressed(v)) stuckSince_ = pass;
@@ -779,14 +792,14 @@ Stats PlayLevel(int level, int run, const BotOptions& o, const char* argv0) {
   Verbose = o.verbose;
   Meter meter(s);
   Player player(run);
-  std::vector<View> seen;
+  SeenViews seen;
   int lastHits = 0;
   while (s.passes < kPassLimit) {
     const int pass = s.passes;
     const uint32_t mask = pass <= watch ? 0 : player.Decide(pass, seen);
     driver::Pass(mask);
     meter.Observe();
-    seen.push_back(Look());
+    seen.Record(pass, Look());
     if (!o.shots.empty() && CurrentScene == 16 &&
         ((o.shotEvery > 0 && pass % o.shotEvery == 0) || s.hits != lastHits)) {
       char name[64];
