@@ -40,7 +40,6 @@ namespace {
 
 constexpr int kPlayScene = 16;
 constexpr int kMaxPasses = 12000;
-constexpr uint16_t kActorSprites = 192;
 constexpr uint8_t kCaptionColour = 15;
 constexpr double kBrightBackdrop = 120;
 
@@ -123,9 +122,9 @@ void LayActors(contrast::OwnerMap& map)
         if (!e.active)
             continue;
         const int s = e.x - CameraX;
-        if (s <= -30 || s > 349)
+        if (!ActorOnScreen(s))
             continue;
-        const uint16_t sprite = static_cast<uint16_t>(e.frame + kActorSprites);
+        const uint16_t sprite = static_cast<uint16_t>(e.frame + kActorSpriteBase);
         // The agent may have turned after it was drawn (player control runs last): take
         // the facing whose picture the canvas holds.
         bool mirrored = e.facing != 0;

@@ -50,6 +50,7 @@
 
 #include "device/sound_file.h"
 #include "engine_driver.h"
+#include "game/game.h"
 #include "game/world.h"
 #include "program/harness.h"
 #include "scenes/scenes.h"
@@ -107,7 +108,7 @@ class SeenViews {
   std::array<View, kKept> views_;
 };
 
-bool OnScreen(int x, int cameraX) { return x - cameraX > -30 && x - cameraX <= 349; }
+bool OnScreen(int x, int cameraX) { return ActorOnScreen(x - cameraX); }
 
 View Look() {
   View v;
