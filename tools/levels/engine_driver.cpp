@@ -40,6 +40,7 @@ class ScriptedDevice final : public Device {
   void SetPanning(int c, int l, int r) override { inner_->SetPanning(c, l, r); }
   bool PlayChannel(int c, int s) override { return inner_->PlayChannel(c, s); }
   bool Playing(int c) override { return inner_->Playing(c); }
+  bool PlayingByClipLength(int c) override { return inner_->PlayingByClipLength(c); }
   void ChannelVolume(int c, int v) override { inner_->ChannelVolume(c, v); }
   int LoadMusic(const std::string& path) override { return inner_->LoadMusic(path); }
   void PlayMusic(int m) override { inner_->PlayMusic(m); }
