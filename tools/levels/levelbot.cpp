@@ -846,7 +846,7 @@ void PrintRuns(const std::vector<Stats>& all) {
   }
 }
 
-// One line per level over its runs: sums, and means per run where it says so.
+// One line per level over its `runs` runs: sums, and means per run where it says so.
 void PrintLevels(const std::vector<Stats>& all, int runs) {
   std::printf("level  completed  deaths  hits per run (min-max)  alerts/run  play passes/run  caption over agent  "
               "of it in a fight  music 7  effects cut <80ms (never heard)\n");
@@ -961,6 +961,6 @@ int main(int argc, char** argv) {
     running.erase(it);
   }
   if (o.perRun) PrintRuns(all);
-  PrintLevels(all, o.runs);
+  PrintLevels(all, o.onlyRun >= 0 ? 1 : o.runs);  // the runs played of each level
   return allDone ? 0 : 1;
 }
