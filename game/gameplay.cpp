@@ -16,7 +16,6 @@ constexpr uint8_t kLevelCompleteScene = 23;
 constexpr uint8_t kSpecialMusic = 7;
 constexpr uint8_t kMessageMusic = 5;
 constexpr uint8_t kMessageOpeningSpeech = 6;
-constexpr uint16_t kActorSpriteBase = 192;
 constexpr uint16_t kHitPointIcon = 24;
 constexpr uint16_t kAmmoAIcon = 25;
 constexpr uint16_t kAmmoBIcon = 26;
@@ -38,7 +37,7 @@ void DrawActors()
         if (!actor.active)
             continue;
         const int32_t s = actor.x - CameraX;
-        if (s <= -30 || s > 349)
+        if (!ActorOnScreen(s))
             continue;
         if ((actor.type & 1) && CurrentMusic != kSpecialMusic)
             StartMusic(kSpecialMusic);

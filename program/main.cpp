@@ -23,10 +23,7 @@ int main(int argc, char** argv)
     SetDevice(RunOptions.headless ? HeadlessDevice() : SdlDevice(window));
     StartUp();
     LoadAssets();
-    if (RunOptions.warp >= 0) {
-        EnterScene(16);
-        LevelNumber = static_cast<uint8_t>(RunOptions.warp);
-    }
+    ApplyWarp();
     MainLoop();
     return FinishHarness();
 }

@@ -176,6 +176,22 @@ void FrameTick()
     }
 }
 
+void ApplyWarp()
+{
+    if (RunOptions.warp >= 0) {
+        EnterScene(16);
+        LevelNumber = static_cast<uint8_t>(RunOptions.warp);
+    }
+}
+
+void RunPass()
+{
+    FrameTick();
+    PresentFrame();
+    EndOfPass();
+    ++FrameCounter;
+}
+
 void MainLoop()
 {
     if (!RunningFlag)
@@ -185,10 +201,7 @@ void MainLoop()
     if (limited && RunOptions.frames == 0)
         return;
     do {
-        FrameTick();
-        PresentFrame();
-        EndOfPass();
-        ++FrameCounter;
+        RunPass();
         if (limited && ++passes >= RunOptions.frames)
             break;
         // Closing the desktop window ends the game like the end of the credits.

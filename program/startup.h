@@ -3,8 +3,15 @@
 #include <sys/types.h>
 
 void StartUp();
+// After StartUp and LoadAssets: straight into play on level RunOptions.warp when --warp
+// gave one.
+void ApplyWarp();
 void MainLoop();
 void FrameTick();
+// One pass of the main loop: the frame tick, the presentation (which polls the buttons),
+// the pass's trace line and screenshots, then the pass count. Tools that drive the game
+// pass by pass call it as the main loop does.
+void RunPass();
 void ExitHandler();
 // The register steps against any mapped file: the handheld's /dev/mem page, or a test file.
 // Returns false when the file cannot be opened or mapped.

@@ -109,6 +109,8 @@ int ButtonByName(const std::string& name)
     return -1;
 }
 
+}  // namespace
+
 std::string ButtonList(uint32_t buttons)
 {
     std::string out;
@@ -121,6 +123,8 @@ std::string ButtonList(uint32_t buttons)
     }
     return out;
 }
+
+namespace {
 
 // Overlapping button lines as disjoint spans of their union: a sweep over the passes
 // where a line starts or ends, counting per button how many lines hold it down.

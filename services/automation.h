@@ -17,6 +17,8 @@ bool ParseUnsigned(const std::string& s, uint32_t& out);
 // F or F-G and "ChannelBusy 0" / "ChannelBusy 1".
 // Parses script text; on error returns false with "N: message" (N the line) in `error`.
 bool ParseScript(const std::string& text, std::string& error);
+// The buttons of an 18-bit mask by their script names, joined by '+' ("RIGHT+A").
+std::string ButtonList(uint32_t buttons);
 // Reads the script file whole and parses it; on error false with a message that names
 // the file ("cannot read 'FILE': reason", "FILE:N: message", or the size limit).
 constexpr size_t kMaxScriptBytes = 64u << 20;

@@ -29,21 +29,17 @@
 #include <vector>
 
 #include "contrast_measure.h"
-#include "device/device.h"
+#include "engine_driver.h"
 #include "game/game.h"
 #include "game/world.h"
-#include "program/harness.h"
-#include "program/startup.h"
 #include "scenes/scenes.h"
 #include "services/canvas.h"
-#include "services/present.h"
 #include "services/state.h"
 
 namespace {
 
 constexpr int kPlayScene = 16;
 constexpr int kMaxPasses = 12000;
-constexpr uint16_t kActorSprites = 192;
 constexpr uint8_t kCaptionColour = 15;
 constexpr double kBrightBackdrop = 120;
 
@@ -126,9 +122,9 @@ void LayActors(contrast::OwnerMap& map)
         if (!e.active)
             continue;
         const int s = e.x - CameraX;
-        if (s <= -30 || s > 349)
+        if (!ActorOnScreen(s))
             continue;
-        const uint16_t sprite = static_cast<uint16_t>(e.frame + kActorSprites);
+        const uint16_t sprite = static_cast<uint16_t>(e.frame + kActorSpriteBase);
         // The agent may have turned after it was drawn (player control runs last): take
         // the facing whose picture the canvas holds.
         bool mirrored = e.facing != 0;
@@ -177,17 +173,9 @@ std::string TypeName(int type) { return type == 0 ? "agent" : "type " + std::to_
 int MeasureLevel(const char* argv0, const std::string& data, int level, const std::string& script, double threshold)
 {
     const std::string warp = std::to_string(level);
-    std::vector<const char*> args = {argv0, "--headless", "--warp", warp.c_str(), "--input", script.c_str(),
-                                     "--data", data.c_str()};
-    bool exitNow = false;
-    if (ParseOptions(static_cast<int>(args.size()), const_cast<char**>(args.data()), exitNow) != 0)
+    if (!driver::StartGame({"--headless", "--warp", warp.c_str(), "--input", script.c_str(), "--data", data.c_str()},
+                           argv0))
         return 2;
-    ResolveDataRoot(argv0);
-    SetDevice(HeadlessDevice());
-    StartUp();
-    LoadAssets();
-    EnterScene(kPlayScene);
-    LevelNumber = static_cast<uint8_t>(level);
 
     std::map<Key, contrast::Tally> tallies;
     CaptionTally caption;
@@ -195,8 +183,9 @@ int MeasureLevel(const char* argv0, const std::string& data, int level, const st
     uint64_t playFrames = 0;
     for (int pass = 0; pass < kMaxPasses && RunningFlag; ++pass) {
         const uint16_t countdownBefore = CaptionCountdown;
-        FrameTick();
-        PresentFrame();
+        // The buttons come from the script. The end of a pass leaves the frame and the
+        // picture shown alone, so they are measured after the whole pass.
+        driver::Pass(0);
         const bool play = CurrentScene == kPlayScene && GameplaySubState == 0 && LoadedLevel == level;
         if (play) {
             ++playFrames;
@@ -215,8 +204,6 @@ int MeasureLevel(const char* argv0, const std::string& data, int level, const st
             if (CaptionCountdown > 0 || countdownBefore == 1)
                 MeasureCaption(map, static_cast<uint16_t>(CaptionCountdown + 1), caption);
         }
-        EndOfPass();
-        ++FrameCounter;
         if (CurrentScene != kPlayScene && playFrames > 0)
             break;   // won, lost or left
     }

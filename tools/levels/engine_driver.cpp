@@ -9,16 +9,11 @@
 
 #include "program/harness.h"
 #include "program/startup.h"
-#include "scenes/scenes.h"
-#include "services/present.h"
-#include "services/state.h"
+#include "services/automation.h"
+#include "services/canvas.h"
 
 namespace driver {
 namespace {
-
-const char* const kButtonNames[kHandheldButtons] = {"UP",    "UPLEFT",  "LEFT",  "DOWNLEFT", "DOWN", "DOWNRIGHT",
-                                                    "RIGHT", "UPRIGHT", "START", "SELECT",   "L",    "R",
-                                                    "A",     "B",       "X",     "Y",        "VOLUP", "VOLDOWN"};
 
 uint32_t CurrentMask = 0;
 std::vector<uint32_t> AllMasks;
@@ -45,6 +40,7 @@ class ScriptedDevice final : public Device {
   void SetPanning(int c, int l, int r) override { inner_->SetPanning(c, l, r); }
   bool PlayChannel(int c, int s) override { return inner_->PlayChannel(c, s); }
   bool Playing(int c) override { return inner_->Playing(c); }
+  bool PlayingByClipLength(int c) override { return inner_->PlayingByClipLength(c); }
   void ChannelVolume(int c, int v) override { inner_->ChannelVolume(c, v); }
   int LoadMusic(const std::string& path) override { return inner_->LoadMusic(path); }
   void PlayMusic(int m) override { inner_->PlayMusic(m); }
@@ -69,20 +65,14 @@ bool StartGame(std::vector<const char*> args, const char* argv0) {
   SetDevice(&device);
   StartUp();
   LoadAssets();
-  if (RunOptions.warp >= 0) {
-    EnterScene(16);
-    LevelNumber = static_cast<uint8_t>(RunOptions.warp);
-  }
+  ApplyWarp();
   return true;
 }
 
 void Pass(uint32_t mask) {
   CurrentMask = mask;
   AllMasks.push_back(mask);
-  FrameTick();
-  PresentFrame();
-  EndOfPass();
-  ++FrameCounter;
+  RunPass();
 }
 
 const std::vector<uint32_t>& Masks() { return AllMasks; }
@@ -90,16 +80,6 @@ const std::vector<uint32_t>& Masks() { return AllMasks; }
 uint32_t PreviousMask() { return AllMasks.empty() ? 0 : AllMasks.back(); }
 
 uint32_t Tap(uint32_t button) { return (PreviousMask() & button) ? 0 : button; }
-
-std::string MaskNames(uint32_t mask) {
-  std::string out;
-  for (int b = 0; b < kHandheldButtons; ++b) {
-    if (!((mask >> b) & 1u)) continue;
-    if (!out.empty()) out += "+";
-    out += kButtonNames[b];
-  }
-  return out;
-}
 
 bool WriteScript(const std::string& path, const std::string& header) {
   std::string temp = path + ".XXXXXX";
@@ -118,8 +98,8 @@ bool WriteScript(const std::string& path, const std::string& header) {
     size_t j = i;
     while (j + 1 < masks.size() && masks[j + 1] == masks[i]) ++j;
     if (masks[i] != 0) {
-      if (i == j) std::fprintf(f, "%zu %s\n", i, MaskNames(masks[i]).c_str());
-      else std::fprintf(f, "%zu-%zu %s\n", i, j, MaskNames(masks[i]).c_str());
+      if (i == j) std::fprintf(f, "%zu %s\n", i, ButtonList(masks[i]).c_str());
+      else std::fprintf(f, "%zu-%zu %s\n", i, j, ButtonList(masks[i]).c_str());
     }
     i = j + 1;
   }

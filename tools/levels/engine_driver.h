@@ -29,9 +29,6 @@ uint32_t PreviousMask();
 // A press that needs a fresh edge: the button, unless it was already down last pass.
 uint32_t Tap(uint32_t button);
 
-// Button names joined by '+', as button scripts spell them.
-std::string MaskNames(uint32_t mask);
-
 // Writes the passes so far as a button script under `path`: first into a temporary file
 // beside it, then renamed over it, so `path` holds either its old text or the whole new
 // script. `header` lines go first, each already starting with '#'.

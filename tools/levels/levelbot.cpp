@@ -48,7 +48,9 @@
 #include <string>
 #include <vector>
 
+#include "device/sound_file.h"
 #include "engine_driver.h"
+#include "game/game.h"
 #include "game/world.h"
 #include "program/harness.h"
 #include "scenes/scenes.h"
@@ -93,7 +95,20 @@ struct View {
   std::vector<SeenPickup> pickups;
 };
 
-bool OnScreen(int x, int cameraX) { return x - cameraX > -30 && x - cameraX <= 349; }
+// The views of the last passes: enough for the one a decision is made from (kReactionPasses
+// before the last) and the one before it, which shows how things moved.
+class SeenViews {
+ public:
+  static constexpr int kKept = kReactionPasses + 2;
+  void Record(int pass, View v) { views_[pass % kKept] = std::move(v); }
+  // The view after `pass`: one of the last kKept passes recorded.
+  const View& At(int pass) const { return views_[pass % kKept]; }
+
+ private:
+  std::array<View, kKept> views_;
+};
+
+bool OnScreen(int x, int cameraX) { return ActorOnScreen(x - cameraX); }
 
 View Look() {
   View v;
@@ -250,30 +265,16 @@ struct Stats {
 
 std::map<std::string, int> ClipMilliseconds;
 
-// Length of a WAVE file's sample data in milliseconds; 0 when there is none.
+// Length of a WAVE file's sample data in milliseconds, by the check the devices make;
+// 0 for a file they refuse.
 int ClipLength(const std::string& name) {
   auto it = ClipMilliseconds.find(name);
   if (it != ClipMilliseconds.end()) return it->second;
   int ms = 0;
-  if (FILE* f = std::fopen(DataPath(name.c_str()).c_str(), "rb")) {
-    unsigned char head[12], chunk[8], fmt[16];
-    uint32_t rate = 0, align = 0;
-    if (std::fread(head, 1, 12, f) == 12 && !std::memcmp(head, "RIFF", 4)) {
-      while (std::fread(chunk, 1, 8, f) == 8) {
-        uint32_t size = chunk[4] | chunk[5] << 8 | chunk[6] << 16 | uint32_t(chunk[7]) << 24;
-        if (!std::memcmp(chunk, "fmt ", 4) && size >= 16 && std::fread(fmt, 1, 16, f) == 16) {
-          rate = fmt[4] | fmt[5] << 8 | fmt[6] << 16 | uint32_t(fmt[7]) << 24;
-          align = fmt[12] | fmt[13] << 8;
-          std::fseek(f, long(size - 16 + (size & 1)), SEEK_CUR);
-        } else if (!std::memcmp(chunk, "data", 4)) {
-          if (rate && align) ms = int(uint64_t(size / align) * 1000 / rate);
-          break;
-        } else {
-          std::fseek(f, long(size + (size & 1)), SEEK_CUR);
-        }
-      }
-    }
-    std::fclose(f);
+  WavFacts facts;
+  if (CheckWavFile(DataPath(name.c_str()), facts)) {
+    const uint64_t frameBytes = uint64_t(facts.channels) * (facts.bits / 8);  // never 0 once checked
+    ms = int(facts.dataBytes / frameBytes * 1000 / facts.rate);
   }
   ClipMilliseconds[name] = ms;
   return ms;
@@ -389,21 +390,22 @@ class Player {
  public:
   explicit Player(int run) : misjudge_(static_cast<uint32_t>(run) * 2654435761u + 1u) {}
 
-  uint32_t Decide(int pass, const std::vector<View>& seen, const std::vector<uint32_t>& masks) {
+  uint32_t Decide(int pass, const SeenViews& seen) {
     why_ = "";
     whyText_[0] = 0;
-    return Choose(pass, seen, masks) & ~kHold;
+    return Choose(pass, seen) & ~kHold;
   }
 
  private:
   // Set on a choice that has been made even when it presses nothing this pass.
   static constexpr uint32_t kHold = 1u << 31;
 
-  uint32_t Choose(int pass, const std::vector<View>& seen, const std::vector<uint32_t>& masks) {
+  uint32_t Choose(int pass, const SeenViews& seen) {
+    const std::vector<uint32_t>& masks = driver::Masks();  // the buttons of every pass so far
     const int at = std::max(0, pass - 1 - kReactionPasses);
-    const View& v = seen[at];
+    const View& v = seen.At(at);
     Remember(v);
-    prev_ = masks.empty() ? 0 : masks.back();
+    prev_ = driver::PreviousMask();
     pass_ = pass;
     if (v.scene != 16) {  // the pictures after a death: the level starts again
       stuckSince_ = pass;
@@ -426,7 +428,7 @@ class Player {
     for (int k = at; k < pass && k < int(masks.size()); ++k) Step(now, masks[k]);
     now_ = now;
     view_ = &v;
-    const View* before = at >= 1 ? &seen[at - 1] : &v;
+    const View* before = at >= 1 ? &seen.At(at - 1) : &v;
 
     if (planStep_ < plan_.size()) return Why("plan", plan_[planStep_++]);  // a plan under way plays out
     if (Progressed(v)) stuckSince_ = pass;
@@ -791,16 +793,14 @@ Stats PlayLevel(int level, int run, const BotOptions& o, const char* argv0) {
   Verbose = o.verbose;
   Meter meter(s);
   Player player(run);
-  std::vector<View> seen;
-  std::vector<uint32_t> masks;
+  SeenViews seen;
   int lastHits = 0;
   while (s.passes < kPassLimit) {
     const int pass = s.passes;
-    const uint32_t mask = pass <= watch ? 0 : player.Decide(pass, seen, masks);
-    masks.push_back(mask);
+    const uint32_t mask = pass <= watch ? 0 : player.Decide(pass, seen);
     driver::Pass(mask);
     meter.Observe();
-    seen.push_back(Look());
+    seen.Record(pass, Look());
     if (!o.shots.empty() && CurrentScene == 16 &&
         ((o.shotEvery > 0 && pass % o.shotEvery == 0) || s.hits != lastHits)) {
       char name[64];
@@ -815,7 +815,7 @@ Stats PlayLevel(int level, int run, const BotOptions& o, const char* argv0) {
         if (b.age != 0 && b.owner != 0)
           bullets += " b" + std::to_string(b.owner) + "@" + std::to_string(b.x) + "," + std::to_string(b.y);
       std::fprintf(stderr, "level %d pass %d: x %d y %d hp %d ammo %d/%d stance %d mask %s %s %s%s\n", level, pass, a.x,
-                   a.y, a.hitPoints, AmmoA, AmmoB, PlayerStance, driver::MaskNames(mask).c_str(), player.why_,
+                   a.y, a.hitPoints, AmmoA, AmmoB, PlayerStance, ButtonList(mask).c_str(), player.why_,
                    player.whyText_, bullets.c_str());
     }
     if (CurrentScene == 23) {
@@ -846,7 +846,7 @@ void PrintRuns(const std::vector<Stats>& all) {
   }
 }
 
-// One line per level over its runs: sums, and means per run where it says so.
+// One line per level over its `runs` runs: sums, and means per run where it says so.
 void PrintLevels(const std::vector<Stats>& all, int runs) {
   std::printf("level  completed  deaths  hits per run (min-max)  alerts/run  play passes/run  caption over agent  "
               "of it in a fight  music 7  effects cut <80ms (never heard)\n");
@@ -961,6 +961,6 @@ int main(int argc, char** argv) {
     running.erase(it);
   }
   if (o.perRun) PrintRuns(all);
-  PrintLevels(all, o.runs);
+  PrintLevels(all, o.onlyRun >= 0 ? 1 : o.runs);  // the runs played of each level
   return allDone ? 0 : 1;
 }

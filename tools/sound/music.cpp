@@ -92,12 +92,12 @@ bool ParseChannelWords(const std::vector<std::string>& words, size_t first, bool
         if (j == i + 1) { why = "'*' needs a count"; return false; }
         const std::string digits = closes.substr(i + 1, j - i - 1);
         // Compared as text first: the digits may be far too many for any integer.
-        if (digits.size() > 3 || std::stoi(digits) < 1 || std::stoi(digits) > kMostRepeats) {
+        count = digits.size() > 3 ? 0 : std::stoi(digits);
+        if (count < 1 || count > kMostRepeats) {
           why = "a repeat count is 1 to " + std::to_string(kMostRepeats) + ", not '" + digits.substr(0, 20) +
                 (digits.size() > 20 ? "...'" : "'");
           return false;
         }
-        count = std::stoi(digits);
         i = j;
       }
       if (groupStarts.empty()) { why = "']' without '['"; return false; }

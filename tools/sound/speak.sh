@@ -29,7 +29,8 @@ text=$(grep -v -e '^@' -e '^#' "$clip" | tr '\n' ' ')
 
 raw="$out.raw.wav"
 part="$out.part.wav"
-trap 'rm -f "$raw" "$part"' EXIT
+log="$out.sox.log"
+trap 'rm -f "$raw" "$part" "$log"' EXIT
 espeak-ng -v "$voice" -s "$speed" -p "$pitch" -g "$gap" -w "$raw" -- "$text"
 
 # Radio messages get a light field-radio colour: the lowest and highest bands
@@ -45,16 +46,19 @@ esac
 # The filters overshoot a voice that peaks at full scale: 3 dB of headroom before them
 # (after the trimming, so where a clip starts and ends is unchanged), which norm gives
 # back. A clip that still clips fails the build rather than play distorted.
-log="$out.sox.log"
-trap 'rm -f "$raw" "$part" "$log"' EXIT
+# sox's messages go to a log, shown once whatever happens (the trap removes it).
+status=0
 # shellcheck disable=SC2086
 sox -R -D "$raw" -r 22050 -c 1 -b 16 -e signed-integer "$part" \
   silence 1 0.02 0.3% reverse silence 1 0.02 0.3% reverse \
-  gain -3 $colour norm -1 pad 0.04 0.12 2>"$log"
+  gain -3 $colour norm -1 pad 0.04 0.12 2>"$log" || status=$?
+cat "$log" >&2
+if [ "$status" -ne 0 ]; then
+  echo "speak.sh: $clip: sox failed (status $status)" >&2
+  exit 1
+fi
 if grep -q clipped "$log"; then
-  cat "$log" >&2
   echo "speak.sh: $clip: samples clipped" >&2
   exit 1
 fi
-cat "$log" >&2
 mv "$part" "$out"
