@@ -114,6 +114,6 @@ public:
 // The device in use: the one SetDevice installed, else the headless one.
 Device* Dev();
 void SetDevice(Device* device);
-// The SDL 1.2 device of this build: a window on the desktop, the screen on the handheld,
-// the canvas in a web page.
-Device* SdlDevice();
+// The device of the machine this build is for: a window on the desktop, the screen on the
+// handheld, the canvas in a web page (the SDL 1.2 devices, device/sdl_*.cpp).
+Device* NativeDevice();

@@ -417,7 +417,7 @@ private:
 
 }  // namespace
 
-Device* SdlDevice()
+Device* NativeDevice()
 {
     static DesktopSdl device;
     return &device;

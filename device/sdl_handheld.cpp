@@ -88,7 +88,7 @@ private:
 
 }  // namespace
 
-Device* SdlDevice()
+Device* NativeDevice()
 {
     static HandheldSdl device;
     return &device;

@@ -174,7 +174,7 @@ private:
 
 }  // namespace
 
-Device* SdlDevice()
+Device* NativeDevice()
 {
     static WebSdl device;
     return &device;

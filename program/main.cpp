@@ -17,7 +17,7 @@ int main(int argc, char** argv)
     ResolveDataRoot(argv[0]);
     // Registered before the exit handler, so it runs after it: the trace ends complete.
     std::atexit(CloseHarness);
-    SetDevice(RunOptions.headless ? HeadlessDevice() : SdlDevice());
+    SetDevice(RunOptions.headless ? HeadlessDevice() : NativeDevice());
     StartUp();
     LoadAssets();
     ApplyWarp();
