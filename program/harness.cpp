@@ -10,7 +10,7 @@
 #include <cstring>
 #include <sys/stat.h>
 
-#include "device/quote.h"
+#include "base/quote.h"
 #include "device/screenshot.h"
 #include "game/world.h"
 #include "scenes/scenes.h"

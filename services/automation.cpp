@@ -13,8 +13,8 @@
 #include <sstream>
 
 #include "device/device.h"
-#include "device/quote.h"
-#include "device/read_file.h"
+#include "base/quote.h"
+#include "base/read_file.h"
 
 namespace {
 
