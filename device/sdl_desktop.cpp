@@ -419,6 +419,6 @@ private:
 
 Device* NativeDevice()
 {
-    static DesktopSdl device;
-    return &device;
+    static DesktopSdl gDevice;
+    return &gDevice;
 }

@@ -90,6 +90,6 @@ private:
 
 Device* NativeDevice()
 {
-    static HandheldSdl device;
-    return &device;
+    static HandheldSdl gDevice;
+    return &gDevice;
 }

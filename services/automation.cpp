@@ -12,9 +12,10 @@
 #include <cstring>
 #include <sstream>
 
-#include "device/device.h"
 #include "base/quote.h"
 #include "base/read_file.h"
+#include "base/renew.h"
+#include "device/device.h"
 
 namespace {
 
@@ -68,29 +69,31 @@ private:
     size_t cursor_ = 0;
 };
 
-Timeline ScriptButtonSpans;
-Timeline ScriptBusySpans;
-bool HaveScript = false;
-
-// Recording: runs of identical polls, and runs of passes whose ChannelBusy differed from
-// the clip-length clock.
-std::vector<Span> RecordedButtons;
-std::vector<Span> RecordedBusy;
-bool Recording_ = false;
-std::string RecordPath;
-uint32_t RecordedUpTo = 0;   // the passes the file under RecordPath holds: 0 .. this - 1
+// The run's automation: the button script, the recording, the audio calls of the pass,
+// the outputs that failed. One value, renewed by ResetAutomation.
+struct AutomationState {
+    Timeline ScriptButtonSpans;
+    Timeline ScriptBusySpans;
+    bool HaveScript = false;
+    // Recording: runs of identical polls, and runs of passes whose ChannelBusy differed
+    // from the clip-length clock.
+    std::vector<Span> RecordedButtons;
+    std::vector<Span> RecordedBusy;
+    bool Recording = false;
+    std::string RecordPath;
+    uint32_t RecordedUpTo = 0;   // the passes the file under RecordPath holds: 0 .. this - 1
+    bool CollectingEvents = false;
+    std::vector<TraceEventEntry> Events;
+    std::vector<std::string> FailedOutputs;
+};
+AutomationState gAutomation;
 
 // What a failed write leaves under the recording's name.
 std::string RecordingNote()
 {
-    return RecordedUpTo > 0 ? " (the file holds passes 0-" + std::to_string(RecordedUpTo - 1) + " only)"
+    return gAutomation.RecordedUpTo > 0 ? " (the file holds passes 0-" + std::to_string(gAutomation.RecordedUpTo - 1) + " only)"
                             : " (no recording was written)";
 }
-
-bool CollectingEvents = false;
-std::vector<TraceEventEntry> Events;
-
-std::vector<std::string> FailedOutputs;
 
 std::string Upper(std::string s)
 {
@@ -206,9 +209,9 @@ bool ParseUnsigned(const std::string& s, uint32_t& out)
 
 bool ParseScript(const std::string& text, std::string& error)
 {
-    ScriptButtonSpans.Clear();
-    ScriptBusySpans.Clear();
-    HaveScript = false;
+    gAutomation.ScriptButtonSpans.Clear();
+    gAutomation.ScriptBusySpans.Clear();
+    gAutomation.HaveScript = false;
     std::vector<Span> buttonLines;
     struct BusyLine {
         Span span;
@@ -284,9 +287,9 @@ bool ParseScript(const std::string& text, std::string& error)
         }
         busy.push_back(b.span);
     }
-    ScriptButtonSpans.Set(UnionOfButtonLines(buttonLines));
-    ScriptBusySpans.Set(std::move(busy));
-    HaveScript = true;
+    gAutomation.ScriptButtonSpans.Set(UnionOfButtonLines(buttonLines));
+    gAutomation.ScriptBusySpans.Set(std::move(busy));
+    gAutomation.HaveScript = true;
     return true;
 }
 
@@ -320,37 +323,37 @@ bool LoadScriptFile(const std::string& path, std::string& error)
 
 bool ScriptActive()
 {
-    return HaveScript;
+    return gAutomation.HaveScript;
 }
 
 uint32_t ScriptButtons(uint32_t pass)
 {
-    const Span* s = ScriptButtonSpans.Find(pass);
+    const Span* s = gAutomation.ScriptButtonSpans.Find(pass);
     return s ? s->value : 0;
 }
 
 bool ScriptChannelBusy(uint32_t pass, bool byClipLength)
 {
-    const Span* s = ScriptBusySpans.Find(pass);
+    const Span* s = gAutomation.ScriptBusySpans.Find(pass);
     return s ? s->value != 0 : byClipLength;
 }
 
 void StartRecording(const std::string& path)
 {
-    RecordPath = path;
-    RecordedButtons.clear();
-    RecordedBusy.clear();
-    RecordedUpTo = 0;
-    Recording_ = true;
+    gAutomation.RecordPath = path;
+    gAutomation.RecordedButtons.clear();
+    gAutomation.RecordedBusy.clear();
+    gAutomation.RecordedUpTo = 0;
+    gAutomation.Recording = true;
 }
 
 void RecordPass(uint32_t pass, uint32_t buttons, bool busy, bool byClipLength)
 {
-    if (!Recording_)
+    if (!gAutomation.Recording)
         return;
-    AddToRuns(RecordedButtons, pass, buttons);
+    AddToRuns(gAutomation.RecordedButtons, pass, buttons);
     if (busy != byClipLength)
-        AddToRuns(RecordedBusy, pass, busy ? 1 : 0);
+        AddToRuns(gAutomation.RecordedBusy, pass, busy ? 1 : 0);
     // Keep the file on disk current, so a crash loses at most a few seconds.
     if (pass % 250 == 249)
         FlushRecording();
@@ -358,29 +361,29 @@ void RecordPass(uint32_t pass, uint32_t buttons, bool busy, bool byClipLength)
 
 void FlushRecording()
 {
-    if (!Recording_)
+    if (!gAutomation.Recording)
         return;
-    const std::string tmp = RecordPath + ".part";
+    const std::string tmp = gAutomation.RecordPath + ".part";
     FILE* f = std::fopen(tmp.c_str(), "w");
     if (!f) {
         ReportWriteFailure("recording", tmp, errno, RecordingNote());
-        Recording_ = false;
+        gAutomation.Recording = false;
         return;
     }
     errno = 0;
     std::fprintf(f, "# covert button recording\n");
-    if (!RecordedBusy.empty())
+    if (!gAutomation.RecordedBusy.empty())
         std::fprintf(f, "# %s lines: passes where channel 0 played otherwise than the clip lengths say\n",
                      kChannelBusyWord);
     // Both kinds of line in pass order.
     size_t b = 0, c = 0;
-    while (b < RecordedButtons.size() || c < RecordedBusy.size()) {
-        if (c >= RecordedBusy.size() || (b < RecordedButtons.size() && RecordedButtons[b].first <= RecordedBusy[c].first)) {
-            const Span& r = RecordedButtons[b++];
+    while (b < gAutomation.RecordedButtons.size() || c < gAutomation.RecordedBusy.size()) {
+        if (c >= gAutomation.RecordedBusy.size() || (b < gAutomation.RecordedButtons.size() && gAutomation.RecordedButtons[b].first <= gAutomation.RecordedBusy[c].first)) {
+            const Span& r = gAutomation.RecordedButtons[b++];
             if (r.value)
                 WriteRun(f, r, ButtonList(r.value));
         } else {
-            const Span& r = RecordedBusy[c++];
+            const Span& r = gAutomation.RecordedBusy[c++];
             WriteRun(f, r, std::string(kChannelBusyWord) + (r.value ? " 1" : " 0"));
         }
     }
@@ -389,54 +392,59 @@ void FlushRecording()
         err = errno ? errno : EIO;
     if (std::fclose(f) != 0 && !err)
         err = errno;
-    if (!err && std::rename(tmp.c_str(), RecordPath.c_str()) != 0)
+    if (!err && std::rename(tmp.c_str(), gAutomation.RecordPath.c_str()) != 0)
         err = errno;
     if (err) {
         std::remove(tmp.c_str());
-        ReportWriteFailure("recording", RecordPath, err, RecordingNote());
-        Recording_ = false;
+        ReportWriteFailure("recording", gAutomation.RecordPath, err, RecordingNote());
+        gAutomation.Recording = false;
         return;
     }
-    RecordedUpTo = RecordedButtons.empty() ? 0 : RecordedButtons.back().last + 1;
+    gAutomation.RecordedUpTo = gAutomation.RecordedButtons.empty() ? 0 : gAutomation.RecordedButtons.back().last + 1;
 }
 
 void StopRecording()
 {
     FlushRecording();
-    Recording_ = false;
+    gAutomation.Recording = false;
 }
 
 void CollectTraceEvents(bool on)
 {
-    CollectingEvents = on;
+    gAutomation.CollectingEvents = on;
 }
 
 void TraceEvent(const char* kind, int value)
 {
-    if (CollectingEvents)
-        Events.emplace_back(kind, value);
+    if (gAutomation.CollectingEvents)
+        gAutomation.Events.emplace_back(kind, value);
 }
 
 const std::vector<TraceEventEntry>& PassEvents()
 {
-    return Events;
+    return gAutomation.Events;
 }
 
 void ClearPassEvents()
 {
-    Events.clear();
+    gAutomation.Events.clear();
 }
 
 void ReportWriteFailure(const char* what, const std::string& path, int errorNumber, const std::string& note)
 {
-    if (std::find(FailedOutputs.begin(), FailedOutputs.end(), what) != FailedOutputs.end())
+    if (std::find(gAutomation.FailedOutputs.begin(), gAutomation.FailedOutputs.end(), what) != gAutomation.FailedOutputs.end())
         return;
-    FailedOutputs.push_back(what);
+    gAutomation.FailedOutputs.push_back(what);
     std::fprintf(stderr, "covert: cannot write %s '%s': %s%s\n", what, path.c_str(), std::strerror(errorNumber),
                  note.c_str());
 }
 
+void ResetAutomation()
+{
+    Renew(gAutomation);
+}
+
 bool WriteFailed()
 {
-    return !FailedOutputs.empty();
+    return !gAutomation.FailedOutputs.empty();
 }

@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     ResetProgramState();
     SetDevice(HeadlessDevice());
-    DataRoot = Root;
+    gDataRoot = Root;
     // Buttons for each pass from the bytes after the level number, RIGHT+A+X by default.
     std::string script;
     for (uint32_t pass = 0; pass < 12; ++pass) {
@@ -63,13 +63,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!ParseScript(script, error))
         std::abort();
     EnterScene(16);
-    LevelNumber = static_cast<uint8_t>(level);
+    gScene.LevelNumber = static_cast<uint8_t>(level);
     // Logic and drawing of each pass and the poll; the conversion to the screen
     // depends on no level byte.
-    for (int pass = 0; pass < 12 && RunningFlag; ++pass) {
+    for (int pass = 0; pass < 12 && gLoop.RunningFlag; ++pass) {
         FrameTick();
-        PollInput(ScriptButtons(FrameCounter));
-        ++FrameCounter;
+        PollInput(ScriptButtons(gLoop.FrameCounter));
+        ++gLoop.FrameCounter;
     }
     unlink(path.c_str());
     return 0;

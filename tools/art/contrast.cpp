@@ -65,10 +65,10 @@ uint8_t LevelView[kCanvasBytes];
 void CaptureLevelView()
 {
     static uint8_t saved[kCanvasBytes];
-    std::memcpy(saved, FrameBuffer, sizeof saved);
+    std::memcpy(saved, gCanvas.FrameBuffer, sizeof saved);
     DrawLevelView();
-    std::memcpy(LevelView, FrameBuffer, sizeof LevelView);
-    std::memcpy(FrameBuffer, saved, sizeof saved);
+    std::memcpy(LevelView, gCanvas.FrameBuffer, sizeof LevelView);
+    std::memcpy(gCanvas.FrameBuffer, saved, sizeof saved);
 }
 
 // The view's colour at logical row `row`, canvas column `col`.
@@ -111,17 +111,17 @@ std::string TopColours(const uint64_t* counts, int shown)
     return out;
 }
 
-double PaletteLuma(uint8_t v) { return contrast::Luma(Palette[v][0], Palette[v][1], Palette[v][2]); }
+double PaletteLuma(uint8_t v) { return contrast::Luma(gScreen.Palette[v][0], gScreen.Palette[v][1], gScreen.Palette[v][2]); }
 
 // Lays every drawn actor into the map; returns the figure id of each entity or -1.
 void LayActors(contrast::OwnerMap& map)
 {
     map.Clear();
     for (int i = 0; i < kEntities; ++i) {
-        const Entity& e = EntityTable[i];
+        const Entity& e = gWorld.EntityTable[i];
         if (!e.active)
             continue;
-        const int s = e.x - CameraX;
+        const int s = e.x - gWorld.CameraX;
         if (!ActorOnScreen(s))
             continue;
         const uint16_t sprite = static_cast<uint16_t>(e.frame + kActorSpriteBase);
@@ -132,14 +132,14 @@ void LayActors(contrast::OwnerMap& map)
             int match[2] = {0, 0};
             for (int m = 0; m < 2; ++m) {
                 contrast::OwnerMap probe;
-                contrast::LaySprite(probe, SpriteSheet, kStoreBytes, sprite, s - 16, e.y - 16, m == 1, 0);
+                contrast::LaySprite(probe, gCanvas.SpriteSheet, kStoreBytes, sprite, s - 16, e.y - 16, m == 1, 0);
                 for (int p = 0; p < contrast::kWidth * contrast::kRows; ++p)
-                    if (probe.owner[p] == 0 && FrameBuffer[2 * (p / 320) * 320 + p % 320] == probe.colour[p])
+                    if (probe.owner[p] == 0 && gCanvas.FrameBuffer[2 * (p / 320) * 320 + p % 320] == probe.colour[p])
                         ++match[m];
             }
             mirrored = match[1] > match[0];
         }
-        contrast::LaySprite(map, SpriteSheet, kStoreBytes, sprite, s - 16, e.y - 16, mirrored, i);
+        contrast::LaySprite(map, gCanvas.SpriteSheet, kStoreBytes, sprite, s - 16, e.y - 16, mirrored, i);
     }
 }
 
@@ -149,7 +149,7 @@ void MeasureCaption(const contrast::OwnerMap& map, uint16_t drawnCountdown, Capt
     uint64_t letters = 0;
     for (int row = top; row < top + 56 && row < contrast::kRows; ++row)
         for (int col = 0; col < contrast::kWidth; ++col) {
-            if (FrameBuffer[2 * row * 320 + col] != kCaptionColour || map.owner[row * 320 + col] != contrast::kNoOwner)
+            if (gCanvas.FrameBuffer[2 * row * 320 + col] != kCaptionColour || map.owner[row * 320 + col] != contrast::kNoOwner)
                 continue;
             const uint8_t behind = ViewColour(row, col);
             if (behind == kCaptionColour)
@@ -181,35 +181,35 @@ int MeasureLevel(const char* argv0, const std::string& data, int level, const st
     CaptionTally caption;
     contrast::OwnerMap map;
     uint64_t playFrames = 0;
-    for (int pass = 0; pass < kMaxPasses && RunningFlag; ++pass) {
-        const uint16_t countdownBefore = CaptionCountdown;
+    for (int pass = 0; pass < kMaxPasses && gLoop.RunningFlag; ++pass) {
+        const uint16_t countdownBefore = gScene.CaptionCountdown;
         // The buttons come from the script. The end of a pass leaves the frame and the
         // picture shown alone, so they are measured after the whole pass.
         driver::Pass(0);
-        const bool play = CurrentScene == kPlayScene && GameplaySubState == kGameplayPlay && LoadedLevel == level;
+        const bool play = gScene.CurrentScene == kPlayScene && gWorld.GameplaySubState == kGameplayPlay && gSurvivors.LoadedLevel == level;
         if (play) {
             ++playFrames;
             CaptureLevelView();
             LayActors(map);
             CountAround(map);
             for (int i = 0; i < kEntities; ++i) {
-                const Entity& e = EntityTable[i];
+                const Entity& e = gWorld.EntityTable[i];
                 if (!e.active)
                     continue;
                 const int offset = (e.frame - e.spriteBase) & 0xff;
                 const int state = e.hitPoints <= 0 ? kDying : (offset == 12 ? kHurt : kLive);
-                contrast::MeasureFigure(map, i, FrameBuffer, Palette, OutputBuffer, threshold,
+                contrast::MeasureFigure(map, i, gCanvas.FrameBuffer, gScreen.Palette, gScreen.OutputBuffer, threshold,
                                         tallies[{e.type, state}]);
             }
-            if (CaptionCountdown > 0 || countdownBefore == 1)
-                MeasureCaption(map, static_cast<uint16_t>(CaptionCountdown + 1), caption);
+            if (gScene.CaptionCountdown > 0 || countdownBefore == 1)
+                MeasureCaption(map, static_cast<uint16_t>(gScene.CaptionCountdown + 1), caption);
         }
-        if (CurrentScene != kPlayScene && playFrames > 0)
+        if (gScene.CurrentScene != kPlayScene && playFrames > 0)
             break;   // won, lost or left
     }
 
     std::printf("level %d: %llu play frames, ended in scene %d\n", level,
-                static_cast<unsigned long long>(playFrames), CurrentScene);
+                static_cast<unsigned long long>(playFrames), gScene.CurrentScene);
     std::printf("  %-8s %-6s %6s %7s %6s %7s %6s %6s %6s\n", "actor", "state", "frames", "edge", "read%", "shown",
                 "read%", "body", "shown");
     for (const auto& [key, t] : tallies) {

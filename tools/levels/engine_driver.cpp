@@ -16,13 +16,13 @@
 namespace driver {
 namespace {
 
-uint32_t CurrentMask = 0;
-std::vector<uint32_t> AllMasks;
+uint32_t gCurrentMask = 0;
+std::vector<uint32_t> gAllMasks;
 
 // The headless device, except that the buttons are the ones the tool presses.
 class ToolDevice final : public Headless {
  public:
-  uint32_t ReadButtons() override { return CurrentMask; }
+  uint32_t ReadButtons() override { return gCurrentMask; }
 };
 
 }  // namespace
@@ -30,25 +30,23 @@ class ToolDevice final : public Headless {
 bool StartGame(std::vector<const char*> args, const char* argv0) {
   args.insert(args.begin(), argv0);
   bool exitNow = false;
-  if (ParseOptions(static_cast<int>(args.size()), const_cast<char**>(args.data()), exitNow) != 0) return false;
-  ResolveDataRoot(argv0);
-  static ToolDevice device;
-  SetDevice(&device);
-  StartUp();
-  LoadAssets();
-  ApplyWarp();
+  if (ReadCommandLine(static_cast<int>(args.size()), const_cast<char**>(args.data()), exitNow) != 0 || exitNow)
+    return false;
+  static ToolDevice gDevice;
+  SetDevice(&gDevice);
+  StartProgram();
   return true;
 }
 
 void Pass(uint32_t mask) {
-  CurrentMask = mask;
-  AllMasks.push_back(mask);
+  gCurrentMask = mask;
+  gAllMasks.push_back(mask);
   RunPass();
 }
 
-const std::vector<uint32_t>& Masks() { return AllMasks; }
+const std::vector<uint32_t>& Masks() { return gAllMasks; }
 
-uint32_t PreviousMask() { return AllMasks.empty() ? 0 : AllMasks.back(); }
+uint32_t PreviousMask() { return gAllMasks.empty() ? 0 : gAllMasks.back(); }
 
 uint32_t Tap(uint32_t button) { return (PreviousMask() & button) ? 0 : button; }
 
@@ -63,7 +61,7 @@ bool WriteScript(const std::string& path, const std::string& header) {
     return false;
   }
   std::fputs(header.c_str(), f);
-  const std::vector<uint32_t>& masks = AllMasks;
+  const std::vector<uint32_t>& masks = gAllMasks;
   size_t i = 0;
   while (i < masks.size()) {
     size_t j = i;

@@ -54,6 +54,7 @@
 #include "game/world.h"
 #include "program/harness.h"
 #include "scenes/scenes.h"
+#include "services/audio.h"
 #include "services/automation.h"
 #include "services/datafile.h"
 #include "services/state.h"
@@ -112,29 +113,29 @@ bool OnScreen(int x, int cameraX) { return ActorOnScreen(x - cameraX); }
 
 View Look() {
   View v;
-  v.scene = CurrentScene;
-  v.subState = GameplaySubState;
-  v.phase = MessagePhase;
-  v.promptAge = MessageCounter;
-  v.agent = EntityTable[0];
-  v.stance = PlayerStance;
-  v.jumpCount = JumpCount;
-  v.ammoA = AmmoA;
-  v.ammoB = AmmoB;
-  v.firstColumn = CameraX / 2;
-  if (CurrentScene != kSceneGameplay || GameplaySubState != kGameplayPlay) return v;
+  v.scene = gScene.CurrentScene;
+  v.subState = gWorld.GameplaySubState;
+  v.phase = gSurvivors.MessagePhase;
+  v.promptAge = gSurvivors.MessageCounter;
+  v.agent = gWorld.EntityTable[0];
+  v.stance = gWorld.PlayerStance;
+  v.jumpCount = gSurvivors.JumpCount;
+  v.ammoA = gWorld.AmmoA;
+  v.ammoB = gWorld.AmmoB;
+  v.firstColumn = gWorld.CameraX / 2;
+  if (gScene.CurrentScene != kSceneGameplay || gWorld.GameplaySubState != kGameplayPlay) return v;
   for (int r = 0; r < kMapHeight; ++r)
-    std::memcpy(&v.codes[r * kViewColumns], &TileCodeMap[r * kMapWidth + v.firstColumn], kViewColumns);
+    std::memcpy(&v.codes[r * kViewColumns], &gMap.TileCodeMap[r * kMapWidth + v.firstColumn], kViewColumns);
   for (int i = 1; i < kEntities; ++i) {
-    const Entity& e = EntityTable[i];
-    if (!e.active || !OnScreen(e.x, CameraX)) continue;
+    const Entity& e = gWorld.EntityTable[i];
+    if (!e.active || !OnScreen(e.x, gWorld.CameraX)) continue;
     v.enemies.push_back({i, e.type, e.x, e.y, e.facing, (e.frame - (e.spriteBase & 255)) & 15,
                          e.hitPoints > 0});
   }
-  for (const Bullet& b : BulletTable)
-    if (b.age != 0 && OnScreen(b.x, CameraX)) v.bullets.push_back({b.x, b.y, b.direction, b.owner != 0});
-  for (const Pickup& p : PickupTable)
-    if (p.kind != 0 && p.collectTimer == 0 && OnScreen(p.x, CameraX)) v.pickups.push_back({p.x, p.y, p.kind});
+  for (const Bullet& b : gWorld.BulletTable)
+    if (b.age != 0 && OnScreen(b.x, gWorld.CameraX)) v.bullets.push_back({b.x, b.y, b.direction, b.owner != 0});
+  for (const Pickup& p : gWorld.PickupTable)
+    if (p.kind != 0 && p.collectTimer == 0 && OnScreen(p.x, gWorld.CameraX)) v.pickups.push_back({p.x, p.y, p.kind});
   return v;
 }
 
@@ -293,49 +294,49 @@ class Meter {
 
   // After every pass: the real state and the audio calls the pass made.
   void Observe() {
-    const Entity& a = EntityTable[0];
+    const Entity& a = gWorld.EntityTable[0];
     ++s_.passes;
-    if (LoadedLevel != loaded_) {
-      loaded_ = LoadedLevel;
-      for (int i = 0; i < kEntities; ++i) hp_[i] = EntityTable[i].hitPoints, alert_[i] = 0;
-      rounds_ = AmmoA + AmmoB;
+    if (gSurvivors.LoadedLevel != loaded_) {
+      loaded_ = gSurvivors.LoadedLevel;
+      for (int i = 0; i < kEntities; ++i) hp_[i] = gWorld.EntityTable[i].hitPoints, alert_[i] = 0;
+      rounds_ = gWorld.AmmoA + gWorld.AmmoB;
     }
-    const bool play = CurrentScene == kSceneGameplay && GameplaySubState == kGameplayPlay;
+    const bool play = gScene.CurrentScene == kSceneGameplay && gWorld.GameplaySubState == kGameplayPlay;
     if (play) {
       ++s_.playPasses;
-      if (CurrentMusic == 7) ++s_.music7;
+      if (gSound.CurrentMusic == 7) ++s_.music7;
       bool fight = false;
       int fighter = 0;
       for (int i = 1; i < kEntities; ++i) {
-        const Entity& e = EntityTable[i];
+        const Entity& e = gWorld.EntityTable[i];
         if (!e.active) continue;
         if (e.hitPoints > 0 && e.alertTimer >= 99 && alert_[i] <= 50) ++s_.alerts;
         alert_[i] = e.hitPoints > 0 ? e.alertTimer : 0;
-        if (e.hitPoints > 0 && e.alertTimer > 50 && OnScreen(e.x, CameraX)) fight = true, fighter = i;
+        if (e.hitPoints > 0 && e.alertTimer > 50 && OnScreen(e.x, gWorld.CameraX)) fight = true, fighter = i;
         if (hp_[i] > 0 && e.hitPoints <= 0) ++s_.kills;
         hp_[i] = e.hitPoints;
       }
-      for (const Bullet& b : BulletTable)
-        if (b.age != 0 && b.owner != 0 && OnScreen(b.x, CameraX)) fight = true, fighter = fighter ? fighter : b.owner;
+      for (const Bullet& b : gWorld.BulletTable)
+        if (b.age != 0 && b.owner != 0 && OnScreen(b.x, gWorld.CameraX)) fight = true, fighter = fighter ? fighter : b.owner;
       bool inFight = false;
-      if (CaptionCountdown != 0 && CaptionRowsOverAgent()) {
+      if (gScene.CaptionCountdown != 0 && CaptionRowsOverAgent()) {
         ++s_.captionOverAgent;
         if (fight) ++s_.captionInFight, inFight = true;
       }
       if (inFight) {
-        auto& f = captionFights_[{CaptionId, fighter}];
+        auto& f = captionFights_[{gScene.CaptionId, fighter}];
         if (f.first == 0) f.second = a.x;
         ++f.first;
       }
     }
-    if (CurrentScene == kSceneGameplay && hp_[0] > 0 && a.hitPoints < hp_[0]) {
+    if (gScene.CurrentScene == kSceneGameplay && hp_[0] > 0 && a.hitPoints < hp_[0]) {
       ++s_.hits;
       if (a.hitPoints <= 0) ++s_.deaths;
     }
     hp_[0] = a.hitPoints;
     s_.lastX = a.x;
     // Rounds spent: the counters going down between loads of the level.
-    const int rounds = AmmoA + AmmoB;
+    const int rounds = gWorld.AmmoA + gWorld.AmmoB;
     if (rounds < rounds_) s_.shotsFired += rounds_ - rounds;
     rounds_ = rounds;
     for (const TraceEventEntry& e : PassEvents()) {
@@ -369,8 +370,8 @@ class Meter {
   // CaptionCountdown / 12 + 16 this pass) against the rows of the agent's body.
   static bool CaptionRowsOverAgent() {
     // The caption was drawn with the countdown before this pass's decrease.
-    const int top = (CaptionCountdown + 1) / 12 + 16;
-    const Entity& a = EntityTable[0];
+    const int top = (gScene.CaptionCountdown + 1) / 12 + 16;
+    const Entity& a = gWorld.EntityTable[0];
     return top + 2 <= a.y - 1 && a.y - a.bodyHeight <= top + 44;
   }
 
@@ -801,30 +802,30 @@ Stats PlayLevel(int level, int run, const BotOptions& o, const char* argv0) {
     driver::Pass(mask);
     meter.Observe();
     seen.Record(pass, Look());
-    if (!o.shots.empty() && CurrentScene == kSceneGameplay &&
+    if (!o.shots.empty() && gScene.CurrentScene == kSceneGameplay &&
         ((o.shotEvery > 0 && pass % o.shotEvery == 0) || s.hits != lastHits)) {
       char name[64];
       std::snprintf(name, sizeof name, "/level%d_%05d%s.png", level, pass, s.hits != lastHits ? "_hit" : "");
       WriteScreenshot(o.shots + name);
     }
     lastHits = s.hits;
-    if (o.verbose && (pass % 25 == 0 || (pass >= o.traceFrom && pass <= o.traceTo)) && CurrentScene == kSceneGameplay) {
-      const Entity& a = EntityTable[0];
+    if (o.verbose && (pass % 25 == 0 || (pass >= o.traceFrom && pass <= o.traceTo)) && gScene.CurrentScene == kSceneGameplay) {
+      const Entity& a = gWorld.EntityTable[0];
       std::string bullets;
-      for (const Bullet& b : BulletTable)
+      for (const Bullet& b : gWorld.BulletTable)
         if (b.age != 0 && b.owner != 0)
           bullets += " b" + std::to_string(b.owner) + "@" + std::to_string(b.x) + "," + std::to_string(b.y);
       std::fprintf(stderr, "level %d pass %d: x %d y %d hp %d ammo %d/%d stance %d mask %s %s %s%s\n", level, pass, a.x,
-                   a.y, a.hitPoints, AmmoA, AmmoB, PlayerStance, ButtonList(mask).c_str(), player.why_,
+                   a.y, a.hitPoints, gWorld.AmmoA, gWorld.AmmoB, gWorld.PlayerStance, ButtonList(mask).c_str(), player.why_,
                    player.whyText_, bullets.c_str());
     }
-    if (CurrentScene == kSceneLevelComplete) {
+    if (gScene.CurrentScene == kSceneLevelComplete) {
       s.completed = true;
       break;
     }
     if (s.deaths >= kLives) break;
   }
-  s.hitPointsLeft = EntityTable[0].hitPoints;
+  s.hitPointsLeft = gWorld.EntityTable[0].hitPoints;
   if (o.verbose) meter.PrintCaptionFights();
   if (!o.scriptOut.empty()) {
     char header[160];
