@@ -12,6 +12,7 @@
 #include "program/startup.h"
 #include "services/automation.h"
 #include "services/canvas.h"
+#include "services/random.h"
 
 namespace driver {
 namespace {
@@ -24,6 +25,7 @@ class ToolDevice final : public Headless {
  public:
   uint32_t ReadButtons() override { return gCurrentMask; }
 };
+ToolDevice gDevice;
 
 }  // namespace
 
@@ -32,7 +34,6 @@ bool StartGame(std::vector<const char*> args, const char* argv0) {
   bool exitNow = false;
   if (ReadCommandLine(static_cast<int>(args.size()), const_cast<char**>(args.data()), exitNow) != 0 || exitNow)
     return false;
-  static ToolDevice gDevice;
   SetDevice(&gDevice);
   StartProgram();
   return true;
@@ -42,6 +43,35 @@ void Pass(uint32_t mask) {
   gCurrentMask = mask;
   gAllMasks.push_back(mask);
   RunPass();
+}
+
+void Save(Snapshot& s) {
+  s.loop = gLoop;
+  s.screen = gScreen;
+  s.input = gInput;
+  s.scene = gScene;
+  s.sound = gSound;
+  s.randomCursor = gRandomCursor;
+  s.map = gMap;
+  s.world = gWorld;
+  s.survivors = gSurvivors;
+  s.device = gDevice;
+  s.passes = gAllMasks.size();
+}
+
+void Restore(const Snapshot& s) {
+  gLoop = s.loop;
+  gScreen = s.screen;
+  gInput = s.input;
+  gScene = s.scene;
+  gSound = s.sound;
+  gRandomCursor = s.randomCursor;
+  gMap = s.map;
+  gWorld = s.world;
+  gSurvivors = s.survivors;
+  static_cast<Headless&>(gDevice) = s.device;
+  gAllMasks.resize(s.passes);
+  gCurrentMask = gAllMasks.empty() ? 0 : gAllMasks.back();
 }
 
 const std::vector<uint32_t>& Masks() { return gAllMasks; }

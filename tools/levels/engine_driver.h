@@ -7,6 +7,10 @@
 #include <vector>
 
 #include "device/device.h"
+#include "device/headless_device.h"
+#include "game/world.h"
+#include "services/audio.h"
+#include "services/state.h"
 
 namespace driver {
 
@@ -28,6 +32,26 @@ uint32_t PreviousMask();
 
 // A press that needs a fresh edge: the button, unless it was already down last pass.
 uint32_t Tap(uint32_t button);
+
+// The game as values, taken between passes: restored, the game goes on as it would have
+// from where it was saved, the buttons played so far included. (The tools run no button
+// script, recording or trace, so automation holds nothing to keep; the canvas is drawn
+// afresh every pass.) About a megabyte: keep it on the heap.
+struct Snapshot {
+  LoopState loop;
+  ScreenState screen;
+  InputState input;
+  SceneFlow scene;
+  SoundState sound;
+  uint16_t randomCursor = 0;
+  LevelMap map;
+  LevelWorld world;
+  LevelSurvivors survivors;
+  Headless device;  // its clock, its sounds, and channel 0
+  size_t passes = 0;
+};
+void Save(Snapshot& snapshot);
+void Restore(const Snapshot& snapshot);
 
 // Writes the passes so far as a button script under `path`: first into a temporary file
 // beside it, then renamed over it, so `path` holds either its old text or the whole new

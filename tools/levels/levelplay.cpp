@@ -7,7 +7,7 @@
 // The game runs in this process exactly as `covert --headless --warp N --data DIR` runs it,
 // with the buttons of each pass chosen here. Every S passes the search tries a handful of
 // short button patterns (walk, jump, double jump, crawl, stand, turn and fire, ...): each is
-// tried in a forked copy of the game, which then plays on for H passes with a simple
+// tried on a copy of the game's state, which then plays on for H passes with a simple
 // controller, and is scored by how far right the agent got, the damage dealt and the hit
 // points kept. The best pattern is played for real and the search moves on. Message
 // reading is passed by holding B, so a script does not depend on the length of the speech
@@ -16,12 +16,10 @@
 // forgiving a level is to plain play. --max-frames: 4000 passes for a level, 40000 for
 // the whole game. SCRIPT is written only when the search succeeds (exit status 0); a
 // failed search leaves it as it was (exit status 1).
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -188,42 +186,24 @@ bool Finished() { return Completed() || Failed() || gWorld.EntityTable[0].hitPoi
 // Passes a pattern plays for.
 int PatternLength(int pattern, int step) { return pattern >= kPatterns ? EscapeLength(pattern - kPatterns) : step; }
 
-// Tries patterns first..last-1 from the present state: each in a forked child that plays
-// the pattern and the controller for `horizon` more passes, then sends back its score.
-// The children run side by side; the parent's game is untouched.
+// Tries patterns first..last-1 from the present state: each from a copy of the game saved
+// here, playing the pattern and the controller for `horizon` more passes, and scored; then
+// the game is put back as it was.
 std::vector<double> TryPatterns(int first, int last, int step, int horizon) {
   const int n = last - first;
   std::vector<double> scores(n, -2e9);
-  std::vector<int> pipes(n, -1);
-  std::vector<pid_t> pids(n, -1);
+  const std::unique_ptr<Snapshot> saved(new Snapshot);
+  Save(*saved);
   for (int i = 0; i < n; ++i) {
     const int c = first + i;
-    int fd[2];
-    if (pipe(fd) != 0) continue;
-    pid_t pid = fork();
-    if (pid == 0) {
-      close(fd[0]);
-      int used = 0;
-      const int length = PatternLength(c, step);
-      for (int k = 0; k < length && !Finished(); ++k, ++used) Pass(PatternMask(c, k));
-      for (int k = 0; k < horizon && !Finished(); ++k, ++used) Pass(Controller());
-      double s = Score(used);
-      ssize_t w = write(fd[1], &s, sizeof s);
-      (void)w;
-      _exit(0);
-    }
-    close(fd[1]);
-    pipes[i] = fd[0];
-    pids[i] = pid;
+    Restore(*saved);
+    int used = 0;
+    const int length = PatternLength(c, step);
+    for (int k = 0; k < length && !Finished(); ++k, ++used) Pass(PatternMask(c, k));
+    for (int k = 0; k < horizon && !Finished(); ++k, ++used) Pass(Controller());
+    scores[i] = Score(used);
   }
-  for (int i = 0; i < n; ++i) {
-    if (pipes[i] < 0) continue;
-    double s;
-    if (read(pipes[i], &s, sizeof s) == static_cast<ssize_t>(sizeof s)) scores[i] = s;
-    close(pipes[i]);
-    int status;
-    waitpid(pids[i], &status, 0);
-  }
+  Restore(*saved);
   return scores;
 }
 
