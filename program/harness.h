@@ -30,7 +30,7 @@ struct Options {
 };
 extern Options gOptions;
 
-// Parses argv into RunOptions and loads the button script. On --help/--version prints
+// Parses argv into gOptions and loads the button script. On --help/--version prints
 // and returns 0 with `exitNow`; on an error prints one line to stderr and returns 2.
 int ParseOptions(int argc, char** argv, bool& exitNow);
 // Chooses DataRoot: --data, the working directory, beside the binary, or installed.

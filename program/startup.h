@@ -13,7 +13,7 @@ int ReadCommandLine(int argc, char** argv, bool& exitNow);
 void StartProgram();
 
 void StartUp();
-// After StartUp and LoadAssets: straight into play on level RunOptions.warp when --warp
+// After StartUp and LoadAssets: straight into play on level gOptions.warp when --warp
 // gave one.
 void ApplyWarp();
 void MainLoop();

@@ -4,7 +4,7 @@
 // Usage: covert-contrast --data DIR --scripts DIR [--levels 0,1,...] [--threshold T]
 //        covert-contrast --data DIR --level N --input SCRIPT [--threshold T]
 //
-// Each level is played in this process (in a forked copy per level) exactly as
+// Each level is played in this process, from a fresh start each, exactly as
 // `covert --headless --warp N --input SCRIPT` plays it, with the completion scripts of
 // tests/replay/levels/ (levelN.txt) as the usual input. After every play frame the actors
 // are laid over an owner map as the game drew them, and for the agent and each enemy type
@@ -17,7 +17,6 @@
 // For captions over play it reports the backdrop under the caption's letters: its mean
 // luma and the share of letter pixels on a backdrop brighter than 120 (white on bright).
 // Figures to compare art by; no test depends on them.
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -74,10 +73,9 @@ void CaptureLevelView()
 // The view's colour at logical row `row`, canvas column `col`.
 uint8_t ViewColour(int row, int col) { return LevelView[2 * row * kCanvasWidth + col]; }
 
-// The colours of the level view right around the actors (within two logical pixels).
-uint64_t AroundActors[16] = {};
-
-void CountAround(const contrast::OwnerMap& map)
+// Counts the colours of the level view right around the actors (within two logical
+// pixels) into `around`.
+void CountAround(const contrast::OwnerMap& map, uint64_t (&around)[16])
 {
     for (int row = 0; row < contrast::kRows; ++row)
         for (int col = 0; col < contrast::kWidth; col += 2) {
@@ -88,7 +86,7 @@ void CountAround(const contrast::OwnerMap& map)
                 for (int c = std::max(0, col - 4); c <= std::min(contrast::kWidth - 1, col + 4) && !near; ++c)
                     near = map.owner[r * 320 + c] != contrast::kNoOwner;
             if (near)
-                ++AroundActors[ViewColour(row, col) & 15];
+                ++around[ViewColour(row, col) & 15];
         }
 }
 
@@ -181,6 +179,7 @@ int MeasureLevel(const char* argv0, const std::string& data, int level, const st
     CaptionTally caption;
     contrast::OwnerMap map;
     uint64_t playFrames = 0;
+    uint64_t aroundActors[16] = {};
     for (int pass = 0; pass < kMaxPasses && gLoop.RunningFlag; ++pass) {
         const uint16_t countdownBefore = gScene.CaptionCountdown;
         // The buttons come from the script. The end of a pass leaves the frame and the
@@ -191,7 +190,7 @@ int MeasureLevel(const char* argv0, const std::string& data, int level, const st
             ++playFrames;
             CaptureLevelView();
             LayActors(map);
-            CountAround(map);
+            CountAround(map, aroundActors);
             for (int i = 0; i < kEntities; ++i) {
                 const Entity& e = gWorld.EntityTable[i];
                 if (!e.active)
@@ -220,7 +219,7 @@ int MeasureLevel(const char* argv0, const std::string& data, int level, const st
                     100 * t.ReadShare(), t.ShownMeanDelta(), 100 * t.ShownReadShare(), t.MeanBody(),
                     t.ShownMeanBody());
     }
-    std::printf("  colours around the actors: %s\n", TopColours(AroundActors, 6).c_str());
+    std::printf("  colours around the actors: %s\n", TopColours(aroundActors, 6).c_str());
     if (caption.letters)
         std::printf("  caption: %llu frames, backdrop luma %.1f under the letters, %.1f%% of letters on a backdrop "
                     "above %.0f; colours: %s\n",
@@ -291,12 +290,7 @@ int main(int argc, char** argv)
         if (n < 0 || n > 6)
             Usage();
         const std::string script = input.empty() ? scripts + "/level" + std::to_string(n) + ".txt" : input;
-        std::fflush(stdout);
-        const pid_t pid = fork();
-        if (pid == 0)
-            std::_Exit(MeasureLevel(argv[0], data, n, script, threshold));
-        int child = 0;
-        if (pid < 0 || waitpid(pid, &child, 0) != pid || !WIFEXITED(child) || WEXITSTATUS(child) != 0)
+        if (MeasureLevel(argv[0], data, n, script, threshold) != 0)
             status = 1;
     }
     return status;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/renew.h"
 #include "device/headless_device.h"
 #include "program/harness.h"
 #include "program/startup.h"
@@ -30,6 +31,10 @@ ToolDevice gDevice;
 }  // namespace
 
 bool StartGame(std::vector<const char*> args, const char* argv0) {
+  ResetProgramState();
+  Renew(gDevice);
+  gAllMasks.clear();
+  gCurrentMask = 0;
   args.insert(args.begin(), argv0);
   bool exitNow = false;
   if (ReadCommandLine(static_cast<int>(args.size()), const_cast<char**>(args.data()), exitNow) != 0 || exitNow)

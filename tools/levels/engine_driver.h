@@ -20,7 +20,8 @@ constexpr uint32_t kJumpB = Bit(kA), kFireB = Bit(kX), kSkipB = Bit(kB), kStartB
 constexpr int kPixel = 65536;  // one unit of a 16.16 position
 
 // Starts the game in this process as `covert ARGS...` would start, headless, with the
-// buttons of every pass given to Pass. False when the options are refused.
+// buttons of every pass given to Pass: a fresh game each time, whatever ran before it.
+// False when the options are refused.
 bool StartGame(std::vector<const char*> args, const char* argv0);
 
 // One main-loop pass, as the main loop runs it, with `mask` down at its poll.
