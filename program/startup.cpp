@@ -23,7 +23,14 @@
 #include "services/state.h"
 
 namespace {
-constexpr uint16_t kAudioU16LSB = 0x0010;
+// Signed 16-bit samples in the machine's byte order (SDL's AUDIO_S16SYS): the format SDL
+// 1.2 mixes. Its unsigned 16-bit format is accepted by the open but every mixed buffer
+// stays silent.
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+constexpr uint16_t kAudioS16Sys = 0x9010;
+#else
+constexpr uint16_t kAudioS16Sys = 0x8010;
+#endif
 
 // Decided once at start-up, before the exit handler can run.
 bool HandheldSteps = false;
@@ -139,7 +146,7 @@ void StartUp()
         std::fprintf(stderr, "Couldn't initialize SDL: %s\n", Dev()->ErrorText().c_str());
         std::exit(1);
     }
-    if (Dev()->OpenAudio(22050, kAudioU16LSB, 1, 1024) != 0) {
+    if (Dev()->OpenAudio(22050, kAudioS16Sys, 1, 1024) != 0) {
         std::puts("Unable to open audio!");
 #ifdef COVERT_HANDHELD
         std::exit(1);
