@@ -34,7 +34,9 @@
 // agent), play passes, passes with the caption over the agent's rows (in all, and during
 // a fight: an alerted enemy or an enemy bullet on screen), the share of play passes with
 // music 7, and sound effects cut off before 80 ms (the next sound on the one channel
-// started sooner, while the effect's clip still had more to play).
+// started sooner, while the effect's clip still had more to play). Then the pacing: the
+// first live enemy that came into view, the longest stretch of play passes with no live
+// enemy on screen, and the rounds in hand at a win.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -261,6 +263,13 @@ struct Stats {
   int effects = 0, effectsCut = 0, effectsUnheard = 0;
   int hitPointsLeft = 0, shotsFired = 0, kills = 0;
   int lastX = 0;
+  // Pacing: the first live enemy seen (its x, and the agent's x then; -1: none), the
+  // longest run of play passes with no live enemy on screen (message reading not
+  // counted) and the agent's x where it began and ended, and the rounds in hand when
+  // the level was won (-1: not won).
+  int firstEnemyX = -1, firstEnemyAgentX = -1;
+  int longestCalm = 0, calmFromX = 0, calmToX = 0;
+  int roundsAtEnd = -1;
 };
 
 std::map<std::string, int> ClipMilliseconds;
@@ -299,8 +308,10 @@ class Meter {
       loaded_ = LoadedLevel;
       for (int i = 0; i < kEntities; ++i) hp_[i] = EntityTable[i].hitPoints, alert_[i] = 0;
       rounds_ = AmmoA + AmmoB;
+      calm_ = 0;
     }
     const bool play = CurrentScene == 16 && GameplaySubState == 0;
+    if (play) ObservePacing();
     if (play) {
       ++s_.playPasses;
       if (CurrentMusic == 7) ++s_.music7;
@@ -365,6 +376,26 @@ class Meter {
     int pass, length;
   };
 
+  // First enemy and enemy-free stretches, over the play passes of every attempt.
+  void ObservePacing() {
+    const Entity& a = EntityTable[0];
+    int seen = -1;
+    for (int i = 1; i < kEntities; ++i) {
+      const Entity& e = EntityTable[i];
+      if (e.active && e.hitPoints > 0 && OnScreen(e.x, CameraX)) {
+        seen = i;
+        break;
+      }
+    }
+    if (seen > 0 && s_.firstEnemyX < 0) s_.firstEnemyX = EntityTable[seen].x, s_.firstEnemyAgentX = a.x;
+    if (seen > 0 || a.hitPoints <= 0) {
+      calm_ = 0;
+      return;
+    }
+    if (calm_++ == 0) calmFromX_ = a.x;
+    if (calm_ > s_.longestCalm) s_.longestCalm = calm_, s_.calmFromX = calmFromX_, s_.calmToX = a.x;
+  }
+
   // The ink of the caption's three lines (rows 2 to 12 of each 16-row line, drawn from row
   // CaptionCountdown / 12 + 16 this pass) against the rows of the agent's body.
   static bool CaptionRowsOverAgent() {
@@ -378,6 +409,7 @@ class Meter {
   Stats& s_;
   std::map<std::pair<int, int>, std::pair<int, int>> captionFights_;
   int loaded_ = -1, rounds_ = 0;
+  int calm_ = 0, calmFromX_ = 0;
   int hp_[kEntities] = {};
   int alert_[kEntities] = {};
   Sound sound_{};
@@ -820,6 +852,7 @@ Stats PlayLevel(int level, int run, const BotOptions& o, const char* argv0) {
     }
     if (CurrentScene == 23) {
       s.completed = true;
+      s.roundsAtEnd = AmmoA + AmmoB;
       break;
     }
     if (s.deaths >= kLives) break;
@@ -876,6 +909,37 @@ void PrintLevels(const std::vector<Stats>& all, int runs) {
                 play ? 100.0 * caption / play : 0.0, fight / n, play ? 100.0 * music / play : 0.0, cut, effects, unheard);
   }
   std::printf("(%d runs a level; sums over the runs except where it says per run)\n", runs);
+}
+
+// Pacing per level: where the first live enemy came into view, the longest stretch of play
+// with none on screen (message reading left out), the rounds left at a win; with
+// --per-run, one line a run as well.
+void PrintPacing(const std::vector<Stats>& all, bool perRun) {
+  std::printf("level  run  first enemy x (agent x)  longest enemy-free passes (agent x from-to)  rounds at the end\n");
+  for (int level = 0; level <= 6; ++level) {
+    int n = 0, won = 0, rounds = 0, roundsMax = -1, firstMin = 1 << 30, firstMax = -1, agentMax = -1;
+    const Stats* calm = nullptr;
+    for (const Stats& s : all) {
+      if (s.level != level) continue;
+      ++n;
+      if (perRun)
+        std::printf("%5d  %3d  %12d (%5d)  %24d (%5d-%5d)  %17d\n", level, s.run, s.firstEnemyX, s.firstEnemyAgentX,
+                    s.longestCalm, s.calmFromX, s.calmToX, s.roundsAtEnd);
+      if (s.firstEnemyX >= 0) {
+        firstMin = std::min(firstMin, s.firstEnemyX);
+        firstMax = std::max(firstMax, s.firstEnemyX);
+        agentMax = std::max(agentMax, s.firstEnemyAgentX);
+      }
+      if (!calm || s.longestCalm > calm->longestCalm) calm = &s;
+      if (s.roundsAtEnd >= 0) ++won, rounds += s.roundsAtEnd, roundsMax = std::max(roundsMax, s.roundsAtEnd);
+    }
+    if (n == 0) continue;
+    char first[48] = "none", end[48] = "-";
+    if (firstMax >= 0) std::snprintf(first, sizeof first, "%d-%d (to %d)", firstMin, firstMax, agentMax);
+    if (won) std::snprintf(end, sizeof end, "%.1f (max %d)", double(rounds) / won, roundsMax);
+    std::printf("%5d  all  %23s  %24d (%5d-%5d)  %17s\n", level, first, calm->longestCalm, calm->calmFromX, calm->calmToX,
+                end);
+  }
 }
 
 const char kUsage[] =
@@ -962,5 +1026,6 @@ int main(int argc, char** argv) {
   }
   if (o.perRun) PrintRuns(all);
   PrintLevels(all, o.onlyRun >= 0 ? 1 : o.runs);  // the runs played of each level
+  PrintPacing(all, o.perRun);
   return allDone ? 0 : 1;
 }
