@@ -110,6 +110,8 @@ class SeenViews {
   std::array<View, kKept> views_;
 };
 
+bool Verbose = false;
+
 bool OnScreen(int x, int cameraX) { return ActorOnScreen(x - cameraX); }
 
 View Look() {
@@ -142,7 +144,6 @@ View Look() {
 
 // ---- What the player remembers of the map, and its feel for its own movement ----
 
-bool Verbose = false;
 constexpr uint8_t kUnknown = 255;
 std::vector<uint8_t> Known(kMapCells, kUnknown);
 
@@ -301,7 +302,8 @@ class Meter {
   }
 
   // After every pass: the real state and the audio calls the pass made.
-  void Observe() {
+  // `watching`: the player has not begun to play yet (its first passes only look).
+  void Observe(bool watching) {
     const Entity& a = EntityTable[0];
     ++s_.passes;
     if (LoadedLevel != loaded_) {
@@ -311,7 +313,7 @@ class Meter {
       calm_ = 0;
     }
     const bool play = CurrentScene == 16 && GameplaySubState == 0;
-    if (play) ObservePacing();
+    if (play && !watching) ObservePacing();
     if (play) {
       ++s_.playPasses;
       if (CurrentMusic == 7) ++s_.music7;
@@ -341,6 +343,7 @@ class Meter {
     }
     if (CurrentScene == 16 && hp_[0] > 0 && a.hitPoints < hp_[0]) {
       ++s_.hits;
+      if (Verbose) std::fprintf(stderr, "hit at agent x %d y %d (column %d), %d hit points left\n", a.x, a.y, a.x / 2, a.hitPoints);
       if (a.hitPoints <= 0) ++s_.deaths;
     }
     hp_[0] = a.hitPoints;
@@ -831,7 +834,7 @@ Stats PlayLevel(int level, int run, const BotOptions& o, const char* argv0) {
     const int pass = s.passes;
     const uint32_t mask = pass <= watch ? 0 : player.Decide(pass, seen);
     driver::Pass(mask);
-    meter.Observe();
+    meter.Observe(pass <= watch);
     seen.Record(pass, Look());
     if (!o.shots.empty() && CurrentScene == 16 &&
         ((o.shotEvery > 0 && pass % o.shotEvery == 0) || s.hits != lastHits)) {
