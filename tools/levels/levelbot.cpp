@@ -271,6 +271,7 @@ struct Stats {
   int firstEnemyX = -1, firstEnemyAgentX = -1;
   int longestCalm = 0, calmFromX = 0, calmToX = 0;
   int roundsAtEnd = -1;
+  int bossHits = 0, bossHitsFromBehind = 0;  // hits on special enemies; of them, from behind
 };
 
 std::map<std::string, int> ClipMilliseconds;
@@ -326,6 +327,11 @@ class Meter {
         alert_[i] = e.hitPoints > 0 ? e.alertTimer : 0;
         if (e.hitPoints > 0 && e.alertTimer > 50 && OnScreen(e.x, CameraX)) fight = true, fighter = i;
         if (hp_[i] > 0 && e.hitPoints <= 0) ++s_.kills;
+        // A special enemy hit while it looks away from the agent cannot answer the blow.
+        if ((e.type & 1) && e.hitPoints < hp_[i] && hp_[i] > 0) {
+          ++s_.bossHits;
+          if ((e.facing == 0) != (a.x >= e.x)) ++s_.bossHitsFromBehind;
+        }
         hp_[i] = e.hitPoints;
       }
       for (const Bullet& b : BulletTable)
@@ -915,19 +921,25 @@ void PrintLevels(const std::vector<Stats>& all, int runs) {
 }
 
 // Pacing per level: where the first live enemy came into view, the longest stretch of play
-// with none on screen (message reading left out), the rounds left at a win; with
+// with none on screen (message reading left out), the rounds left at a win, and the hits
+// on special enemies that were looking away from the agent (sums over the runs); with
 // --per-run, one line a run as well.
 void PrintPacing(const std::vector<Stats>& all, bool perRun) {
-  std::printf("level  run  first enemy x (agent x)  longest enemy-free passes (agent x from-to)  rounds at the end\n");
+  std::printf("level  run  first enemy x (agent x)  longest enemy-free passes (agent x from-to)  rounds at the end  "
+              "special hit from behind\n");
   for (int level = 0; level <= 6; ++level) {
     int n = 0, won = 0, rounds = 0, roundsMax = -1, firstMin = 1 << 30, firstMax = -1, agentMax = -1;
+    int bossHits = 0, behind = 0;
     const Stats* calm = nullptr;
     for (const Stats& s : all) {
       if (s.level != level) continue;
       ++n;
       if (perRun)
-        std::printf("%5d  %3d  %12d (%5d)  %24d (%5d-%5d)  %17d\n", level, s.run, s.firstEnemyX, s.firstEnemyAgentX,
-                    s.longestCalm, s.calmFromX, s.calmToX, s.roundsAtEnd);
+        std::printf("%5d  %3d  %12d (%5d)  %24d (%5d-%5d)  %17d  %9d of %3d\n", level, s.run, s.firstEnemyX,
+                    s.firstEnemyAgentX, s.longestCalm, s.calmFromX, s.calmToX, s.roundsAtEnd, s.bossHitsFromBehind,
+                    s.bossHits);
+      bossHits += s.bossHits;
+      behind += s.bossHitsFromBehind;
       if (s.firstEnemyX >= 0) {
         firstMin = std::min(firstMin, s.firstEnemyX);
         firstMax = std::max(firstMax, s.firstEnemyX);
@@ -940,8 +952,8 @@ void PrintPacing(const std::vector<Stats>& all, bool perRun) {
     char first[48] = "none", end[48] = "-";
     if (firstMax >= 0) std::snprintf(first, sizeof first, "%d-%d (to %d)", firstMin, firstMax, agentMax);
     if (won) std::snprintf(end, sizeof end, "%.1f (max %d)", double(rounds) / won, roundsMax);
-    std::printf("%5d  all  %23s  %24d (%5d-%5d)  %17s\n", level, first, calm->longestCalm, calm->calmFromX, calm->calmToX,
-                end);
+    std::printf("%5d  all  %23s  %24d (%5d-%5d)  %17s  %9d of %3d\n", level, first, calm->longestCalm, calm->calmFromX,
+                calm->calmToX, end, behind, bossHits);
   }
 }
 
