@@ -64,9 +64,9 @@ const char CaptionTable[20 * 48 + 1] =
     "Their tower, the"   // 19
     "heart of piracy."
     "The chief waits."
-    "The chief is    "   // 20
-    "tough. Save your"
-    "ammo for him.   "
+    "Chief is tough. "   // 20
+    "Save your ammo. "
+    "                "
     ;
 
 namespace {
