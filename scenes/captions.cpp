@@ -89,6 +89,8 @@ const CaptionRun kCaptionRuns[] = {
     {70, 2, 19},   // level 5
 };
 
+}  // namespace
+
 // The caption of a speech clip, or nullptr when the clip has none.
 const char* CaptionFor(uint16_t id)
 {
@@ -98,8 +100,6 @@ const char* CaptionFor(uint16_t id)
     }
     return nullptr;
 }
-
-}  // namespace
 
 void UpdateCaption()
 {
