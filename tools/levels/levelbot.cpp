@@ -405,13 +405,21 @@ class Meter {
     if (calm_ > s_.longestCalm) s_.longestCalm = calm_, s_.calmFromX = calmFromX_, s_.calmToX = a.x;
   }
 
-  // The ink of the caption's three lines (rows 2 to 12 of each 16-row line, drawn from row
-  // CaptionCountdown / 12 + 16 this pass) against the rows of the agent's body.
+  // The ink of the caption's lines (rows 2 to 12 of each 16-row line, drawn from row
+  // CaptionCountdown / 12 + 16 this pass) against the rows of the agent's body; a blank
+  // line has no ink.
   static bool CaptionRowsOverAgent() {
+    const char* caption = CaptionFor(CaptionId);
+    if (!caption) return false;
     // The caption was drawn with the countdown before this pass's decrease.
     const int top = (CaptionCountdown + 1) / 12 + 16;
     const Entity& a = EntityTable[0];
-    return top + 2 <= a.y - 1 && a.y - a.bodyHeight <= top + 44;
+    for (int k = 0; k < 3; ++k) {
+      const char* line = caption + 16 * k;
+      if (std::all_of(line, line + 16, [](char c) { return c == ' '; })) continue;
+      if (top + 16 * k + 2 <= a.y - 1 && a.y - a.bodyHeight <= top + 16 * k + 12) return true;
+    }
+    return false;
   }
 
  private:
