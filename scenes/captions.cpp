@@ -58,12 +58,12 @@ const char CaptionTable[20 * 48 + 1] =
     "The mine boss is"   // 17
     "fast but frail. "
     "Dodge and strike"
-    "Our last team   "   // 18
-    "fell here. Move "
-    "fast and quiet. "
-    "Their tower, the"   // 19
-    "heart of piracy."
-    "The chief waits."
+    "Our team fell   "   // 18
+    "here. Move fast."
+    "                "
+    "Their tower. The"   // 19
+    "chief waits.    "
+    "                "
     "Chief is tough. "   // 20
     "Save your ammo. "
     "                "
