@@ -64,8 +64,8 @@ const char CaptionTable[20 * 48 + 1] =
     "Their tower. The"   // 19
     "chief waits.    "
     "                "
-    "Chief is tough. "   // 20
-    "Save your ammo. "
+    "Save your ammo. "   // 20
+    "                "
     "                "
     ;
 
