@@ -9,6 +9,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <dirent.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -82,6 +83,25 @@ SDLKey KeyByName(const std::string& name)
     return SDLK_UNKNOWN;
 }
 
+// ALSA's library writes its own lines on standard error whenever it finds no sound card
+// (eight of them for a machine without one), before SDL reports the failure that our
+// start-up names in one line. SDL loads the library itself when it tries the ALSA driver;
+// loading it first gives SDL the same copy, with our handler that says nothing. Without
+// the library there is nothing to silence. It stays loaded: SDL holds it as well.
+void QuietAlsaLib(const char* /*file*/, int /*line*/, const char* /*function*/, int /*err*/, const char* /*fmt*/, ...)
+{
+}
+
+void SilenceAlsaMessages()
+{
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+    if (!alsa)
+        return;
+    if (auto setHandler = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler")))
+        setHandler(QuietAlsaLib);
+}
+
 bool NonEmptyVariable(const char* name)
 {
     const char* v = std::getenv(name);
@@ -116,14 +136,18 @@ public:
         // Without a display SDL 1.2 falls back to drawing on the terminal.
         if (!NonEmptyVariable("DISPLAY") && !NonEmptyVariable("WAYLAND_DISPLAY") &&
             !NonEmptyVariable("SDL_VIDEODRIVER")) {
+            // -noreset: SDL connects more than once, and a server that resets when its first
+            // client leaves can refuse the next one.
             errorText_ = "no display (DISPLAY is not set): run covert in a desktop session, under xvfb-run "
-                         "(xvfb-run covert), or with --headless";
+                         "(xvfb-run -s -noreset covert), or with --headless";
             return -1;
         }
 #endif
 #ifndef COVERT_HANDHELD
         // A new window opens in the middle of the screen unless the player says otherwise.
         setenv("SDL_VIDEO_CENTERED", "1", 0);
+        // SDL_Init already tries the sound card.
+        SilenceAlsaMessages();
 #endif
         const int status = SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK);
         if (status < 0)
