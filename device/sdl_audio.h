@@ -30,6 +30,11 @@ public:
     void MusicVolume(int volume) override;
     void CloseAudio() override;
 
+    // The player's pause: holds channel 0 and the music where they are, and lets go of
+    // just what it held (a track the game paused itself stays paused).
+    void PauseSound();
+    void ResumeSound();
+
 protected:
     // `haltBeforeStart`: the mixer does not stop what a channel plays when it plays
     // something new on it, nor the music when a new track starts (Emscripten's emulation).
@@ -45,6 +50,7 @@ private:
 
     const bool haltBeforeStart_;
     bool audioOpen_ = false;
+    bool heldChannel_ = false, heldMusic_ = false;   // what PauseSound paused
     ClipClock clip_;
     HandleTable<Sample, kSampleHandles> samples_;
     HandleTable<_Mix_Music*, kMusicHandles> music_;

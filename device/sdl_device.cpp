@@ -3,8 +3,9 @@
 //
 // On the desktop the 320x240 picture is scaled by a whole number with our own
 // nearest-neighbour blit (so it looks the same under every SDL 1.2 implementation),
-// letterboxed in fullscreen, and the buttons come from the keyboard and a gamepad as
-// the settings file binds them. The handheld reads its own joystick buttons 0-17 and
+// letterboxed in fullscreen and in a window resized to other proportions, and the
+// buttons come from the keyboard and a gamepad as the settings file binds them. P, or
+// the window losing the keyboard, pauses: no pass runs until a key is pressed. The handheld reads its own joystick buttons 0-17 and
 // shows the picture 1:1.
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "device/device.h"
+#include "device/paused_picture.h"
 #include "device/screenshot.h"
 #include "device/sdl_audio.h"
 #include "device/settings.h"
@@ -221,16 +223,13 @@ public:
                 break;
             case SDL_KEYDOWN: {
                 const SDLKey key = event.key.keysym.sym;
-                if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (event.key.keysym.mod & KMOD_ALT)) {
-                    // Alt+Enter is the shell's, not a START press.
-                    fullscreen_ = !fullscreen_;
-                    if (!OpenWindow()) {
-                        // Nothing left to show the game in: end it as a closed window would.
-                        std::fprintf(stderr, "covert: cannot open the window again: %s\n", SDL_GetError());
-                        quit_ = true;
-                    }
+                if (IsFullscreenKey(event.key.keysym)) {
+                    // Alt+Enter and F11 are the shell's, not a START press.
+                    ToggleFullscreen();
                 } else if (key == SDLK_F12) {
                     screenshotPending_ = true;
+                } else if (key == SDLK_p && !(event.key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_META))) {
+                    pauseAsked_ = true;
                 } else {
                     if (key == SDLK_ESCAPE && !keyDown_[SDLK_ESCAPE])
                         escapeSince_ = SDL_GetTicks();
@@ -240,12 +239,9 @@ public:
                 break;
             }
             case SDL_KEYUP:
-                SetKeyDown(event.key.keysym.sym, false);
-                break;
             case SDL_ACTIVEEVENT:
-                // Keys released while another window has the keyboard send us nothing.
-                if ((event.active.state & SDL_APPINPUTFOCUS) && !event.active.gain)
-                    keyDown_.assign(keyDown_.size(), 0);
+            case SDL_VIDEORESIZE:
+                WindowEvent(event);
                 break;
             case SDL_JOYBUTTONDOWN:
                 if (event.jbutton.which == 0)
@@ -263,6 +259,11 @@ public:
                 break;
             }
         }
+        if (!quit_ && (pauseAsked_ || FocusLongLost())) {
+            // The presses that led here were the player's to the shell, not to the game.
+            Pause();
+            tapped = 0;
+        }
         SDL_JoystickUpdate();
         down_ = tapped | HeldKeys() | HeldPad();
         // Esc held for a second ends the game as closing the window does: a way out of
@@ -277,20 +278,10 @@ public:
     void Present(const uint16_t* pixels) override
     {
         ClipPresented();
-        if (!screen_)
-            return;
-        if (SDL_MUSTLOCK(screen_) && SDL_LockSurface(screen_) < 0)
-            return;
-        if (borderFlips_ > 0) {
-            // Letterbox borders: black, on every buffer of a double-buffered screen.
-            std::memset(screen_->pixels, 0, static_cast<size_t>(screen_->pitch) * screen_->h);
-            --borderFlips_;
-        }
-        Blit(pixels);
-        if (SDL_MUSTLOCK(screen_))
-            SDL_UnlockSurface(screen_);
-        SDL_Flip(screen_);
+        Show(pixels);
 #ifndef COVERT_HANDHELD
+        // Kept for the pause screen, which shows it darkened.
+        std::memcpy(lastFrame_.data(), pixels, lastFrame_.size() * sizeof lastFrame_[0]);
         if (screenshotPending_) {
             screenshotPending_ = false;
             SaveScreenshot(pixels);
@@ -313,6 +304,23 @@ public:
 
 private:
     enum class PixelPath { kDirect16, kLookup32 };
+
+    void Show(const uint16_t* pixels)
+    {
+        if (!screen_)
+            return;
+        if (SDL_MUSTLOCK(screen_) && SDL_LockSurface(screen_) < 0)
+            return;
+        if (borderFlips_ > 0) {
+            // Letterbox borders: black, on every buffer of a double-buffered screen.
+            std::memset(screen_->pixels, 0, static_cast<size_t>(screen_->pitch) * screen_->h);
+            --borderFlips_;
+        }
+        Blit(pixels);
+        if (SDL_MUSTLOCK(screen_))
+            SDL_UnlockSurface(screen_);
+        SDL_Flip(screen_);
+    }
 
     // How the RGB565 picture goes into this surface: straight 16-bit copies, or 32-bit
     // pixels built from two 256-entry tables (high byte and low byte of the RGB565 value).
@@ -357,6 +365,128 @@ private:
         return scale;
     }
 
+    static bool IsFullscreenKey(const SDL_keysym& k)
+    {
+        return k.sym == SDLK_F11 || ((k.sym == SDLK_RETURN || k.sym == SDLK_KP_ENTER) && (k.mod & KMOD_ALT));
+    }
+
+    void ToggleFullscreen()
+    {
+        fullscreen_ = !fullscreen_;
+        if (!OpenWindow()) {
+            // Nothing left to show the game in: end it as a closed window would.
+            std::fprintf(stderr, "covert: cannot open the window again: %s\n", SDL_GetError());
+            quit_ = true;
+        }
+    }
+
+    // The player made the window another size: the picture takes the largest whole
+    // number that fits, centred, with black borders. Never smaller than the picture.
+    void ResizeWindow(int w, int h)
+    {
+        if (fullscreen_)
+            return;
+        windowW_ = std::max(w, width_);
+        windowH_ = std::max(h, height_);
+        if (screen_ && screen_->w == windowW_ && screen_->h == windowH_)
+            return;
+        if (!OpenWindow()) {
+            std::fprintf(stderr, "covert: cannot resize the window: %s\n", SDL_GetError());
+            quit_ = true;
+        }
+    }
+
+    // Key releases, focus and size: the same whether the game runs or is paused.
+    void WindowEvent(const SDL_Event& event)
+    {
+        if (event.type == SDL_KEYUP)
+            SetKeyDown(event.key.keysym.sym, false);
+        else if (event.type == SDL_ACTIVEEVENT)
+            NoteFocus(event.active);
+        else if (event.type == SDL_VIDEORESIZE)
+            ResizeWindow(event.resize.w, event.resize.h);
+    }
+
+    // Losing the keyboard pauses the game, once it has stayed lost for a moment: the
+    // window being made again (fullscreen and back) can drop it briefly.
+    void NoteFocus(const SDL_ActiveEvent& active)
+    {
+        if (!(active.state & (SDL_APPINPUTFOCUS | SDL_APPACTIVE)))
+            return;
+        if (active.gain) {
+            focusLost_ = false;
+            return;
+        }
+        // Keys released while another window has the keyboard send us nothing.
+        keyDown_.assign(keyDown_.size(), 0);
+        if (!focusLost_)
+            focusLostAt_ = SDL_GetTicks();
+        focusLost_ = true;
+    }
+
+    bool FocusLongLost() const
+    {
+        const uint32_t now = SDL_GetTicks();
+        return focusLost_ && now - focusLostAt_ >= kFocusPauseMs && now - windowOpenedAt_ >= kFocusPauseMs;
+    }
+
+    // The pause: no pass of the game runs until the player presses a key (or clicks)
+    // with the window focused; channel 0 and the music hold meanwhile. The key that
+    // resumes is not a press for the game, nor held for it until pressed again.
+    void Pause()
+    {
+        pauseAsked_ = false;
+        PauseSound();
+        SDL_WM_SetCaption("Covert (paused)", "covert");
+        ShowPaused();
+        for (bool paused = true; paused && !quit_;) {
+            SDL_Event event;
+            while (paused && !quit_ && SDL_PollEvent(&event)) {
+                switch (event.type) {
+                case SDL_QUIT:
+                    quit_ = true;
+                    break;
+                case SDL_KEYDOWN:
+                    if (IsFullscreenKey(event.key.keysym)) {
+                        ToggleFullscreen();
+                        ShowPaused();
+                    } else if (event.key.keysym.sym < SDLK_NUMLOCK || event.key.keysym.sym > SDLK_COMPOSE) {
+                        // Any key but a modifier alone (Alt of Alt+Tab back to us).
+                        paused = false;
+                    }
+                    break;
+                case SDL_MOUSEBUTTONDOWN:
+                    paused = false;
+                    break;
+                case SDL_KEYUP:
+                case SDL_ACTIVEEVENT:
+                case SDL_VIDEORESIZE:
+                    WindowEvent(event);
+                    if (event.type == SDL_VIDEORESIZE)
+                        ShowPaused();
+                    break;
+                case SDL_VIDEOEXPOSE:
+                    ShowPaused();
+                    break;
+                default:
+                    break;
+                }
+            }
+            if (paused)
+                SDL_Delay(10);
+        }
+        focusLost_ = false;
+        SDL_WM_SetCaption("Covert", "covert");
+        ResumeSound();
+    }
+
+    void ShowPaused()
+    {
+        DrawPausedPicture(lastFrame_.data(), pausedFrame_.data());
+        borderFlips_ = std::max(borderFlips_, 2);
+        Show(pausedFrame_.data());
+    }
+
     bool OpenWindow()
     {
         // The desktop's own depth where we can write it, so SDL need not convert each frame.
@@ -378,9 +508,13 @@ private:
             }
         }
         if (!fullscreen_) {
-            screen_ = SDL_SetVideoMode(width_ * scale_, height_ * scale_, depth, SDL_SWSURFACE);
+            if (windowW_ == 0) {
+                windowW_ = width_ * scale_;
+                windowH_ = height_ * scale_;
+            }
+            screen_ = SDL_SetVideoMode(windowW_, windowH_, depth, SDL_SWSURFACE | SDL_RESIZABLE);
             if (screen_ && !ChoosePixelPath())
-                screen_ = SDL_SetVideoMode(width_ * scale_, height_ * scale_, bpp_, SDL_SWSURFACE);
+                screen_ = SDL_SetVideoMode(windowW_, windowH_, bpp_, SDL_SWSURFACE | SDL_RESIZABLE);
         }
         if (!screen_)
             return false;
@@ -396,6 +530,7 @@ private:
         borderFlips_ = 2;
         rowBuffer_.assign(static_cast<size_t>(width_) * blitScale_, 0);
         SDL_ShowCursor(0);
+        windowOpenedAt_ = SDL_GetTicks();
         return true;
     }
 
@@ -565,6 +700,13 @@ private:
     bool fullscreen_ = false;
     bool screenshotPending_ = false;
     static constexpr uint32_t kEscapeQuitMs = 1000;
+    static constexpr uint32_t kFocusPauseMs = 250;
+    bool pauseAsked_ = false;       // P pressed since the last poll
+    bool focusLost_ = false;        // the window has not had the keyboard since focusLostAt_
+    uint32_t focusLostAt_ = 0, windowOpenedAt_ = 0;
+    int windowW_ = 0, windowH_ = 0;   // the window's size; 0 until it first opens
+    std::vector<uint16_t> lastFrame_ = std::vector<uint16_t>(kPausedWidth * kPausedHeight, 0);
+    std::vector<uint16_t> pausedFrame_ = std::vector<uint16_t>(kPausedWidth * kPausedHeight, 0);
     uint32_t escapeSince_ = 0;   // ticks when Esc went down
     int scale_ = 1, blitScale_ = 1, offsetX_ = 0, offsetY_ = 0, borderFlips_ = 0;
     int width_ = 320, height_ = 240, bpp_ = 16;

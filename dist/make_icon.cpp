@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -29,6 +30,18 @@ int Fail(const std::string& message)
 {
     std::fprintf(stderr, "covert-make-icon: %s\n", message.c_str());
     return 1;
+}
+
+// Writes w x h RGBA pixels as a PNG (libpng removes a file it could not finish).
+bool WritePng(const char* path, const png_byte* rgba, int w, int h)
+{
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(w);
+    image.height = static_cast<png_uint_32>(h);
+    image.format = PNG_FORMAT_RGBA;
+    return png_image_write_to_file(&image, path, 0, rgba, 0, nullptr) != 0;
 }
 
 }  // namespace
@@ -146,27 +159,12 @@ int main(int argc, char** argv)
             return Fail(std::string("writing ") + argv[2] + " failed");
         return 0;
     }
-    FILE* f = std::fopen(argv[2], "wb");
-    if (!f)
-        return Fail(std::string("cannot write ") + argv[2]);
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(f);
-        std::remove(argv[2]);
-        return Fail(std::string("writing ") + argv[2] + " failed");
-    }
-    png_init_io(png, f);
-    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
     // In units of 1/(n*size) of the picture's side, picture pixel i spans [i*size, (i+1)*size)
     // and output pixel o spans [o*n, (o+1)*n): their overlap is the weight.
-    auto overlap = [&](int i, int o) {
+    auto overlap = [n, size](int i, int o) {
         return std::max(0, std::min((i + 1) * size, (o + 1) * n) - std::max(i * size, o * n));
     };
-    std::vector<png_byte> row(static_cast<size_t>(w) * 4);
+    std::vector<png_byte> image(static_cast<size_t>(w) * h * 4);
     for (int oy = 0; oy < h; ++oy) {
         for (int ox = 0; ox < w; ++ox) {
             uint64_t area = 0, alpha = 0, red = 0, green = 0, blue = 0;
@@ -180,17 +178,14 @@ int main(int argc, char** argv)
                     green += weight * c.a * c.g;
                     blue += weight * c.a * c.b;
                 }
-            png_byte* p = &row[static_cast<size_t>(4 * ox)];
+            png_byte* p = &image[4 * (static_cast<size_t>(oy) * w + ox)];
             p[0] = static_cast<png_byte>(alpha ? (red + alpha / 2) / alpha : 0);
             p[1] = static_cast<png_byte>(alpha ? (green + alpha / 2) / alpha : 0);
             p[2] = static_cast<png_byte>(alpha ? (blue + alpha / 2) / alpha : 0);
             p[3] = static_cast<png_byte>((alpha + area / 2) / area);
         }
-        png_write_row(png, row.data());
     }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    if (std::fclose(f) != 0)
+    if (!WritePng(argv[2], image.data(), w, h))
         return Fail(std::string("writing ") + argv[2] + " failed");
     return 0;
 }
