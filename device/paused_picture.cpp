@@ -39,7 +39,7 @@ const uint8_t* GlyphRows(char c)
 void DrawLine(uint16_t* out, const char* text, int top, int size)
 {
     const int width = static_cast<int>(std::strlen(text)) * 6 * size - size;
-    int x = (kPausedWidth - width) / 2;
+    int x = (kScreenWidth - width) / 2;
     for (const char* c = text; *c; ++c, x += 6 * size) {
         const uint8_t* rows = GlyphRows(*c);
         if (!rows)
@@ -49,7 +49,7 @@ void DrawLine(uint16_t* out, const char* text, int top, int size)
                 if (rows[gy] & (0x10 >> gx))
                     for (int dy = 0; dy < size; ++dy)
                         for (int dx = 0; dx < size; ++dx)
-                            out[(top + gy * size + dy) * kPausedWidth + x + gx * size + dx] = kWhite;
+                            out[(top + gy * size + dy) * kScreenWidth + x + gx * size + dx] = kWhite;
     }
 }
 
@@ -58,12 +58,12 @@ void DrawLine(uint16_t* out, const char* text, int top, int size)
 void DrawPausedPicture(const uint16_t* frame, uint16_t* out)
 {
     // Half of each of red, green and blue: drop each one's lowest bit, then shift.
-    for (int i = 0; i < kPausedWidth * kPausedHeight; ++i)
+    for (int i = 0; i < kScreenWidth * kScreenHeight; ++i)
         out[i] = static_cast<uint16_t>((frame[i] >> 1) & 0x7BEF);
     const int bandTop = 84, bandBottom = 156;
     for (int y = bandTop; y < bandBottom; ++y)
-        for (int x = 0; x < kPausedWidth; ++x)
-            out[y * kPausedWidth + x] = kBand;
+        for (int x = 0; x < kScreenWidth; ++x)
+            out[y * kScreenWidth + x] = kBand;
     DrawLine(out, "PAUSED", 94, 4);
     DrawLine(out, "PRESS A KEY", 134, 2);
 }

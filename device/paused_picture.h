@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-// `frame` and `out`: kPausedWidth x kPausedHeight RGB565 pictures, row-major.
-constexpr int kPausedWidth = 320;
-constexpr int kPausedHeight = 240;
+#include "device/device.h"
+
+// `frame` and `out`: kScreenWidth x kScreenHeight RGB565 pictures, row-major.
 void DrawPausedPicture(const uint16_t* frame, uint16_t* out);
