@@ -359,8 +359,8 @@ private:
         return focusLost_ && now - focusLostAt_ >= kFocusPauseMs && now - windowOpenedAt_ >= kFocusPauseMs;
     }
 
-    // The pause: no pass of the game runs until the player presses a key (or clicks)
-    // with the window focused; channel 0 and the music hold meanwhile. The key that
+    // The pause: no pass of the game runs until the player presses a key or a pad button
+    // (or clicks) with the window focused; channel 0 and the music hold meanwhile. The key that
     // resumes is not a press for the game, nor held for it until pressed again.
     void Pause()
     {
@@ -386,6 +386,14 @@ private:
                     break;
                 case SDL_MOUSEBUTTONDOWN:
                     paused = false;
+                    break;
+                case SDL_JOYBUTTONDOWN:
+                    if (event.jbutton.which == 0) {
+                        if (padResumed_.size() <= event.jbutton.button)
+                            padResumed_.resize(event.jbutton.button + 1u, 0);
+                        padResumed_[event.jbutton.button] = 1;
+                        paused = false;
+                    }
                     break;
                 case SDL_KEYUP:
                 case SDL_ACTIVEEVENT:
@@ -504,8 +512,15 @@ private:
         pad_.buttons.resize(static_cast<size_t>(std::max(0, SDL_JoystickNumButtons(joystick_))));
         pad_.axes.resize(static_cast<size_t>(std::max(0, SDL_JoystickNumAxes(joystick_))));
         pad_.hats.resize(static_cast<size_t>(std::max(0, SDL_JoystickNumHats(joystick_))));
-        for (size_t n = 0; n < pad_.buttons.size(); ++n)
+        padResumed_.resize(pad_.buttons.size(), 0);
+        for (size_t n = 0; n < pad_.buttons.size(); ++n) {
             pad_.buttons[n] = SDL_JoystickGetButton(joystick_, static_cast<int>(n));
+            // The button that ended a pause counts for the game only once pressed again.
+            if (!pad_.buttons[n])
+                padResumed_[n] = 0;
+            else if (padResumed_[n])
+                pad_.buttons[n] = 0;
+        }
         for (size_t n = 0; n < pad_.axes.size(); ++n)
             pad_.axes[n] = SDL_JoystickGetAxis(joystick_, static_cast<int>(n));
         for (size_t n = 0; n < pad_.hats.size(); ++n)
@@ -568,6 +583,7 @@ private:
     bool focusLost_ = false;        // the window has not had the keyboard since focusLostAt_
     uint32_t focusLostAt_ = 0, windowOpenedAt_ = 0;
     int windowW_ = 0, windowH_ = 0;   // the window's size; 0 until it first opens
+    std::vector<uint8_t> padResumed_;   // by pad button: it ended a pause and is still down
     std::vector<uint16_t> lastFrame_ = std::vector<uint16_t>(kScreenWidth * kScreenHeight, 0);
     std::vector<uint16_t> pausedFrame_ = std::vector<uint16_t>(kScreenWidth * kScreenHeight, 0);
     uint32_t escapeSince_ = 0;   // ticks when Esc went down
