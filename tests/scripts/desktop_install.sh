@@ -58,6 +58,12 @@ MANDIR=$(cache CMAKE_INSTALL_MANDIR)
 case "$DATADIR" in /*) DATADIR=${DATADIR#"$PREFIX"/} ;; esac
 case "$MANDIR" in /*) MANDIR=${MANDIR#"$PREFIX"/} ;; esac
 DATADIR=${DATADIR:-share}
+# The program's folder and the game's data folder, as this build installs them (a
+# distribution's games: games/ and share/games/covert).
+BINDIR=$(cache CMAKE_INSTALL_BINDIR)
+BINDIR=${BINDIR:-bin}
+GAMEDIR=$(cache COVERT_INSTALL_DATA_DIR)
+GAMEDIR=${GAMEDIR:-$DATADIR/covert}
 MANDIR=${MANDIR:-share/man}
 
 # Three installations: where each puts its files (ROOT: the prefix as seen from here).
@@ -84,20 +90,20 @@ CASES
 check_program() {
 ROOT=$1
 # The program, run from a folder with no data, finds the installed data from where it is.
-if [ -x "$ROOT/bin/covert" ] && "$ROOT/bin/covert" --version | grep -q '^covert '; then
-    pass "bin/covert runs"
+if [ -x "$ROOT/$BINDIR/covert" ] && "$ROOT/$BINDIR/covert" --version | grep -q '^covert '; then
+    pass "$BINDIR/covert runs"
 else
-    fail "no working $ROOT/bin/covert"
+    fail "no working $ROOT/$BINDIR/covert"
 fi
-GAME_DATA=$ROOT/$DATADIR/covert/data
+GAME_DATA=$ROOT/$GAMEDIR/data
 count=0
 for f in "$DATA"/*; do
     [ -f "$f" ] || continue
     count=$((count + 1))
     cmp -s "$f" "$GAME_DATA/$(basename "$f")" || fail "data file $(basename "$f") not installed intact"
 done
-pass "$count built data files installed in $DATADIR/covert/data"
-if plays_installed "$ROOT/bin/covert"; then
+pass "$count built data files installed in $GAMEDIR/data"
+if plays_installed "$ROOT/$BINDIR/covert"; then
     pass "the installed program plays on its installed data, found from its own place"
 else
     fail "the installed program does not find its data: $(cat "$WORK/installed.err")"
@@ -229,7 +235,7 @@ else
     for option in $("$BIN" --help | sed -n 's/^  \(--[a-z-]*\).*/\1/p'); do
         grep -q -- "$option" <<<"$text" || fail "manual page does not list $option"
     done
-    for name in settings.ini screenshots "$DATADIR/covert/data" Alt+Enter F12 XDG_CONFIG_HOME XDG_DATA_HOME; do
+    for name in settings.ini screenshots "$GAMEDIR/data" Alt+Enter F12 XDG_CONFIG_HOME XDG_DATA_HOME; do
         grep -q -F -- "$name" <<<"$text" || fail "manual page does not mention $name"
     done
     pass "manual page lists the options of --help, the keys and the files"

@@ -12,6 +12,12 @@ SRC=$3
 APP=io.github.covertgame.covert
 . "$(dirname "$0")/lib/checks.sh"
 need_tools dpkg-buildpackage dpkg-deb dpkg lintian
+# Within a package build's own tests (dpkg-buildpackage sets this) the package is being
+# made already.
+if [ -n "${DEB_RULES_REQUIRES_ROOT:-}" ]; then
+    echo "skipped: inside dpkg-buildpackage"
+    exit 0
+fi
 
 # The tree as a clean checkout has it (with the changes not yet committed), no build folders.
 mkdir -p "$WORK/src/covert"
