@@ -21,7 +21,8 @@ PACKAGES="build-essential cmake pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   espeak-ng sox libvorbis-dev
   xvfb xdotool x11-utils imagemagick desktop-file-utils python3
-  clang libclang-rt-14-dev"
+  clang libclang-rt-14-dev
+  debhelper dpkg-dev lintian appstream"
 [ -n "$HANDHELD" ] && PACKAGES="$PACKAGES g++-arm-linux-gnueabi qemu-user strace"
 [ -n "$WEB" ] && PACKAGES="$PACKAGES emscripten node-acorn chromium"
 SUDO=""

@@ -89,3 +89,6 @@ enable_testing()
 add_test(NAME web.page
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/web/page_test.py
     ${CMAKE_BINARY_DIR} ${COVERT_NATIVE_BUILD}/covert ${CMAKE_SOURCE_DIR})
+# The browser helper with descriptors 3 and 4 free, as outside ctest.
+add_test(NAME web.browser_fd
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/web/browser_fd_test.py)

@@ -168,6 +168,25 @@
   }
   document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
 
+  // ---- pause: P or leaving the page; a key (or a click on the picture) resumes ----
+  var MODIFIER_KEYS = ['Shift', 'Control', 'Alt', 'Meta', 'AltGraph', 'CapsLock', 'NumLock'];
+  page.paused = false;
+  function pause() {
+    if (page.state !== 'running' || headless || page.paused) return;
+    page.paused = true;
+    setStatus('Paused: press a key to play on.');
+  }
+  function resume() {
+    page.paused = false;
+    setStatus('Playing.');
+  }
+  window.addEventListener('pointerdown', function (event) {
+    if (page.paused && stage.contains(event.target)) resume();
+  });
+  document.addEventListener('visibilitychange', function () {
+    if (document.visibilityState === 'hidden') pause();
+  });
+
   // ---- keyboard ----
   function releaseKeys() {
     heldByCode = {};
@@ -178,6 +197,19 @@
       return;
     }
     if (page.state !== 'running') return;
+    if (page.paused) {
+      // The key that resumes is the player's to the page, not a press for the game.
+      if (MODIFIER_KEYS.indexOf(event.key) < 0) {
+        event.preventDefault();
+        if (!event.repeat) resume();
+      }
+      return;
+    }
+    if (event.code === 'KeyP' && !event.ctrlKey && !event.altKey && !event.metaKey && !headless) {
+      event.preventDefault();
+      pause();
+      return;
+    }
     if (event.key === 'Enter' && event.altKey) {
       // The shell's, as on the desktop: not a START press.
       event.preventDefault();
@@ -197,7 +229,10 @@
       event.preventDefault();
     }
   });
-  window.addEventListener('blur', releaseKeys);
+  window.addEventListener('blur', function () {
+    releaseKeys();
+    pause();
+  });
 
   // ---- gamepads ----
   function padState(pad) {
@@ -246,6 +281,7 @@
       return bits;
     },
     readPad: readPad,
+    paused: function () { return page.paused; },
     presented: function (frame) {
       page.frames = frame;
       if (page.firstPictureMs === null) {

@@ -85,12 +85,17 @@ else
     fail "--data without data: status $(status neither), $(cat "$WORK/neither.err")"
 fi
 
-# A program with no data anywhere near it names the installed place it looked in.
-mkdir -p "$WORK/prefix/bin"
-cp "$BIN" "$WORK/prefix/bin/covert"
-(cd "$WORK/home" && "$WORK/prefix/bin/covert" --headless --frames 2 >/dev/null 2>"$WORK/lost.err")
-if [ $? = 0 ] && grep -qF "'$WORK/prefix/share/covert/data/screens.dat'" "$WORK/lost.err"; then
-    pass "no data found: the warning names <prefix>/share/covert/data"
+# A program with no data anywhere near it names the installed place it looked in: below
+# its prefix as the build installs it (bin/ and share/covert by default).
+cache() { sed -n "s/^$1:[A-Z]*=//p" "$(dirname "$BIN")/CMakeCache.txt" 2>/dev/null; }
+BINDIR=$(cache CMAKE_INSTALL_BINDIR)
+GAMEDIR=$(cache COVERT_INSTALL_DATA_DIR)
+BINDIR=${BINDIR:-bin} GAMEDIR=${GAMEDIR:-share/covert}
+mkdir -p "$WORK/prefix/$BINDIR"
+cp "$BIN" "$WORK/prefix/$BINDIR/covert"
+(cd "$WORK/home" && "$WORK/prefix/$BINDIR/covert" --headless --frames 2 >/dev/null 2>"$WORK/lost.err")
+if [ $? = 0 ] && grep -qF "'$WORK/prefix/$GAMEDIR/data/screens.dat'" "$WORK/lost.err"; then
+    pass "no data found: the warning names <prefix>/$GAMEDIR/data"
 else
     fail "no data found: $(cat "$WORK/lost.err")"
 fi

@@ -421,7 +421,7 @@ class Network(PageCase):
 # Key events as a US keyboard sends them: key, code, Windows key code, text.
 KEYS = {
     'z': ('z', 'KeyZ', 90, 'z'), 'x': ('x', 'KeyX', 88, 'x'), 'c': ('c', 'KeyC', 67, 'c'),
-    'q': ('q', 'KeyQ', 81, 'q'), 'space': (' ', 'Space', 32, ' '),
+    'q': ('q', 'KeyQ', 81, 'q'), 'p': ('p', 'KeyP', 80, 'p'), 'space': (' ', 'Space', 32, ' '),
     'ctrl': ('Control', 'ControlLeft', 17, None), 'enter': ('Enter', 'Enter', 13, '\r'),
     'kpenter': ('Enter', 'NumpadEnter', 13, '\r'), 'tab': ('Tab', 'Tab', 9, None),
     'rshift': ('Shift', 'ShiftRight', 16, None), 'right': ('ArrowRight', 'ArrowRight', 39, None),
@@ -531,8 +531,43 @@ class Input(Player):
         self.wait_line(start, held(1), 'X held')
         start = len(self.page.console())
         self.page.evaluate("window.dispatchEvent(new Event('blur'))")
+        # Leaving also pauses: back on the page, a key (Q, bound to nothing) plays on.
+        self.page.wait_for('covertPage.paused')
+        self.press(['q'])
+        self.release(['q'])
         self.wait_line(start, lambda l, b: l['ButtonCounters'][1] == 0, 'X let go on leaving the page')
         self.release(['x'])
+
+    def test_pause_holds_every_pass_until_a_key(self):
+        self.run_game()
+        self.idle()
+        band = (8, 8, 24)   # the pause screen's band across the picture, RGB565 widened
+
+        def passes():
+            return len(trace_lines(self.page))
+
+        def band_shown():
+            width, height, rgb = self.page.screenshot('#screen')
+            i = 3 * ((height * 100 // 240) * width + 4)   # row 100 of 240, at the left edge
+            return tuple(rgb[i:i + 3]) == band
+
+        for how, do_pause in [('P', lambda: (self.press(['p']), self.release(['p']))),
+                              ('leaving the page', lambda: self.page.evaluate("window.dispatchEvent(new Event('blur'))"))]:
+            with self.subTest(how):
+                do_pause()
+                self.page.wait_for('covertPage.paused')
+                time.sleep(0.3)
+                held = passes()
+                time.sleep(1)
+                self.assertEqual(passes(), held, 'passes ran while paused by ' + how)
+                self.assertTrue(band_shown(), 'the picture does not show the pause screen')
+                # Z, the A button, resumes and is not a press for the game.
+                start = len(self.page.console())
+                self.press(['z'])
+                self.release(['z'])
+                self.wait_line(start + 5, anything, 'five passes after the resume')
+                self.assertFalse(any(l['ButtonCounters'][0] for l in trace_lines(self.page, start)))
+                self.assertFalse(band_shown(), 'the pause screen stayed')
 
     def test_alt_enter_is_fullscreen_not_start(self):
         self.run_game()
@@ -633,6 +668,12 @@ class Recording(Player):
             self.press([key])
             self.wait_line(start, condition, what)
             self.release([key])
+            # A pause on the way, which the recording does not see.
+            for pause_key in ('p', 'q'):
+                self.page.wait_for('covertPage.paused === %s' % ('false' if pause_key == 'p' else 'true'))
+                self.press([pause_key])
+                self.release([pause_key])
+                time.sleep(0.5)
         self.assertEqual(self.wait_end(), 0)
         played = [(l['FrameCounter'], l['ButtonCounters'], l['canvas']) for l in trace_lines(self.page)]
         self.assertEqual(len(played), 150)

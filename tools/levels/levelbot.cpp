@@ -34,7 +34,9 @@
 // agent), play passes, passes with the caption over the agent's rows (in all, and during
 // a fight: an alerted enemy or an enemy bullet on screen), the share of play passes with
 // music 7, and sound effects cut off before 80 ms (the next sound on the one channel
-// started sooner, while the effect's clip still had more to play).
+// started sooner, while the effect's clip still had more to play). Then the pacing: the
+// first live enemy that came into view, the longest stretch of play passes with no live
+// enemy on screen, and the rounds in hand at a win.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -109,6 +111,8 @@ class SeenViews {
   std::array<View, kKept> views_;
 };
 
+bool Verbose = false;
+
 bool OnScreen(int x, int cameraX) { return ActorOnScreen(x - cameraX); }
 
 View Look() {
@@ -141,7 +145,6 @@ View Look() {
 
 // ---- What the player remembers of the map, and its feel for its own movement ----
 
-bool Verbose = false;
 constexpr uint8_t kUnknown = 255;
 std::vector<uint8_t> Known(kMapCells, kUnknown);
 
@@ -262,6 +265,14 @@ struct Stats {
   int effects = 0, effectsCut = 0, effectsUnheard = 0;
   int hitPointsLeft = 0, shotsFired = 0, kills = 0;
   int lastX = 0;
+  // Pacing: the first live enemy seen (its x, and the agent's x then; -1: none), the
+  // longest run of play passes with no live enemy on screen (message reading not
+  // counted) and the agent's x where it began and ended, and the rounds in hand when
+  // the level was won (-1: not won).
+  int firstEnemyX = -1, firstEnemyAgentX = -1;
+  int longestCalm = 0, calmFromX = 0, calmToX = 0;
+  int roundsAtEnd = -1;
+  int bossHits = 0, bossHitsFromBehind = 0;  // hits on special enemies; of them, from behind
 };
 
 std::map<std::string, int> ClipMilliseconds;
@@ -293,15 +304,18 @@ class Meter {
   }
 
   // After every pass: the real state and the audio calls the pass made.
-  void Observe() {
+  // `watching`: the player has not begun to play yet (its first passes only look).
+  void Observe(bool watching) {
     const Entity& a = gWorld.EntityTable[0];
     ++s_.passes;
     if (gSurvivors.LoadedLevel != loaded_) {
       loaded_ = gSurvivors.LoadedLevel;
       for (int i = 0; i < kEntities; ++i) hp_[i] = gWorld.EntityTable[i].hitPoints, alert_[i] = 0;
       rounds_ = gWorld.AmmoA + gWorld.AmmoB;
+      calm_ = 0;
     }
     const bool play = gScene.CurrentScene == kSceneGameplay && gWorld.GameplaySubState == kGameplayPlay;
+    if (play && !watching) ObservePacing();
     if (play) {
       ++s_.playPasses;
       if (gSound.CurrentMusic == 7) ++s_.music7;
@@ -314,6 +328,11 @@ class Meter {
         alert_[i] = e.hitPoints > 0 ? e.alertTimer : 0;
         if (e.hitPoints > 0 && e.alertTimer > 50 && OnScreen(e.x, gWorld.CameraX)) fight = true, fighter = i;
         if (hp_[i] > 0 && e.hitPoints <= 0) ++s_.kills;
+        // A special enemy hit while it looks away from the agent cannot answer the blow.
+        if ((e.type & 1) && e.hitPoints < hp_[i] && hp_[i] > 0) {
+          ++s_.bossHits;
+          if ((e.facing == 0) != (a.x >= e.x)) ++s_.bossHitsFromBehind;
+        }
         hp_[i] = e.hitPoints;
       }
       for (const Bullet& b : gWorld.BulletTable)
@@ -331,6 +350,7 @@ class Meter {
     }
     if (gScene.CurrentScene == kSceneGameplay && hp_[0] > 0 && a.hitPoints < hp_[0]) {
       ++s_.hits;
+      if (Verbose) std::fprintf(stderr, "hit at agent x %d y %d (column %d), %d hit points left\n", a.x, a.y, a.x / 2, a.hitPoints);
       if (a.hitPoints <= 0) ++s_.deaths;
     }
     hp_[0] = a.hitPoints;
@@ -366,19 +386,48 @@ class Meter {
     int pass, length;
   };
 
-  // The ink of the caption's three lines (rows 2 to 12 of each 16-row line, drawn from row
-  // CaptionCountdown / 12 + 16 this pass) against the rows of the agent's body.
+  // First enemy and enemy-free stretches, over the play passes of every attempt.
+  void ObservePacing() {
+    const Entity& a = gWorld.EntityTable[0];
+    int seen = -1;
+    for (int i = 1; i < kEntities; ++i) {
+      const Entity& e = gWorld.EntityTable[i];
+      if (e.active && e.hitPoints > 0 && OnScreen(e.x, gWorld.CameraX)) {
+        seen = i;
+        break;
+      }
+    }
+    if (seen > 0 && s_.firstEnemyX < 0) s_.firstEnemyX = gWorld.EntityTable[seen].x, s_.firstEnemyAgentX = a.x;
+    if (seen > 0 || a.hitPoints <= 0) {
+      calm_ = 0;
+      return;
+    }
+    if (calm_++ == 0) calmFromX_ = a.x;
+    if (calm_ > s_.longestCalm) s_.longestCalm = calm_, s_.calmFromX = calmFromX_, s_.calmToX = a.x;
+  }
+
+  // The ink of the caption's lines (rows 2 to 12 of each 16-row line, drawn from row
+  // CaptionCountdown / 12 + 16 this pass) against the rows of the agent's body; a blank
+  // line has no ink.
   static bool CaptionRowsOverAgent() {
+    const char* caption = CaptionFor(gScene.CaptionId);
+    if (!caption) return false;
     // The caption was drawn with the countdown before this pass's decrease.
     const int top = (gScene.CaptionCountdown + 1) / 12 + 16;
     const Entity& a = gWorld.EntityTable[0];
-    return top + 2 <= a.y - 1 && a.y - a.bodyHeight <= top + 44;
+    for (int k = 0; k < 3; ++k) {
+      const char* line = caption + 16 * k;
+      if (std::all_of(line, line + 16, [](char c) { return c == ' '; })) continue;
+      if (top + 16 * k + 2 <= a.y - 1 && a.y - a.bodyHeight <= top + 16 * k + 12) return true;
+    }
+    return false;
   }
 
  private:
   Stats& s_;
   std::map<std::pair<int, int>, std::pair<int, int>> captionFights_;
   int loaded_ = -1, rounds_ = 0;
+  int calm_ = 0, calmFromX_ = 0;
   int hp_[kEntities] = {};
   int alert_[kEntities] = {};
   Sound sound_{};
@@ -800,7 +849,7 @@ Stats PlayLevel(int level, int run, const BotOptions& o, const char* argv0) {
     const int pass = s.passes;
     const uint32_t mask = pass <= watch ? 0 : player.Decide(pass, seen);
     driver::Pass(mask);
-    meter.Observe();
+    meter.Observe(pass <= watch);
     seen.Record(pass, Look());
     if (!o.shots.empty() && gScene.CurrentScene == kSceneGameplay &&
         ((o.shotEvery > 0 && pass % o.shotEvery == 0) || s.hits != lastHits)) {
@@ -821,6 +870,7 @@ Stats PlayLevel(int level, int run, const BotOptions& o, const char* argv0) {
     }
     if (gScene.CurrentScene == kSceneLevelComplete) {
       s.completed = true;
+      s.roundsAtEnd = gWorld.AmmoA + gWorld.AmmoB;
       break;
     }
     if (s.deaths >= kLives) break;
@@ -877,6 +927,43 @@ void PrintLevels(const std::vector<Stats>& all, int runs) {
                 play ? 100.0 * caption / play : 0.0, fight / n, play ? 100.0 * music / play : 0.0, cut, effects, unheard);
   }
   std::printf("(%d runs a level; sums over the runs except where it says per run)\n", runs);
+}
+
+// Pacing per level: where the first live enemy came into view, the longest stretch of play
+// with none on screen (message reading left out), the rounds left at a win, and the hits
+// on special enemies that were looking away from the agent (sums over the runs); with
+// --per-run, one line a run as well.
+void PrintPacing(const std::vector<Stats>& all, bool perRun) {
+  std::printf("level  run  first enemy x (agent x)  longest enemy-free passes (agent x from-to)  rounds at the end  "
+              "special hit from behind\n");
+  for (int level = 0; level <= 6; ++level) {
+    int n = 0, won = 0, rounds = 0, roundsMax = -1, firstMin = 1 << 30, firstMax = -1, agentMax = -1;
+    int bossHits = 0, behind = 0;
+    const Stats* calm = nullptr;
+    for (const Stats& s : all) {
+      if (s.level != level) continue;
+      ++n;
+      if (perRun)
+        std::printf("%5d  %3d  %12d (%5d)  %24d (%5d-%5d)  %17d  %9d of %3d\n", level, s.run, s.firstEnemyX,
+                    s.firstEnemyAgentX, s.longestCalm, s.calmFromX, s.calmToX, s.roundsAtEnd, s.bossHitsFromBehind,
+                    s.bossHits);
+      bossHits += s.bossHits;
+      behind += s.bossHitsFromBehind;
+      if (s.firstEnemyX >= 0) {
+        firstMin = std::min(firstMin, s.firstEnemyX);
+        firstMax = std::max(firstMax, s.firstEnemyX);
+        agentMax = std::max(agentMax, s.firstEnemyAgentX);
+      }
+      if (!calm || s.longestCalm > calm->longestCalm) calm = &s;
+      if (s.roundsAtEnd >= 0) ++won, rounds += s.roundsAtEnd, roundsMax = std::max(roundsMax, s.roundsAtEnd);
+    }
+    if (n == 0) continue;
+    char first[48] = "none", end[48] = "-";
+    if (firstMax >= 0) std::snprintf(first, sizeof first, "%d-%d (to %d)", firstMin, firstMax, agentMax);
+    if (won) std::snprintf(end, sizeof end, "%.1f (max %d)", double(rounds) / won, roundsMax);
+    std::printf("%5d  all  %23s  %24d (%5d-%5d)  %17s  %9d of %3d\n", level, first, calm->longestCalm, calm->calmFromX,
+                calm->calmToX, end, behind, bossHits);
+  }
 }
 
 const char kUsage[] =
@@ -963,5 +1050,6 @@ int main(int argc, char** argv) {
   }
   if (o.perRun) PrintRuns(all);
   PrintLevels(all, o.onlyRun >= 0 ? 1 : o.runs);  // the runs played of each level
+  PrintPacing(all, o.perRun);
   return allDone ? 0 : 1;
 }
