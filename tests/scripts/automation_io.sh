@@ -28,12 +28,12 @@ while IFS='|' read -r path message; do
 done <<CASES
 $WORK/dir|option '--input': cannot read '$WORK/dir': Is a directory
 /proc/self/mem|option '--input': cannot read '/proc/self/mem': Input/output error
-/dev/zero|option '--input': '/dev/zero' holds more than 64 MiB, more than a button script may
+/dev/zero|option '--input': '/dev/zero' holds more than 8 MiB, more than a button script may
 CASES
 
 # --- A bad token is quoted: 40 bytes at most, control bytes escaped, a NUL kept ---
-python3 -c "import sys; open(sys.argv[1], 'w').write('5 ' + 'Q' * (20 << 20) + '\n')" "$WORK/long.txt"
-check "a 20 MiB token gives a short message" eval '
+python3 -c "import sys; open(sys.argv[1], 'w').write('5 ' + 'Q' * (4 << 20) + '\n')" "$WORK/long.txt"
+check "a 4 MiB token gives a short message" eval '
   run --input "$WORK/long.txt"; status_is 2 &&
   grep -qF "long.txt:1: unknown button '"'"'$(printf "Q%.0s" $(seq 40))...'"'"'" "$WORK/err" && [ "$(wc -c <"$WORK/err")" -lt 400 ]'
 printf '5 A\033[31mRED\0tail\n' >"$WORK/esc.txt"
