@@ -117,6 +117,51 @@ bool CanWriteFileAt(const std::string& path, std::string& why)
     return true;
 }
 
+// Whether the recording can be made at `path`: it is written beside its name and renamed
+// over it, so the folder must take a new file, and what is there must be a regular file
+// (renaming over a device or a FIFO would replace it).
+bool CanRecordAt(const std::string& path, std::string& why)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            why = "it is a directory";
+            return false;
+        }
+        if (!S_ISREG(st.st_mode)) {
+            why = "not a regular file";
+            return false;
+        }
+    }
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    if (!IsDirectory(folder)) {
+        why = "no directory '" + folder + "'";
+        return false;
+    }
+    if (access(folder.c_str(), W_OK | X_OK) != 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+// What names one file, however it is spelt: the file itself where it exists, else its
+// folder's real path and its own name.
+std::string FileIdentity(const std::string& path)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0)
+        return "file " + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    char* real = realpath(folder.c_str(), nullptr);
+    const std::string where = real ? real : folder;
+    std::free(real);
+    return "name " + where + "/" + name;
+}
+
 // A data folder counts only when it holds the picture bank: any other folder named
 // data (one in $HOME, where the desktop entry starts the game) is not the game's.
 bool HoldsGameData(const std::string& folder)
@@ -368,6 +413,26 @@ int ParseOptions(int argc, char** argv, bool& exitNow)
         if (!CanWriteFileAt(shot.path, why))
             return OptionError(what + ": cannot write '" + shot.path + "': " + why);
     }
+    if (!RunOptions.recordPath.empty()) {
+        std::string why;
+        if (!CanRecordAt(RunOptions.recordPath, why))
+            return OptionError("option '--record': cannot write '" + RunOptions.recordPath + "': " + why);
+    }
+    // Two outputs under one name would leave only one of them.
+    {
+        std::vector<std::pair<std::string, std::string>> outputs;   // option and path
+        if (!RunOptions.tracePath.empty() && RunOptions.tracePath != "-")
+            outputs.push_back({"--trace", RunOptions.tracePath});
+        if (!RunOptions.recordPath.empty())
+            outputs.push_back({"--record", RunOptions.recordPath});
+        for (const Screenshot& shot : RunOptions.screenshots)
+            outputs.push_back({"--screenshot", shot.path});
+        for (size_t i = 0; i < outputs.size(); ++i)
+            for (size_t j = 0; j < i; ++j)
+                if (FileIdentity(outputs[i].second) == FileIdentity(outputs[j].second))
+                    return OptionError("options '" + outputs[j].first + "' and '" + outputs[i].first +
+                                       "' both write '" + outputs[i].second + "'");
+    }
     if (!RunOptions.dataDir.empty()) {
         const std::string& d = RunOptions.dataDir;
         if (!IsDirectory(d))
@@ -388,17 +453,8 @@ int ParseOptions(int argc, char** argv, bool& exitNow)
                                "': " + std::strerror(errno));
         CollectTraceEvents(true);
     }
-    if (!RunOptions.recordPath.empty()) {
-        // Fail now rather than after a long session.
-        const std::string tmp = RunOptions.recordPath + ".part";
-        FILE* f = std::fopen(tmp.c_str(), "w");
-        if (!f)
-            return OptionError("option '--record': cannot write '" + tmp + "': " +
-                               std::strerror(errno));
-        std::fclose(f);
-        std::remove(tmp.c_str());
+    if (!RunOptions.recordPath.empty())
         StartRecording(RunOptions.recordPath);
-    }
     return 0;
 }
 

@@ -16,6 +16,7 @@ int main(int argc, char** argv)
     ResolveDataRoot(argv[0]);
     // Registered before the exit handler, so it runs after it: the trace ends complete.
     std::atexit(CloseHarness);
+    CatchStopSignals();
     WindowRequest window;
     window.scale = RunOptions.scale;
     window.fullscreen = RunOptions.fullscreen;
@@ -25,5 +26,7 @@ int main(int argc, char** argv)
     LoadAssets();
     ApplyWarp();
     MainLoop();
-    return FinishHarness();
+    const int finished = FinishHarness();
+    // Ended by a signal: its conventional status, once everything is written.
+    return finished != 0 || !StopSignal() ? finished : 128 + StopSignal();
 }

@@ -3,6 +3,7 @@
 #include "program/startup.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,6 +28,13 @@ constexpr uint16_t kAudioU16LSB = 0x0010;
 
 // Decided once at start-up, before the exit handler can run.
 bool HandheldSteps = false;
+
+volatile sig_atomic_t CaughtSignal = 0;
+
+void NoteStopSignal(int signal)
+{
+    CaughtSignal = signal;
+}
 
 // Leading and trailing blanks and tabs off.
 const char* Trim(char* text)
@@ -113,6 +121,22 @@ void HandOverToLauncher(const HandheldPaths& paths)
 {
     if (chdir(paths.launcherDir) == 0)
         execl(paths.launcher, paths.launcher, static_cast<char*>(nullptr));
+}
+
+void CatchStopSignals()
+{
+    struct sigaction action = {};
+    action.sa_handler = NoteStopSignal;
+    sigemptyset(&action.sa_mask);
+    // Writes and waits go on; the loop looks at the flag after each pass.
+    action.sa_flags = SA_RESTART;
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(signal, &action, nullptr);
+}
+
+int StopSignal()
+{
+    return CaughtSignal;
 }
 
 void ResetProgramState()
@@ -204,8 +228,9 @@ void MainLoop()
         RunPass();
         if (limited && ++passes >= RunOptions.frames)
             break;
-        // Closing the desktop window ends the game like the end of the credits.
-        if (Dev()->QuitRequested())
+        // Closing the desktop window ends the game like the end of the credits; so does
+        // a request to stop from outside.
+        if (Dev()->QuitRequested() || StopSignal())
             break;
         // So does an output that can no longer be written (reported already).
         if (WriteFailed())

@@ -8,9 +8,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <sstream>
 
 #include "device/device.h"
 #include "device/quote.h"
@@ -77,7 +78,16 @@ std::vector<Span> RecordedButtons;
 std::vector<Span> RecordedBusy;
 bool Recording_ = false;
 std::string RecordPath;
+// The file under RecordPath once it has been made (-1 before), how many of its bytes are
+// whole lines, and how many runs of each list it holds.
+int RecordFd = -1;
+off_t RecordedBytes = 0;
+size_t ButtonRunsWritten = 0;
+size_t BusyRunsWritten = 0;
+bool BusyNoteWritten = false;
 uint32_t RecordedUpTo = 0;   // the passes the file under RecordPath holds: 0 .. this - 1
+uint32_t LastRecordedPass = 0;
+bool AnyPassRecorded = false;
 
 // What a failed write leaves under the recording's name.
 std::string RecordingNote()
@@ -124,14 +134,6 @@ std::string ButtonList(uint32_t buttons)
 }
 
 namespace {
-
-void WriteRun(FILE* f, const Span& r, const std::string& what)
-{
-    if (r.first == r.last)
-        std::fprintf(f, "%u %s\n", r.first, what.c_str());
-    else
-        std::fprintf(f, "%u-%u %s\n", r.first, r.last, what.c_str());
-}
 
 // Appends `pass` to a list of runs, extending the last run when it goes on with the same value.
 void AddToRuns(std::vector<Span>& runs, uint32_t pass, uint32_t value)
@@ -501,10 +503,18 @@ bool ScriptChannelBusy(uint32_t pass, bool byClipLength)
 
 void StartRecording(const std::string& path)
 {
+    if (RecordFd >= 0)
+        close(RecordFd);
     RecordPath = path;
     RecordedButtons.clear();
     RecordedBusy.clear();
+    RecordFd = -1;
+    RecordedBytes = 0;
+    ButtonRunsWritten = 0;
+    BusyRunsWritten = 0;
+    BusyNoteWritten = false;
     RecordedUpTo = 0;
+    AnyPassRecorded = false;
     Recording_ = true;
 }
 
@@ -513,6 +523,8 @@ void RecordPoll(uint32_t pass, uint32_t buttons)
     if (!Recording_)
         return;
     AddToRuns(RecordedButtons, pass, buttons);
+    LastRecordedPass = pass;
+    AnyPassRecorded = true;
 }
 
 void RecordChannelBusy(uint32_t pass, bool busy, bool byClipLength)
@@ -526,53 +538,150 @@ void RecordChannelBusy(uint32_t pass, bool busy, bool byClipLength)
         FlushRecording();
 }
 
-void FlushRecording()
+namespace {
+
+// Writes all of `text` at the end of fd; the errno of a failure, else 0.
+int WriteAll(int fd, const std::string& text)
+{
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : EIO;
+        done += static_cast<size_t>(n);
+    }
+    return 0;
+}
+
+std::string RunLine(const Span& r, const std::string& what)
+{
+    char range[32];
+    if (r.first == r.last)
+        std::snprintf(range, sizeof range, "%u ", r.first);
+    else
+        std::snprintf(range, sizeof range, "%u-%u ", r.first, r.last);
+    return range + what + "\n";
+}
+
+// The lines of the runs that can no longer change, in pass order. A run still growing
+// (the one the last pass belongs to) and every run from its first pass on wait for a
+// later flush, so the file stays in pass order; at the end (`all`) everything goes.
+// `upTo` is then the first pass the file does not yet hold.
+std::string NewLines(bool all, uint32_t& upTo)
+{
+    uint64_t limit = AnyPassRecorded ? static_cast<uint64_t>(LastRecordedPass) + 1 : 0;
+    if (!all) {
+        // Buttons up is no line, so a run of them held open costs nothing.
+        if (!RecordedButtons.empty() && RecordedButtons.back().value && RecordedButtons.back().last == LastRecordedPass)
+            limit = std::min<uint64_t>(limit, RecordedButtons.back().first);
+        if (!RecordedBusy.empty() && RecordedBusy.back().last == LastRecordedPass)
+            limit = std::min<uint64_t>(limit, RecordedBusy.back().first);
+    }
+    std::string out;
+    size_t& b = ButtonRunsWritten;
+    size_t& c = BusyRunsWritten;
+    for (;;) {
+        const bool button = b < RecordedButtons.size() && (all || RecordedButtons[b].first < limit);
+        const bool busy = c < RecordedBusy.size() && (all || RecordedBusy[c].first < limit);
+        if (!button && !busy)
+            break;
+        if (button && (!busy || RecordedButtons[b].first <= RecordedBusy[c].first)) {
+            const Span& r = RecordedButtons[b++];
+            if (r.value)
+                out += RunLine(r, ButtonList(r.value));
+        } else {
+            const Span& r = RecordedBusy[c++];
+            if (!BusyNoteWritten) {
+                out += std::string("# ") + kChannelBusyWord +
+                       " lines: passes where channel 0 played otherwise than the clip lengths say\n";
+                BusyNoteWritten = true;
+            }
+            out += RunLine(r, std::string(kChannelBusyWord) + (r.value ? " 1" : " 0"));
+        }
+    }
+    upTo = static_cast<uint32_t>(std::min<uint64_t>(limit, UINT32_MAX));
+    return out;
+}
+
+// The file is made under a name of its own beside RecordPath, written and synced whole,
+// then renamed over RecordPath; from then on each flush appends the lines that are new
+// and syncs them, so a flush costs what it adds. What is under RecordPath is therefore
+// always a whole recording: a write that fails is cut back to the last whole line.
+void WriteRecording(bool all)
 {
     if (!Recording_)
         return;
-    const std::string tmp = RecordPath + ".part";
-    FILE* f = std::fopen(tmp.c_str(), "w");
-    if (!f) {
-        ReportWriteFailure("recording", tmp, errno, RecordingNote());
-        Recording_ = false;
+    const size_t buttonsBefore = ButtonRunsWritten, busyBefore = BusyRunsWritten;
+    const bool noteBefore = BusyNoteWritten;
+    uint32_t upTo = 0;
+    std::string text = NewLines(all, upTo);
+    int err = 0;
+    if (RecordFd < 0) {
+        text = "# covert button recording\n" + text;
+        std::string tmp = RecordPath + ".XXXXXX";
+        const int fd = mkstemp(&tmp[0]);
+        if (fd < 0) {
+            ReportWriteFailure("recording", RecordPath, errno, RecordingNote());
+            Recording_ = false;
+            return;
+        }
+        // mkstemp makes the file for its owner alone; a recording is an ordinary file.
+        const mode_t mask = umask(0);
+        umask(mask);
+        if (fchmod(fd, 0666 & ~mask) != 0 || (err = WriteAll(fd, text)) != 0 || fsync(fd) != 0 ||
+            rename(tmp.c_str(), RecordPath.c_str()) != 0) {
+            if (!err)
+                err = errno;
+            close(fd);
+            unlink(tmp.c_str());
+            ReportWriteFailure("recording", RecordPath, err, RecordingNote());
+            Recording_ = false;
+            return;
+        }
+        RecordFd = fd;
+        RecordedBytes = static_cast<off_t>(text.size());
+        RecordedUpTo = upTo;
         return;
     }
-    errno = 0;
-    std::fprintf(f, "# covert button recording\n");
-    if (!RecordedBusy.empty())
-        std::fprintf(f, "# %s lines: passes where channel 0 played otherwise than the clip lengths say\n",
-                     kChannelBusyWord);
-    // Both kinds of line in pass order.
-    size_t b = 0, c = 0;
-    while (b < RecordedButtons.size() || c < RecordedBusy.size()) {
-        if (c >= RecordedBusy.size() || (b < RecordedButtons.size() && RecordedButtons[b].first <= RecordedBusy[c].first)) {
-            const Span& r = RecordedButtons[b++];
-            if (r.value)
-                WriteRun(f, r, ButtonList(r.value));
-        } else {
-            const Span& r = RecordedBusy[c++];
-            WriteRun(f, r, std::string(kChannelBusyWord) + (r.value ? " 1" : " 0"));
-        }
+    if (text.empty()) {
+        RecordedUpTo = upTo;
+        return;
     }
-    int err = 0;
-    if (std::ferror(f) || std::fflush(f) != 0 || fsync(fileno(f)) != 0)
-        err = errno ? errno : EIO;
-    if (std::fclose(f) != 0 && !err)
-        err = errno;
-    if (!err && std::rename(tmp.c_str(), RecordPath.c_str()) != 0)
+    err = WriteAll(RecordFd, text);
+    if (!err && fdatasync(RecordFd) != 0)
         err = errno;
     if (err) {
-        std::remove(tmp.c_str());
+        // Back to the last whole line, so the file still replays.
+        if (ftruncate(RecordFd, RecordedBytes) == 0)
+            fdatasync(RecordFd);
+        ButtonRunsWritten = buttonsBefore;
+        BusyRunsWritten = busyBefore;
+        BusyNoteWritten = noteBefore;
         ReportWriteFailure("recording", RecordPath, err, RecordingNote());
+        close(RecordFd);
+        RecordFd = -1;
         Recording_ = false;
         return;
     }
-    RecordedUpTo = RecordedButtons.empty() ? 0 : RecordedButtons.back().last + 1;
+    RecordedBytes += static_cast<off_t>(text.size());
+    RecordedUpTo = upTo;
+}
+
+}  // namespace
+
+void FlushRecording()
+{
+    WriteRecording(false);
 }
 
 void StopRecording()
 {
-    FlushRecording();
+    WriteRecording(true);
+    if (RecordFd >= 0)
+        close(RecordFd);
+    RecordFd = -1;
     Recording_ = false;
 }
 
