@@ -87,6 +87,28 @@ bool IsDirectory(const std::string& path)
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// The folder `path` would be made in.
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Whether a new file can be made in `path`'s folder; on no, `why` says why.
+bool FolderTakesNewFile(const std::string& path, std::string& why)
+{
+    const std::string folder = FolderOf(path);
+    if (!IsDirectory(folder)) {
+        why = "no directory '" + folder + "'";
+        return false;
+    }
+    if (access(folder.c_str(), W_OK | X_OK) != 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
 // Whether a file can be written at `path` later in the run, found out without leaving
 // anything there: an existing file must be writable, a new one must be creatable in its
 // folder. On no, `why` says why.
@@ -104,17 +126,7 @@ bool CanWriteFileAt(const std::string& path, std::string& why)
         }
         return true;
     }
-    const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    if (!IsDirectory(folder)) {
-        why = "no directory '" + folder + "'";
-        return false;
-    }
-    if (access(folder.c_str(), W_OK | X_OK) != 0) {
-        why = std::strerror(errno);
-        return false;
-    }
-    return true;
+    return FolderTakesNewFile(path, why);
 }
 
 // Whether the recording can be made at `path`: it is written beside its name and renamed
@@ -123,27 +135,11 @@ bool CanWriteFileAt(const std::string& path, std::string& why)
 bool CanRecordAt(const std::string& path, std::string& why)
 {
     struct stat st;
-    if (stat(path.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) {
-            why = "it is a directory";
-            return false;
-        }
-        if (!S_ISREG(st.st_mode)) {
-            why = "not a regular file";
-            return false;
-        }
-    }
-    const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    if (!IsDirectory(folder)) {
-        why = "no directory '" + folder + "'";
+    if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        why = S_ISDIR(st.st_mode) ? "it is a directory" : "not a regular file";
         return false;
     }
-    if (access(folder.c_str(), W_OK | X_OK) != 0) {
-        why = std::strerror(errno);
-        return false;
-    }
-    return true;
+    return FolderTakesNewFile(path, why);
 }
 
 // What names one file, however it is spelt: the file itself where it exists, else its
@@ -153,8 +149,8 @@ std::string FileIdentity(const std::string& path)
     struct stat st;
     if (stat(path.c_str(), &st) == 0)
         return "file " + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+    const std::string folder = FolderOf(path);
     const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     char* real = realpath(folder.c_str(), nullptr);
     const std::string where = real ? real : folder;
