@@ -627,10 +627,12 @@ void WriteRecording(bool all)
             Recording_ = false;
             return;
         }
-        // mkstemp makes the file for its owner alone; a recording is an ordinary file.
+        // mkstemp makes the file for its owner alone; a recording is an ordinary file,
+        // as the umask makes one (and always the owner's to read and write: Emscripten's
+        // umask masks every bit).
         const mode_t mask = umask(0);
         umask(mask);
-        if (fchmod(fd, 0666 & ~mask) != 0 || (err = WriteAll(fd, text)) != 0 || fsync(fd) != 0 ||
+        if (fchmod(fd, (0666 & ~mask) | 0600) != 0 || (err = WriteAll(fd, text)) != 0 || fsync(fd) != 0 ||
             rename(tmp.c_str(), RecordPath.c_str()) != 0) {
             if (!err)
                 err = errno;
