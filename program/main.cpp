@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "device/device.h"
+#include "device/headless_device.h"
 #include "program/harness.h"
 #include "program/startup.h"
 #include "scenes/scenes.h"
@@ -17,11 +18,7 @@ int main(int argc, char** argv)
     // Registered before the exit handler, so it runs after it: the trace ends complete.
     std::atexit(CloseHarness);
     CatchStopSignals();
-    WindowRequest window;
-    window.scale = RunOptions.scale;
-    window.fullscreen = RunOptions.fullscreen;
-    window.windowed = RunOptions.windowed;
-    SetDevice(RunOptions.headless ? HeadlessDevice() : SdlDevice(window));
+    SetDevice(RunOptions.headless ? HeadlessDevice() : NativeDevice());
     StartUp();
     LoadAssets();
     ApplyWarp();

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "device/device.h"
+#include "device/headless_device.h"
 #include "game/world.h"
 #include "program/startup.h"
 #include "scenes/scenes.h"
@@ -102,9 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     LevelNumber = static_cast<uint8_t>(level);
     // The whole pass as the main loop runs it, the presentation included.
     for (int pass = 0; pass < kPasses && RunningFlag; ++pass) {
-        FrameTick();
-        PresentFrame();
-        ++FrameCounter;
+        RunPass();
     }
     unlink(path.c_str());
     return 0;
