@@ -76,9 +76,10 @@ bool ScriptChannelBusy(uint32_t pass, bool byClipLength);
 
 // Recording: StartRecording names the file; RecordPass is called once a pass with the
 // 18-bit button mask of its poll, the ChannelBusy it saw and what the clip-length clock
-// says (a ChannelBusy line is written where they differ); FlushRecording writes the
-// recording so far under its name, atomically; StopRecording writes it a last time and
-// ends it.
+// says (a ChannelBusy line is written where they differ); FlushRecording adds to the file
+// the lines that can no longer change (made under a name of its own and renamed into place
+// the first time, appended to afterwards, so the file under its name is whole at every
+// moment and each flush costs what it adds); StopRecording writes the rest and ends it.
 void StartRecording(const std::string& path);
 void RecordPass(uint32_t pass, uint32_t buttons, bool busy, bool byClipLength);
 void FlushRecording();

@@ -70,11 +70,11 @@ with open(sys.argv[1], 'w') as f:
 check "a recording whose first write does not fit: none at all, status 1" eval '
   limited 1 --frames 600 --input "$WORK/busy.txt" --record "$WORK/rec1.txt"; status_is 1 &&
   err_is "covert: cannot write recording '"'"'$WORK/rec1.txt'"'"': File too large (no recording was written)" &&
-  [ ! -e "$WORK/rec1.txt" ] && [ ! -e "$WORK/rec1.txt.part" ]'
+  [ ! -e "$WORK/rec1.txt" ] && [ -z "$(ls "$WORK" | grep "^rec1\.txt.")" ]'
 check "a recording that outgrows the disk later keeps its last whole version" eval '
   limited 8 --frames 1000 --input "$WORK/busy.txt" --record "$WORK/rec2.txt"; status_is 1 &&
   grep -qF "covert: cannot write recording '"'"'$WORK/rec2.txt'"'"': File too large (the file holds passes 0-" "$WORK/err" &&
-  [ ! -e "$WORK/rec2.txt.part" ] && tail -1 "$WORK/rec2.txt" | grep -qE "^[0-9]+ [A-Z+]+$" && grep -qF "0-499 only)" "$WORK/err" &&
+  [ -z "$(ls "$WORK" | grep "^rec2\.txt.")" ] && tail -1 "$WORK/rec2.txt" | grep -qE "^[0-9]+ [A-Z+]+$" && grep -qF "0-499 only)" "$WORK/err" &&
   { run --frames 10 --input "$WORK/rec2.txt"; status_is 0; }'
 
 # --- Recording: refused before the first pass where it could never be written ---
