@@ -20,10 +20,10 @@ PACKAGES="build-essential cmake pkg-config
   libsdl1.2-dev libsdl-mixer1.2-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   espeak-ng sox libvorbis-dev
-  xvfb xdotool x11-utils imagemagick desktop-file-utils python3
+  xvfb xdotool x11-utils imagemagick desktop-file-utils python3 strace
   clang libclang-rt-14-dev
   debhelper dpkg-dev lintian appstream"
-[ -n "$HANDHELD" ] && PACKAGES="$PACKAGES g++-arm-linux-gnueabi qemu-user strace"
+[ -n "$HANDHELD" ] && PACKAGES="$PACKAGES g++-arm-linux-gnueabi qemu-user"
 [ -n "$WEB" ] && PACKAGES="$PACKAGES emscripten node-acorn chromium"
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO=sudo

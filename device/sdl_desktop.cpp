@@ -105,22 +105,6 @@ bool NonEmptyVariable(const char* name)
     return v && *v;
 }
 
-// Screenshot name: covert-NNNN.png, one past the highest number already in `dir`.
-int NextScreenshotNumber(const std::string& dir)
-{
-    int highest = 0;
-    if (DIR* d = opendir(dir.c_str())) {
-        while (const dirent* e = readdir(d)) {
-            int n = 0;
-            char tail[8] = {0};
-            if (std::sscanf(e->d_name, "covert-%d.%4s", &n, tail) == 2 && std::strcmp(tail, "png") == 0)
-                highest = std::max(highest, n);
-        }
-        closedir(d);
-    }
-    return highest + 1;
-}
-
 class DesktopSdl final : public SdlAudio {
 public:
     DesktopSdl() : SdlAudio(false) {}
@@ -542,9 +526,10 @@ private:
             return;
         }
         // Claim the name first, so an existing picture is never overwritten.
-        for (int n = NextScreenshotNumber(dir), tries = 0; tries < 1000; ++n, ++tries) {
-            char name[32];
-            std::snprintf(name, sizeof name, "/covert-%04d.png", n);
+        uint64_t n = NextScreenshotNumber(dir);
+        for (int tries = 0; tries < 1000; ++n, ++tries) {
+            char name[40];
+            std::snprintf(name, sizeof name, "/covert-%04llu.png", static_cast<unsigned long long>(n));
             const std::string path = dir + name;
             const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
             if (fd < 0) {

@@ -2,6 +2,8 @@
 // exit handler. Fatal start-up failures exit with status 1 through the exit handler.
 #include "program/startup.h"
 
+#include <signal.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -21,6 +23,33 @@
 #include "services/random.h"
 #include "services/state.h"
 
+namespace {
+
+volatile sig_atomic_t gCaughtSignal = 0;
+
+void NoteStopSignal(int signal)
+{
+    gCaughtSignal = signal;
+}
+
+}  // namespace
+
+void CatchStopSignals()
+{
+    struct sigaction action = {};
+    action.sa_handler = NoteStopSignal;
+    sigemptyset(&action.sa_mask);
+    // Writes and waits go on; the loop looks at the flag after each pass.
+    action.sa_flags = SA_RESTART;
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(signal, &action, nullptr);
+}
+
+int StopSignal()
+{
+    return gCaughtSignal;
+}
+
 void ResetProgramState()
 {
     ResetServicesState();
@@ -32,6 +61,7 @@ void ResetProgramState()
     ResetHarness();
     ResetDataRoot();
     ResetHeadlessDevice();
+    gCaughtSignal = 0;
 }
 
 int ReadCommandLine(int argc, char** argv, bool& exitNow)
@@ -57,10 +87,13 @@ int RunProgram(int argc, char** argv, Device* native)
         return status;
     // Registered before the exit handler, so it runs after it: the trace ends complete.
     std::atexit(CloseHarness);
+    CatchStopSignals();
     SetDevice(gOptions.headless ? HeadlessDevice() : native);
     StartProgram();
     MainLoop();
-    return FinishHarness();
+    const int finished = FinishHarness();
+    // Ended by a signal: its conventional status, once everything is written.
+    return finished != 0 || !StopSignal() ? finished : 128 + StopSignal();
 }
 
 void StartUp()
@@ -150,8 +183,9 @@ void MainLoop()
         RunPass();
         if (limited && ++passes >= gOptions.frames)
             break;
-        // Closing the desktop window ends the game like the end of the credits.
-        if (Dev()->QuitRequested())
+        // Closing the desktop window ends the game like the end of the credits; so does
+        // a request to stop from outside.
+        if (Dev()->QuitRequested() || StopSignal())
             break;
         // So does an output that can no longer be written (reported already).
         if (WriteFailed())

@@ -23,9 +23,17 @@ void FrameTick();
 // pass by pass call it as the main loop does.
 void RunPass();
 void ExitHandler();
+// SIGTERM, SIGINT and SIGHUP end the run as the end of the game does: the main loop stops
+// after the pass it is in, and the outputs (recording, trace) are finished. Installed
+// before the device starts, so SDL keeps these handlers rather than its own.
+void CatchStopSignals();
+// The stop signal caught, or 0.
+int StopSignal();
+
 // Every floor's state back to its start-up values, so a second game in this process
 // plays as a fresh process would: the services' and the scene flow's state, the canvas,
 // the random cursor, the level's map, world and survivors, automation, the options and
-// the trace, the data root, and the headless device. Which device is in use is the
-// caller's choice (SetDevice), and the machine's own device is not renewed.
+// the trace, the data root, the headless device, and a stop signal caught. Which device
+// is in use is the caller's choice (SetDevice), and the machine's own device is not
+// renewed.
 void ResetProgramState();

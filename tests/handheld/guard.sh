@@ -27,8 +27,8 @@ status=$?
 grep -q 'screens.dat' "$log" || fail "headless run: strace saw no data file opened, so it saw nothing"
 check_log "headless run" "$log"
 
-# 2. Plain: no arguments, in a folder holding data/, ended by SIGTERM (which SDL turns
-# into a quit request) once the assets are loaded.
+# 2. Plain: no arguments, in a folder holding data/, ended by SIGTERM once the assets are
+# loaded (the run ends after its pass, in order, with status 128 + 15).
 run=$tmp/guard-plain
 rm -rf "$run" && mkdir -p "$run" && ln -s "$(cd "$data" && pwd)/data" "$run/data"
 log=$tmp/guard-plain.strace
@@ -46,7 +46,7 @@ program=$(pgrep -P "$tracer" | head -n 1)
 [ -n "$program" ] && kill -TERM "$program"
 wait "$tracer"
 status=$?
-[ "$status" -eq 0 ] || fail "plain run ended with status $status"
+[ "$status" -eq 143 ] || fail "plain run ended with status $status, not 143 (SIGTERM)"
 grep -q '/proc/cpuinfo' "$log" || fail "plain run: the device check never read /proc/cpuinfo"
 check_log "plain run" "$log"
 

@@ -103,7 +103,7 @@ message 100"
 check unknown_command "unknown_command.txt:5: level 3: unknown command 'tunel'" "tunel 100 20 100 earth"
 check same_cell       "level 3: enemy at column 20, row 99: shares its cell with another marker" "enemy 20"
 check band_row_300    "band_row_300.txt:5: level 3: a band starts at a row from 0 to 119, not 300" "bands far 0:1 300:5"
-check band_row_huge   "band_row_huge.txt:5: level 3: '4294967596' is too large a number" "bands near 4294967596:5"
+check band_row_huge   "band_row_huge.txt:5: level 3: '4294967596' is outside -8000 to 8000" "bands near 4294967596:5"
 check include_loop    "include_loop.txt:5: level 3: '$tmp/include_loop.txt' is already being read: the includes go round in a loop" "include include_loop.txt"
 # A shot starts past the face of a destructible wall thinner than 14 columns: from either
 # side, where an agent can stand pressed against it.

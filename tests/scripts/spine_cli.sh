@@ -72,7 +72,7 @@ check "a second run is byte-identical" eval '
 printf '30 A\n40-45 RIGHT\n50 START\n60-62 VOLUP\n70 B+X\n' > "$WORK/script.txt"
 check "a recording of a scripted run replays identically" eval '
   status_is 0 "$covert" --headless --frames 120 --input "$WORK/script.txt" --record "$WORK/rec.txt" --trace "$WORK/s1.jsonl" &&
-  [ -f "$WORK/rec.txt" ] && [ ! -e "$WORK/rec.txt.part" ] &&
+  [ -f "$WORK/rec.txt" ] && [ -z "$(ls "$WORK" | grep "^rec\.txt.")" ] &&
   status_is 0 "$covert" --headless --frames 120 --input "$WORK/rec.txt" --trace "$WORK/s2.jsonl" &&
   cmp -s "$WORK/s1.jsonl" "$WORK/s2.jsonl" && grep -q "^60-62 VOLUP$" "$WORK/rec.txt"'
 

@@ -141,6 +141,27 @@ class Traces(PageCase):
         self.assertIn('no-such-script.txt', errors)
         self.assertIn("option '--input': cannot read", errors)
 
+    def test_outputs_naming_folders_end_the_run_without_page_errors(self):
+        # The program refuses them (status 2); the page then offers nothing and throws nothing.
+        for query in ['headless&frames=10&trace=/data', 'headless&frames=10&screenshot=1:/',
+                      'headless&frames=10&record=/data']:
+            with self.subTest(query):
+                self.open(query)
+                self.assertEqual(self.wait_end(), 2)
+                self.assertEqual(self.page.errors(), [])
+                self.assertEqual(self.page.evaluate("document.querySelectorAll('#file-list a').length"), 0)
+
+    def test_a_script_given_twice_is_the_last_one_as_native(self):
+        args = ['--headless', '--warp', '1', '--input', os.path.join(FIXTURES, 'menu.txt'),
+                '--input', os.path.join(LEVEL_SCRIPTS, 'level1.txt'), '--frames', '300', '--trace', '-']
+        status, out, err = native(args)
+        self.assertEqual((status, err), (0, b''))
+        self.open('headless&warp=1&input=menu.txt&input=level1.txt&frames=300&trace')
+        self.assertEqual(self.wait_end(), 0)
+        got = ''.join(line + '\n' for line in self.page.console()).encode()
+        self.assertTrue(got == out, 'the page played another script than the last one given')
+        self.assertNoPageErrors()
+
     def test_headless_run_lets_the_page_breathe(self):
         # A timer of the page's own fires while a long headless run is still going.
         self.page.before_load("window.__beats = 0; setInterval(function () {"

@@ -37,10 +37,12 @@
 // started sooner, while the effect's clip still had more to play). Then the pacing: the
 // first live enemy that came into view, the longest stretch of play passes with no live
 // enemy on screen, and the rounds in hand at a win.
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -50,6 +52,7 @@
 #include <string>
 #include <vector>
 
+#include "../tool_input.h"
 #include "device/sound_file.h"
 #include "engine_driver.h"
 #include "game/game.h"
@@ -273,6 +276,7 @@ struct Stats {
   int longestCalm = 0, calmFromX = 0, calmToX = 0;
   int roundsAtEnd = -1;
   int bossHits = 0, bossHitsFromBehind = 0;  // hits on special enemies; of them, from behind
+  bool outputFailed = false;  // a script or screenshot could not be written (said on stderr)
 };
 
 std::map<std::string, int> ClipMilliseconds;
@@ -855,7 +859,11 @@ Stats PlayLevel(int level, int run, const BotOptions& o, const char* argv0) {
         ((o.shotEvery > 0 && pass % o.shotEvery == 0) || s.hits != lastHits)) {
       char name[64];
       std::snprintf(name, sizeof name, "/level%d_%05d%s.png", level, pass, s.hits != lastHits ? "_hit" : "");
-      WriteScreenshot(o.shots + name);
+      int error = 0;
+      if (!WriteScreenshot(o.shots + name, &error)) {
+        std::fprintf(stderr, "covert-levelbot: cannot write '%s': %s\n", (o.shots + name).c_str(), std::strerror(error));
+        s.outputFailed = true;
+      }
     }
     lastHits = s.hits;
     if (o.verbose && (pass % 25 == 0 || (pass >= o.traceFrom && pass <= o.traceTo)) && gScene.CurrentScene == kSceneGameplay) {
@@ -881,7 +889,13 @@ Stats PlayLevel(int level, int run, const BotOptions& o, const char* argv0) {
     char header[160];
     std::snprintf(header, sizeof header, "# The human-like player (covert-levelbot), run %d, on level %d from --warp %d: %s.\n",
                   run, level, level, s.completed ? "completed" : "not completed");
-    driver::WriteScript(o.scriptOut + "/level" + std::to_string(level) + "_run" + std::to_string(run) + ".txt", header);
+    const std::string path = o.scriptOut + "/level" + std::to_string(level) + "_run" + std::to_string(run) + ".txt";
+    errno = 0;
+    if (!driver::WriteScript(path, header)) {
+      std::fprintf(stderr, "covert-levelbot: cannot write '%s': %s\n", path.c_str(),
+                   errno ? std::strerror(errno) : "write failed");
+      s.outputFailed = true;
+    }
   }
   return s;
 }
@@ -966,6 +980,8 @@ void PrintPacing(const std::vector<Stats>& all, bool perRun) {
   }
 }
 
+const char kTool[] = "covert-levelbot";
+constexpr int kMaxRuns = 1000;
 const char kUsage[] =
     "usage: covert-levelbot --data DIR [--level N ...] [--runs R | --run R] [--per-run] [--jobs J]\n"
     "                       [--script-out DIR] [--shots DIR] [--shot-every F] [--verbose] [--trace-passes A-B]\n";
@@ -984,19 +1000,30 @@ int main(int argc, char** argv) {
       }
       return argv[++i];
     };
+    using tool_input::NumberOption;
     if (a == "--data") o.data = next();
-    else if (a == "--level") levels.push_back(std::atoi(next().c_str()));
+    else if (a == "--level") levels.push_back(NumberOption(kTool, a, next(), 0, 6));
     else if (a == "--script-out") o.scriptOut = next();
     else if (a == "--shots") o.shots = next();
-    else if (a == "--shot-every") o.shotEvery = std::atoi(next().c_str());
+    else if (a == "--shot-every") o.shotEvery = NumberOption(kTool, a, next(), 1, kPassLimit);
     else if (a == "--verbose") o.verbose = true;
-    else if (a == "--runs") o.runs = std::max(1, std::atoi(next().c_str()));
-    else if (a == "--run") o.onlyRun = std::atoi(next().c_str()), o.runs = std::max(o.runs, o.onlyRun + 1);
-    else if (a == "--jobs") o.jobs = std::max(1, std::atoi(next().c_str()));
+    else if (a == "--runs") o.runs = NumberOption(kTool, a, next(), 1, kMaxRuns);
+    else if (a == "--run") o.onlyRun = NumberOption(kTool, a, next(), 0, kMaxRuns - 1), o.runs = std::max(o.runs, o.onlyRun + 1);
+    else if (a == "--jobs") o.jobs = NumberOption(kTool, a, next(), 1, 64);
     else if (a == "--per-run") o.perRun = true;
     else if (a == "--trace-passes") {
       o.verbose = true;
-      std::sscanf(next().c_str(), "%d-%d", &o.traceFrom, &o.traceTo);
+      const std::string range = next();
+      const size_t dash = range.find('-');
+      long long from = 0, to = 0;
+      if (dash == std::string::npos || !tool_input::ParseWhole(range.substr(0, dash), 0, kPassLimit, from) ||
+          !tool_input::ParseWhole(range.substr(dash + 1), from, kPassLimit, to)) {
+        std::fprintf(stderr, "covert-levelbot: option '--trace-passes' takes A-B, passes 0 to %d with A <= B, not '%s'\n",
+                     kPassLimit, range.c_str());
+        return 2;
+      }
+      o.traceFrom = static_cast<int>(from);
+      o.traceTo = static_cast<int>(to);
     }
     else if (a == "--help") {
       std::printf("%s", kUsage);
@@ -1010,18 +1037,32 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s", kUsage);
     return 2;
   }
+  // The folders the runs write into must be there before the first run, not found
+  // missing after the last.
+  for (const auto& folder : {std::make_pair("--script-out", o.scriptOut), std::make_pair("--shots", o.shots)}) {
+    if (folder.second.empty()) continue;
+    struct stat st;
+    std::string why;
+    if (stat(folder.second.c_str(), &st) != 0) why = std::strerror(errno);
+    else if (!S_ISDIR(st.st_mode)) why = "not a directory";
+    else if (access(folder.second.c_str(), W_OK | X_OK) != 0) why = std::strerror(errno);
+    if (!why.empty()) {
+      std::fprintf(stderr, "covert-levelbot: option '%s': cannot write into '%s': %s\n", folder.first,
+                   folder.second.c_str(), why.c_str());
+      return 2;
+    }
+  }
   if (levels.empty()) levels = {0, 1, 2, 3, 4, 5, 6};
   // Each run of each level in a child of its own, from a fresh start-up, a few at a time.
   std::vector<std::pair<int, int>> jobs;
   for (int level : levels) {
-    if (level < 0 || level > 6) return 2;
     for (int run = 0; run < o.runs; ++run)
       if (o.onlyRun < 0 || run == o.onlyRun) jobs.push_back({level, run});
   }
   std::vector<Stats> all(jobs.size());
   std::map<pid_t, std::pair<size_t, int>> running;  // child: job, pipe
   size_t next = 0;
-  bool allDone = true;
+  bool allDone = true, outputFailed = false;
   while (next < jobs.size() || !running.empty()) {
     while (next < jobs.size() && static_cast<int>(running.size()) < o.jobs) {
       int fd[2];
@@ -1046,10 +1087,11 @@ int main(int argc, char** argv) {
     close(it->second.second);
     all[it->second.first] = s;
     allDone = allDone && s.completed;
+    outputFailed = outputFailed || s.outputFailed;
     running.erase(it);
   }
   if (o.perRun) PrintRuns(all);
   PrintLevels(all, o.onlyRun >= 0 ? 1 : o.runs);  // the runs played of each level
   PrintPacing(all, o.perRun);
-  return allDone ? 0 : 1;
+  return allDone && !outputFailed ? 0 : 1;
 }
