@@ -34,7 +34,10 @@
 // agent), play passes, passes with the caption over the agent's rows (in all, and during
 // a fight: an alerted enemy or an enemy bullet on screen), the share of play passes with
 // music 7, and sound effects cut off before 80 ms (the next sound on the one channel
-// started sooner, while the effect's clip still had more to play).
+// started sooner, while the effect's clip still had more to play). Then what the level
+// holds (live enemies by type and per 320 pixels, how far ahead of the start the first
+// stands), the longest run of play passes with no live enemy in view (message reading
+// excluded) and the rounds left when the level was won.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -261,6 +264,14 @@ struct Stats {
   int effects = 0, effectsCut = 0, effectsUnheard = 0;
   int hitPointsLeft = 0, shotsFired = 0, kills = 0;
   int lastX = 0;
+  int roundsLeft = -1;  // rounds in hand when the level was won; -1: not won
+  // The level as loaded: its live enemies by type, and where the first of them stands
+  // (canvas pixels to the right of the agent's start; -1: none).
+  int enemiesByType[20] = {};
+  int enemies = 0, firstEnemyDistance = -1;
+  // The longest run of play passes (message reading and flashes do not count, nor
+  // break it) with no live enemy on screen, and the agent's x at its ends.
+  int longestFree = 0, longestFreeFromX = 0, longestFreeToX = 0;
 };
 
 std::map<std::string, int> ClipMilliseconds;
@@ -286,10 +297,15 @@ class Meter {
 
   // Passes each caption lay over a fight with each enemy, and where the agent was first.
   void PrintCaptionFights() const {
+    for (const auto& [id, passes] : overByCaption_)
+      std::fprintf(stderr, "caption %d over the agent: %d play passes\n", id, passes);
     for (const auto& [key, f] : captionFights_)
       std::fprintf(stderr, "caption %d over a fight with enemy %d: %d passes, from agent x %d (column %d)\n", key.first,
                    key.second, f.first, f.second, f.second / 2);
   }
+
+  // The player only watches, pressing nothing, at the start of a run.
+  void SetWatching(bool watching) { watching_ = watching; }
 
   // After every pass: the real state and the audio calls the pass made.
   void Observe() {
@@ -299,6 +315,9 @@ class Meter {
       loaded_ = LoadedLevel;
       for (int i = 0; i < kEntities; ++i) hp_[i] = EntityTable[i].hitPoints, alert_[i] = 0;
       rounds_ = AmmoA + AmmoB;
+      freeRun_ = 0;
+      for (int i = 0; i < kEntities; ++i) startColumn_[i] = EntityTable[i].x / 2;
+      if (LoadedLevel != 128 && !counted_) CountEnemies();
     }
     const bool play = CurrentScene == 16 && GameplaySubState == 0;
     if (play) {
@@ -317,9 +336,20 @@ class Meter {
       }
       for (const Bullet& b : BulletTable)
         if (b.age != 0 && b.owner != 0 && OnScreen(b.x, CameraX)) fight = true, fighter = fighter ? fighter : b.owner;
+      bool enemyInView = false;
+      for (int i = 1; i < kEntities; ++i)
+        if (EntityTable[i].active && EntityTable[i].hitPoints > 0 && OnScreen(EntityTable[i].x, CameraX))
+          enemyInView = true;
+      if (enemyInView || watching_) {  // the passes a run first only watches are not play
+        freeRun_ = 0;
+      } else {
+        if (freeRun_++ == 0) freeFromX_ = a.x;
+        if (freeRun_ > s_.longestFree) s_.longestFree = freeRun_, s_.longestFreeFromX = freeFromX_, s_.longestFreeToX = a.x;
+      }
       bool inFight = false;
       if (CaptionCountdown != 0 && CaptionRowsOverAgent()) {
         ++s_.captionOverAgent;
+        ++overByCaption_[CaptionId];
         if (fight) ++s_.captionInFight, inFight = true;
       }
       if (inFight) {
@@ -330,6 +360,16 @@ class Meter {
     }
     if (CurrentScene == 16 && hp_[0] > 0 && a.hitPoints < hp_[0]) {
       ++s_.hits;
+      if (Verbose) {
+        // Who hit: the nearest live enemy, whose start column names him in the level source.
+        int by = 0;
+        for (int i = 1; i < kEntities; ++i)
+          if (EntityTable[i].active && EntityTable[i].hitPoints > 0 &&
+              (by == 0 || std::abs(EntityTable[i].x - a.x) < std::abs(EntityTable[by].x - a.x)))
+            by = i;
+        std::fprintf(stderr, "level %d run %d: hit at x %d (column %d), nearest enemy %d (started at column %d)\n",
+                     s_.level, s_.run, a.x, a.x / 2, by, by ? startColumn_[by] : -1);
+      }
       if (a.hitPoints <= 0) ++s_.deaths;
     }
     hp_[0] = a.hitPoints;
@@ -365,6 +405,19 @@ class Meter {
     int pass, length;
   };
 
+  void CountEnemies() {
+    counted_ = true;
+    const int start = EntityTable[0].x;
+    for (int i = 1; i < kEntities; ++i) {
+      const Entity& e = EntityTable[i];
+      if (!e.active || e.hitPoints <= 0) continue;
+      ++s_.enemies;
+      if (e.type >= 0 && e.type < 20) ++s_.enemiesByType[e.type];
+      const int distance = std::max(0, e.x - start);
+      if (s_.firstEnemyDistance < 0 || distance < s_.firstEnemyDistance) s_.firstEnemyDistance = distance;
+    }
+  }
+
   // The ink of the caption's three lines (rows 2 to 12 of each 16-row line, drawn from row
   // CaptionCountdown / 12 + 16 this pass) against the rows of the agent's body.
   static bool CaptionRowsOverAgent() {
@@ -377,7 +430,11 @@ class Meter {
  private:
   Stats& s_;
   std::map<std::pair<int, int>, std::pair<int, int>> captionFights_;
+  std::map<int, int> overByCaption_;  // caption id: play passes it lay over the agent
   int loaded_ = -1, rounds_ = 0;
+  bool counted_ = false, watching_ = false;
+  int freeRun_ = 0, freeFromX_ = 0;
+  int startColumn_[kEntities] = {};
   int hp_[kEntities] = {};
   int alert_[kEntities] = {};
   Sound sound_{};
@@ -799,6 +856,7 @@ Stats PlayLevel(int level, int run, const BotOptions& o, const char* argv0) {
     const int pass = s.passes;
     const uint32_t mask = pass <= watch ? 0 : player.Decide(pass, seen);
     driver::Pass(mask);
+    meter.SetWatching(pass <= watch);
     meter.Observe();
     seen.Record(pass, Look());
     if (!o.shots.empty() && CurrentScene == 16 &&
@@ -825,6 +883,7 @@ Stats PlayLevel(int level, int run, const BotOptions& o, const char* argv0) {
     if (s.deaths >= kLives) break;
   }
   s.hitPointsLeft = EntityTable[0].hitPoints;
+  if (s.completed) s.roundsLeft = AmmoA + AmmoB;
   if (o.verbose) meter.PrintCaptionFights();
   if (!o.scriptOut.empty()) {
     char header[160];
@@ -837,12 +896,14 @@ Stats PlayLevel(int level, int run, const BotOptions& o, const char* argv0) {
 
 void PrintRuns(const std::vector<Stats>& all) {
   std::printf("level run  done  reached  deaths  hits  hp left  kills  shots  alerts  passes   play  caption over agent  "
-              "in a fight  music 7  effects cut <80ms (never heard)\n");
+              "in a fight  music 7  effects cut <80ms (never heard)  rounds left  no enemy in view (agent x)\n");
   for (const Stats& s : all) {
-    std::printf("%5d %3d  %4s  %7d  %6d  %4d  %7d  %5d  %5d  %6d  %6d  %5d  %18d  %10d  %6.0f%%  %4d of %4d (%d)\n", s.level,
-                s.run, s.completed ? "yes" : "NO", s.lastX, s.deaths, s.hits, s.hitPointsLeft, s.kills, s.shotsFired,
-                s.alerts, s.passes, s.playPasses, s.captionOverAgent, s.captionInFight,
-                s.playPasses ? 100.0 * s.music7 / s.playPasses : 0.0, s.effectsCut, s.effects, s.effectsUnheard);
+    std::printf("%5d %3d  %4s  %7d  %6d  %4d  %7d  %5d  %5d  %6d  %6d  %5d  %18d  %10d  %6.0f%%  %4d of %4d (%d)  %11s  %4d (%d-%d)\n",
+                s.level, s.run, s.completed ? "yes" : "NO", s.lastX, s.deaths, s.hits, s.hitPointsLeft, s.kills,
+                s.shotsFired, s.alerts, s.passes, s.playPasses, s.captionOverAgent, s.captionInFight,
+                s.playPasses ? 100.0 * s.music7 / s.playPasses : 0.0, s.effectsCut, s.effects, s.effectsUnheard,
+                s.roundsLeft >= 0 ? std::to_string(s.roundsLeft).c_str() : "-", s.longestFree, s.longestFreeFromX,
+                s.longestFreeToX);
   }
 }
 
@@ -876,6 +937,32 @@ void PrintLevels(const std::vector<Stats>& all, int runs) {
                 play ? 100.0 * caption / play : 0.0, fight / n, play ? 100.0 * music / play : 0.0, cut, effects, unheard);
   }
   std::printf("(%d runs a level; sums over the runs except where it says per run)\n", runs);
+  // What the level holds, and how long play went without a live enemy in view.
+  std::printf("\nlevel  live enemies (by type)  per 320 px  first enemy ahead of the start  "
+              "no enemy in view, longest (median of runs; agent x)  rounds left at the win (mean, max)\n");
+  for (int level = 0; level <= 6; ++level) {
+    std::vector<const Stats*> played;
+    for (const Stats& s : all)
+      if (s.level == level) played.push_back(&s);
+    if (played.empty()) continue;
+    const Stats& first = *played.front();
+    std::string types;
+    for (int t = 0; t < 20; ++t)
+      if (first.enemiesByType[t])
+        types += (types.empty() ? "" : ", ") + std::to_string(first.enemiesByType[t]) + " of type " + std::to_string(t);
+    std::sort(played.begin(), played.end(), [](const Stats* a, const Stats* b) { return a->longestFree < b->longestFree; });
+    const Stats& median = *played[played.size() / 2];
+    const Stats& longest = *played.back();
+    int won = 0, rounds = 0, most = 0;
+    for (const Stats* s : played)
+      if (s->roundsLeft >= 0) ++won, rounds += s->roundsLeft, most = std::max(most, s->roundsLeft);
+    char first_x[32] = "-";
+    if (first.firstEnemyDistance >= 0) std::snprintf(first_x, sizeof first_x, "%d px", first.firstEnemyDistance);
+    std::printf("%5d  %2d (%s)  %.2f  %s  %d (%d-%d), longest %d (%d-%d)  %.1f, %d\n", level, first.enemies,
+                types.c_str(), first.enemies * 320.0 / (kMapWidth * 2), first_x, median.longestFree,
+                median.longestFreeFromX, median.longestFreeToX, longest.longestFree, longest.longestFreeFromX,
+                longest.longestFreeToX, won ? double(rounds) / won : 0.0, most);
+  }
 }
 
 const char kUsage[] =
