@@ -277,11 +277,18 @@ class Generator {
     }
   }
 
-  void FillRect(const std::string& layer, int x, int y, int w, int h, const Material& m) {
+  // A box of a material. Patterns repeat from the map's origin, so neighbouring boxes of
+  // one material join seamlessly; `anchored` starts the pattern at the box's own bottom-
+  // left corner instead, so a wall of crates or blocks shows whole ones at its foot and
+  // faces wherever it stands.
+  void FillRect(const std::string& layer, int x, int y, int w, int h, const Material& m, bool anchored = false) {
+    const int rows = static_cast<int>(m.rows.size());
+    const int dx = anchored ? x : 0;
+    const int dy = anchored ? ((y + h) % rows + rows) % rows : 0;
     for (int yy = y; yy < y + h; ++yy) {
       for (int xx = x; xx < x + w; ++xx) {
         if (xx < 0 || yy < 0) continue;
-        Put(layer, xx, yy, MaterialColour(m, xx, yy, y), m.code);
+        Put(layer, xx, yy, MaterialColour(m, xx - dx, yy - dy, y - dy), m.code);
       }
     }
   }
@@ -337,7 +344,7 @@ class Generator {
       Need(w, 6);
       const Material& m = FindMaterial(w[5], true);
       if (m.code != kDestructible) Fail("material '" + w[5] + "' is not a destructible (code 12) material");
-      FillRect("fg", Int(w[1]), Int(w[2]), Int(w[3]), Int(w[4]), m);
+      FillRect("fg", Int(w[1]), Int(w[2]), Int(w[3]), Int(w[4]), m, true);
     } else if (cmd == "cache") {
       // A room just tall enough to stand in, shut on the left by a destructible door and
       // on the right by a wall; its roof is a single jump up from the floor.
@@ -349,7 +356,7 @@ class Generator {
       if (width < kBreakableDepth + 12) Fail("a cache is at least " + std::to_string(kBreakableDepth + 12) + " columns wide");
       int roof = floor - kBodyHeight - 4;
       FillRect("fg", x, roof, width, 4, wall);
-      FillRect("fg", x, roof + 4, kBreakableDepth, kBodyHeight, door);
+      FillRect("fg", x, roof + 4, kBreakableDepth, kBodyHeight, door, true);
       FillRect("fg", x + width - 6, roof + 4, 6, kBodyHeight, wall);
     } else if (cmd == "stairs") {
       Need(w, 7);
