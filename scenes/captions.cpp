@@ -89,7 +89,8 @@ const CaptionRun kCaptionRuns[] = {
     {70, 2, 19},   // level 5
 };
 
-// The caption of a speech clip, or nullptr when the clip has none.
+}  // namespace
+
 const char* CaptionFor(uint16_t id)
 {
     for (const CaptionRun& run : kCaptionRuns) {
@@ -98,8 +99,6 @@ const char* CaptionFor(uint16_t id)
     }
     return nullptr;
 }
-
-}  // namespace
 
 void UpdateCaption()
 {

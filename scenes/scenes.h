@@ -27,6 +27,8 @@ extern uint8_t BriefingPage;
 
 // Captions.
 extern const char CaptionTable[20 * 48 + 1];   // captions 1-20, 3 lines of 16
+// The three lines of a speech clip's caption, or nullptr when the clip has none.
+const char* CaptionFor(uint16_t id);
 
 void UpdateScene();
 void EnterScene(uint8_t id);

@@ -37,7 +37,8 @@
 // started sooner, while the effect's clip still had more to play). Then what the level
 // holds (live enemies by type and per 320 pixels, how far ahead of the start the first
 // stands), the longest run of play passes with no live enemy in view (message reading
-// excluded) and the rounds left when the level was won.
+// excluded), the rounds left when the level was won and how often the caption's letters
+// themselves (not only its rows) lay over the agent's figure.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -261,6 +262,7 @@ struct Stats {
   bool completed = false;
   int deaths = 0, hits = 0, alerts = 0, passes = 0, playPasses = 0;
   int captionOverAgent = 0, captionInFight = 0, music7 = 0;
+  int captionInkOnAgent = 0, captionInkInFight = 0;  // the letters themselves over the figure
   int effects = 0, effectsCut = 0, effectsUnheard = 0;
   int hitPointsLeft = 0, shotsFired = 0, kills = 0;
   int lastX = 0;
@@ -352,6 +354,10 @@ class Meter {
         ++overByCaption_[CaptionId];
         if (fight) ++s_.captionInFight, inFight = true;
       }
+      if (CaptionCountdown != 0 && CaptionInkOnAgent()) {
+        ++s_.captionInkOnAgent;
+        if (fight) ++s_.captionInkInFight;
+      }
       if (inFight) {
         auto& f = captionFights_[{CaptionId, fighter}];
         if (f.first == 0) f.second = a.x;
@@ -416,6 +422,26 @@ class Meter {
       const int distance = std::max(0, e.x - start);
       if (s_.firstEnemyDistance < 0 || distance < s_.firstEnemyDistance) s_.firstEnemyDistance = distance;
     }
+  }
+
+  // Whether a letter of the caption (each in its 14 canvas columns of the 18 it advances,
+  // rows 2 to 10 of its 16-row line) lies over the agent's figure: its body rows, and the
+  // 20 canvas columns around its x that its suit and arms cover.
+  static bool CaptionInkOnAgent() {
+    const char* caption = CaptionFor(CaptionId);
+    if (!caption) return false;
+    const int top = (CaptionCountdown + 1) / 12 + 16;
+    const Entity& a = EntityTable[0];
+    const int left = a.x - CameraX - 10, right = a.x - CameraX + 10;
+    for (int k = 0; k < 3; ++k) {
+      const int row = top + 16 * k;
+      if (row + 10 < a.y - a.bodyHeight || row + 2 > a.y - 1) continue;
+      for (int i = 0; i < 16; ++i) {
+        const int x = 5 + 18 * i + 2;
+        if (caption[16 * k + i] != ' ' && x < right && x + 14 > left) return true;
+      }
+    }
+    return false;
   }
 
   // The ink of the caption's three lines (rows 2 to 12 of each 16-row line, drawn from row
@@ -932,14 +958,15 @@ void PrintLevels(const std::vector<Stats>& all, int runs) {
       unheard += s.effectsUnheard;
     }
     if (n == 0) continue;
-    std::printf("%5d  %6d/%-2d  %6d  %11.1f (%d-%d)  %10.1f  %15d  %13d (%2.0f%%)  %16d  %6.0f%%  %5d of %5d (%d)\n", level,
+    std::printf("%5d  %6d/%-2d  %6d  %11.1f (%d-%d)  %10.1f  %15d  %13d (%2.0f%%)  %16.1f  %6.0f%%  %5d of %5d (%d)\n", level,
                 done, n, deaths, double(hits) / n, lo, hi, double(alerts) / n, play / n, caption / n,
-                play ? 100.0 * caption / play : 0.0, fight / n, play ? 100.0 * music / play : 0.0, cut, effects, unheard);
+                play ? 100.0 * caption / play : 0.0, double(fight) / n, play ? 100.0 * music / play : 0.0, cut, effects, unheard);
   }
   std::printf("(%d runs a level; sums over the runs except where it says per run)\n", runs);
   // What the level holds, and how long play went without a live enemy in view.
   std::printf("\nlevel  live enemies (by type)  per 320 px  first enemy ahead of the start  "
-              "no enemy in view, longest (median of runs; agent x)  rounds left at the win (mean, max)\n");
+              "no enemy in view, longest (median of runs; agent x)  rounds left at the win (mean, max)  "
+              "caption letters on the agent (share of play passes; in a fight, passes per run)\n");
   for (int level = 0; level <= 6; ++level) {
     std::vector<const Stats*> played;
     for (const Stats& s : all)
@@ -953,15 +980,18 @@ void PrintLevels(const std::vector<Stats>& all, int runs) {
     std::sort(played.begin(), played.end(), [](const Stats* a, const Stats* b) { return a->longestFree < b->longestFree; });
     const Stats& median = *played[played.size() / 2];
     const Stats& longest = *played.back();
-    int won = 0, rounds = 0, most = 0;
-    for (const Stats* s : played)
+    int won = 0, rounds = 0, most = 0, ink = 0, inkFight = 0, play = 0;
+    for (const Stats* s : played) {
       if (s->roundsLeft >= 0) ++won, rounds += s->roundsLeft, most = std::max(most, s->roundsLeft);
+      ink += s->captionInkOnAgent, inkFight += s->captionInkInFight, play += s->playPasses;
+    }
     char first_x[32] = "-";
     if (first.firstEnemyDistance >= 0) std::snprintf(first_x, sizeof first_x, "%d px", first.firstEnemyDistance);
-    std::printf("%5d  %2d (%s)  %.2f  %s  %d (%d-%d), longest %d (%d-%d)  %.1f, %d\n", level, first.enemies,
+    std::printf("%5d  %2d (%s)  %.2f  %s  %d (%d-%d), longest %d (%d-%d)  %.1f, %d  %.0f%%, %.1f\n", level, first.enemies,
                 types.c_str(), first.enemies * 320.0 / (kMapWidth * 2), first_x, median.longestFree,
                 median.longestFreeFromX, median.longestFreeToX, longest.longestFree, longest.longestFreeFromX,
-                longest.longestFreeToX, won ? double(rounds) / won : 0.0, most);
+                longest.longestFreeToX, won ? double(rounds) / won : 0.0, most, play ? 100.0 * ink / play : 0.0,
+                double(inkFight) / played.size());
   }
 }
 
