@@ -71,6 +71,30 @@ bad = [(k, px(*k), v) for k, v in want.items() if px(*k) != v]
 sys.exit(1 if bad else 0)
 PY
 
+# A destructible wall's pattern starts at the wall's own foot and left face, wherever
+# the wall stands, so every wall of a material shows whole crates or blocks there.
+cat > "$tmp/anchor.txt" <<'SRC'
+include common.inc
+level 0
+material checks 12
+  12
+  34
+end
+ground 0 2000 100 earth
+breakable 101 41 14 59 checks
+agent 20
+SRC
+"$gen" "$tmp/anchor.txt" "$tmp/anchor.dat" || bad "anchor fixture refused"
+python3 - "$tmp/anchor.dat" <<'PY' || bad "a breakable wall's pattern does not start at its foot and left face"
+import sys
+data = open(sys.argv[1], 'rb').read()
+def colour(column, row):  # the foreground block: two cells a byte, high nibble first
+    i = row * 2000 + column
+    return data[i // 2] >> 4 if i % 2 == 0 else data[i // 2] & 15
+want = {(101, 99): 3, (102, 99): 4, (101, 98): 1, (102, 98): 2, (114, 99): 4, (101, 41): 3}
+sys.exit(0 if all(colour(*k) == v for k, v in want.items()) else 1)
+PY
+
 # Bad sources: each a small level on a flat floor (top row 100) plus one fault.
 cp "$src/content/levels/common.inc" "$tmp/"
 base='include common.inc

@@ -36,7 +36,9 @@
 // music 7, and sound effects cut off before 80 ms (the next sound on the one channel
 // started sooner, while the effect's clip still had more to play). Then the pacing: the
 // first live enemy that came into view, the longest stretch of play passes with no live
-// enemy on screen, and the rounds in hand at a win.
+// enemy on screen, and the rounds in hand at a win; what the level holds (live enemies
+// by type and per 320 pixels, how far ahead of the start the first stands) and how often
+// the caption's letters themselves (not only its rows) lay over the agent's figure.
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -265,6 +267,7 @@ struct Stats {
   bool completed = false;
   int deaths = 0, hits = 0, alerts = 0, passes = 0, playPasses = 0;
   int captionOverAgent = 0, captionInFight = 0, music7 = 0;
+  int captionInkOnAgent = 0, captionInkInFight = 0;  // the letters themselves over the figure
   int effects = 0, effectsCut = 0, effectsUnheard = 0;
   int hitPointsLeft = 0, shotsFired = 0, kills = 0;
   int lastX = 0;
@@ -277,6 +280,14 @@ struct Stats {
   int roundsAtEnd = -1;
   int bossHits = 0, bossHitsFromBehind = 0;  // hits on special enemies; of them, from behind
   bool outputFailed = false;  // a script or screenshot could not be written (said on stderr)
+  int roundsLeft = -1;  // rounds in hand when the level was won; -1: not won
+  // The level as loaded: its live enemies by type, and where the first of them stands
+  // (canvas pixels to the right of the agent's start; -1: none).
+  int enemiesByType[20] = {};
+  int enemies = 0, firstEnemyDistance = -1;
+  // The longest run of play passes (message reading and flashes do not count, nor
+  // break it) with no live enemy on screen, and the agent's x at its ends.
+  int longestFree = 0, longestFreeFromX = 0, longestFreeToX = 0;
 };
 
 std::map<std::string, int> ClipMilliseconds;
@@ -302,6 +313,8 @@ class Meter {
 
   // Passes each caption lay over a fight with each enemy, and where the agent was first.
   void PrintCaptionFights() const {
+    for (const auto& [id, passes] : overByCaption_)
+      std::fprintf(stderr, "caption %d over the agent: %d play passes\n", id, passes);
     for (const auto& [key, f] : captionFights_)
       std::fprintf(stderr, "caption %d over a fight with enemy %d: %d passes, from agent x %d (column %d)\n", key.first,
                    key.second, f.first, f.second, f.second / 2);
@@ -310,6 +323,7 @@ class Meter {
   // After every pass: the real state and the audio calls the pass made.
   // `watching`: the player has not begun to play yet (its first passes only look).
   void Observe(bool watching) {
+    watching_ = watching;
     const Entity& a = gWorld.EntityTable[0];
     ++s_.passes;
     if (gSurvivors.LoadedLevel != loaded_) {
@@ -317,6 +331,9 @@ class Meter {
       for (int i = 0; i < kEntities; ++i) hp_[i] = gWorld.EntityTable[i].hitPoints, alert_[i] = 0;
       rounds_ = gWorld.AmmoA + gWorld.AmmoB;
       calm_ = 0;
+      freeRun_ = 0;
+      for (int i = 0; i < kEntities; ++i) startColumn_[i] = gWorld.EntityTable[i].x / 2;
+      if (gSurvivors.LoadedLevel != kNoLevel && !counted_) CountEnemies();
     }
     const bool play = gScene.CurrentScene == kSceneGameplay && gWorld.GameplaySubState == kGameplayPlay;
     if (play && !watching) ObservePacing();
@@ -341,10 +358,25 @@ class Meter {
       }
       for (const Bullet& b : gWorld.BulletTable)
         if (b.age != 0 && b.owner != 0 && OnScreen(b.x, gWorld.CameraX)) fight = true, fighter = fighter ? fighter : b.owner;
+      bool enemyInView = false;
+      for (int i = 1; i < kEntities; ++i)
+        if (gWorld.EntityTable[i].active && gWorld.EntityTable[i].hitPoints > 0 && OnScreen(gWorld.EntityTable[i].x, gWorld.CameraX))
+          enemyInView = true;
+      if (enemyInView || watching_) {  // the passes a run first only watches are not play
+        freeRun_ = 0;
+      } else {
+        if (freeRun_++ == 0) freeFromX_ = a.x;
+        if (freeRun_ > s_.longestFree) s_.longestFree = freeRun_, s_.longestFreeFromX = freeFromX_, s_.longestFreeToX = a.x;
+      }
       bool inFight = false;
       if (gScene.CaptionCountdown != 0 && CaptionRowsOverAgent()) {
         ++s_.captionOverAgent;
+        ++overByCaption_[gScene.CaptionId];
         if (fight) ++s_.captionInFight, inFight = true;
+      }
+      if (gScene.CaptionCountdown != 0 && CaptionInkOnAgent()) {
+        ++s_.captionInkOnAgent;
+        if (fight) ++s_.captionInkInFight;
       }
       if (inFight) {
         auto& f = captionFights_[{gScene.CaptionId, fighter}];
@@ -354,7 +386,16 @@ class Meter {
     }
     if (gScene.CurrentScene == kSceneGameplay && hp_[0] > 0 && a.hitPoints < hp_[0]) {
       ++s_.hits;
-      if (Verbose) std::fprintf(stderr, "hit at agent x %d y %d (column %d), %d hit points left\n", a.x, a.y, a.x / 2, a.hitPoints);
+      if (Verbose) {
+        // Who hit: the nearest live enemy, whose start column names him in the level source.
+        int by = 0;
+        for (int i = 1; i < kEntities; ++i)
+          if (gWorld.EntityTable[i].active && gWorld.EntityTable[i].hitPoints > 0 &&
+              (by == 0 || std::abs(gWorld.EntityTable[i].x - a.x) < std::abs(gWorld.EntityTable[by].x - a.x)))
+            by = i;
+        std::fprintf(stderr, "level %d run %d: hit at x %d (column %d), nearest enemy %d (started at column %d)\n",
+                     s_.level, s_.run, a.x, a.x / 2, by, by ? startColumn_[by] : -1);
+      }
       if (a.hitPoints <= 0) ++s_.deaths;
     }
     hp_[0] = a.hitPoints;
@@ -410,6 +451,39 @@ class Meter {
     if (calm_ > s_.longestCalm) s_.longestCalm = calm_, s_.calmFromX = calmFromX_, s_.calmToX = a.x;
   }
 
+  void CountEnemies() {
+    counted_ = true;
+    const int start = gWorld.EntityTable[0].x;
+    for (int i = 1; i < kEntities; ++i) {
+      const Entity& e = gWorld.EntityTable[i];
+      if (!e.active || e.hitPoints <= 0) continue;
+      ++s_.enemies;
+      if (e.type >= 0 && e.type < 20) ++s_.enemiesByType[e.type];
+      const int distance = std::max(0, e.x - start);
+      if (s_.firstEnemyDistance < 0 || distance < s_.firstEnemyDistance) s_.firstEnemyDistance = distance;
+    }
+  }
+
+  // Whether a letter of the caption (each in its 14 canvas columns of the 18 it advances,
+  // rows 2 to 10 of its 16-row line) lies over the agent's figure: its body rows, and the
+  // 20 canvas columns around its x that its suit and arms cover.
+  static bool CaptionInkOnAgent() {
+    const char* caption = CaptionFor(gScene.CaptionId);
+    if (!caption) return false;
+    const int top = (gScene.CaptionCountdown + 1) / 12 + 16;
+    const Entity& a = gWorld.EntityTable[0];
+    const int left = a.x - gWorld.CameraX - 10, right = a.x - gWorld.CameraX + 10;
+    for (int k = 0; k < 3; ++k) {
+      const int row = top + 16 * k;
+      if (row + 10 < a.y - a.bodyHeight || row + 2 > a.y - 1) continue;
+      for (int i = 0; i < 16; ++i) {
+        const int x = 5 + 18 * i + 2;
+        if (caption[16 * k + i] != ' ' && x < right && x + 14 > left) return true;
+      }
+    }
+    return false;
+  }
+
   // The ink of the caption's lines (rows 2 to 12 of each 16-row line, drawn from row
   // CaptionCountdown / 12 + 16 this pass) against the rows of the agent's body; a blank
   // line has no ink.
@@ -430,8 +504,12 @@ class Meter {
  private:
   Stats& s_;
   std::map<std::pair<int, int>, std::pair<int, int>> captionFights_;
+  std::map<int, int> overByCaption_;  // caption id: play passes it lay over the agent
   int loaded_ = -1, rounds_ = 0;
   int calm_ = 0, calmFromX_ = 0;
+  bool counted_ = false, watching_ = false;
+  int freeRun_ = 0, freeFromX_ = 0;
+  int startColumn_[kEntities] = {};
   int hp_[kEntities] = {};
   int alert_[kEntities] = {};
   Sound sound_{};
@@ -884,6 +962,7 @@ Stats PlayLevel(int level, int run, const BotOptions& o, const char* argv0) {
     if (s.deaths >= kLives) break;
   }
   s.hitPointsLeft = gWorld.EntityTable[0].hitPoints;
+  if (s.completed) s.roundsLeft = gWorld.AmmoA + gWorld.AmmoB;
   if (o.verbose) meter.PrintCaptionFights();
   if (!o.scriptOut.empty()) {
     char header[160];
@@ -902,12 +981,14 @@ Stats PlayLevel(int level, int run, const BotOptions& o, const char* argv0) {
 
 void PrintRuns(const std::vector<Stats>& all) {
   std::printf("level run  done  reached  deaths  hits  hp left  kills  shots  alerts  passes   play  caption over agent  "
-              "in a fight  music 7  effects cut <80ms (never heard)\n");
+              "in a fight  music 7  effects cut <80ms (never heard)  rounds left  no enemy in view (agent x)\n");
   for (const Stats& s : all) {
-    std::printf("%5d %3d  %4s  %7d  %6d  %4d  %7d  %5d  %5d  %6d  %6d  %5d  %18d  %10d  %6.0f%%  %4d of %4d (%d)\n", s.level,
-                s.run, s.completed ? "yes" : "NO", s.lastX, s.deaths, s.hits, s.hitPointsLeft, s.kills, s.shotsFired,
-                s.alerts, s.passes, s.playPasses, s.captionOverAgent, s.captionInFight,
-                s.playPasses ? 100.0 * s.music7 / s.playPasses : 0.0, s.effectsCut, s.effects, s.effectsUnheard);
+    std::printf("%5d %3d  %4s  %7d  %6d  %4d  %7d  %5d  %5d  %6d  %6d  %5d  %18d  %10d  %6.0f%%  %4d of %4d (%d)  %11s  %4d (%d-%d)\n",
+                s.level, s.run, s.completed ? "yes" : "NO", s.lastX, s.deaths, s.hits, s.hitPointsLeft, s.kills,
+                s.shotsFired, s.alerts, s.passes, s.playPasses, s.captionOverAgent, s.captionInFight,
+                s.playPasses ? 100.0 * s.music7 / s.playPasses : 0.0, s.effectsCut, s.effects, s.effectsUnheard,
+                s.roundsLeft >= 0 ? std::to_string(s.roundsLeft).c_str() : "-", s.longestFree, s.longestFreeFromX,
+                s.longestFreeToX);
   }
 }
 
@@ -936,11 +1017,41 @@ void PrintLevels(const std::vector<Stats>& all, int runs) {
       unheard += s.effectsUnheard;
     }
     if (n == 0) continue;
-    std::printf("%5d  %6d/%-2d  %6d  %11.1f (%d-%d)  %10.1f  %15d  %13d (%2.0f%%)  %16d  %6.0f%%  %5d of %5d (%d)\n", level,
+    std::printf("%5d  %6d/%-2d  %6d  %11.1f (%d-%d)  %10.1f  %15d  %13d (%2.0f%%)  %16.1f  %6.0f%%  %5d of %5d (%d)\n", level,
                 done, n, deaths, double(hits) / n, lo, hi, double(alerts) / n, play / n, caption / n,
-                play ? 100.0 * caption / play : 0.0, fight / n, play ? 100.0 * music / play : 0.0, cut, effects, unheard);
+                play ? 100.0 * caption / play : 0.0, double(fight) / n, play ? 100.0 * music / play : 0.0, cut, effects, unheard);
   }
   std::printf("(%d runs a level; sums over the runs except where it says per run)\n", runs);
+  // What the level holds, and how long play went without a live enemy in view.
+  std::printf("\nlevel  live enemies (by type)  per 320 px  first enemy ahead of the start  "
+              "no enemy in view, longest (median of runs; agent x)  rounds left at the win (mean, max)  "
+              "caption letters on the agent (share of play passes; in a fight, passes per run)\n");
+  for (int level = 0; level <= 6; ++level) {
+    std::vector<const Stats*> played;
+    for (const Stats& s : all)
+      if (s.level == level) played.push_back(&s);
+    if (played.empty()) continue;
+    const Stats& first = *played.front();
+    std::string types;
+    for (int t = 0; t < 20; ++t)
+      if (first.enemiesByType[t])
+        types += (types.empty() ? "" : ", ") + std::to_string(first.enemiesByType[t]) + " of type " + std::to_string(t);
+    std::sort(played.begin(), played.end(), [](const Stats* a, const Stats* b) { return a->longestFree < b->longestFree; });
+    const Stats& median = *played[played.size() / 2];
+    const Stats& longest = *played.back();
+    int won = 0, rounds = 0, most = 0, ink = 0, inkFight = 0, play = 0;
+    for (const Stats* s : played) {
+      if (s->roundsLeft >= 0) ++won, rounds += s->roundsLeft, most = std::max(most, s->roundsLeft);
+      ink += s->captionInkOnAgent, inkFight += s->captionInkInFight, play += s->playPasses;
+    }
+    char first_x[32] = "-";
+    if (first.firstEnemyDistance >= 0) std::snprintf(first_x, sizeof first_x, "%d px", first.firstEnemyDistance);
+    std::printf("%5d  %2d (%s)  %.2f  %s  %d (%d-%d), longest %d (%d-%d)  %.1f, %d  %.0f%%, %.1f\n", level, first.enemies,
+                types.c_str(), first.enemies * 320.0 / (kMapWidth * 2), first_x, median.longestFree,
+                median.longestFreeFromX, median.longestFreeToX, longest.longestFree, longest.longestFreeFromX,
+                longest.longestFreeToX, won ? double(rounds) / won : 0.0, most, play ? 100.0 * ink / play : 0.0,
+                double(inkFight) / played.size());
+  }
 }
 
 // Pacing per level: where the first live enemy came into view, the longest stretch of play

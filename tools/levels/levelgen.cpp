@@ -290,13 +290,20 @@ class Generator {
     }
   }
 
-  // Only the part inside the layer is visited.
-  void FillRect(const std::string& layer, int x, int y, int w, int h, const Material& m) {
+  // A box of a material; only the part inside the layer is visited. Patterns repeat from
+  // the map's origin, so neighbouring boxes of one material join seamlessly; `anchored`
+  // starts the pattern at the box's own bottom-left corner instead, so a wall of crates or
+  // blocks shows whole ones at its foot and faces wherever it stands.
+  void FillRect(const std::string& layer, int x, int y, int w, int h, const Material& m, bool anchored = false) {
     int width = 0;
     Layer(layer, &width);
+    const int rows = static_cast<int>(m.rows.size());
+    const int dx = anchored ? x : 0;
+    const int dy = anchored ? ((y + h) % rows + rows) % rows : 0;
     const int xEnd = std::min(x + w, width), yEnd = std::min(y + h, kRows);
     for (int yy = std::max(y, 0); yy < yEnd; ++yy)
-      for (int xx = std::max(x, 0); xx < xEnd; ++xx) Put(layer, xx, yy, MaterialColour(m, xx, yy, y), m.code);
+      for (int xx = std::max(x, 0); xx < xEnd; ++xx)
+        Put(layer, xx, yy, MaterialColour(m, xx - dx, yy - dy, y - dy), m.code);
   }
 
   void FillColumn(const std::string& layer, int x, int top, const Material& m) {
@@ -350,7 +357,7 @@ class Generator {
       Need(w, 6);
       const Material& m = FindMaterial(w[5], true);
       if (m.code != kDestructible) Fail("material '" + w[5] + "' is not a destructible (code 12) material");
-      FillRect("fg", Int(w[1]), Int(w[2]), Int(w[3]), Int(w[4]), m);
+      FillRect("fg", Int(w[1]), Int(w[2]), Int(w[3]), Int(w[4]), m, true);
     } else if (cmd == "cache") {
       // A room just tall enough to stand in, shut on the left by a destructible door and
       // on the right by a wall; its roof is a single jump up from the floor.
@@ -362,7 +369,7 @@ class Generator {
       if (width < kBreakableDepth + 12) Fail("a cache is at least " + std::to_string(kBreakableDepth + 12) + " columns wide");
       int roof = floor - kBodyHeight - 4;
       FillRect("fg", x, roof, width, 4, wall);
-      FillRect("fg", x, roof + 4, kBreakableDepth, kBodyHeight, door);
+      FillRect("fg", x, roof + 4, kBreakableDepth, kBodyHeight, door, true);
       FillRect("fg", x + width - 6, roof + 4, 6, kBodyHeight, wall);
     } else if (cmd == "stairs") {
       Need(w, 7);
