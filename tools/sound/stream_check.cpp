@@ -365,7 +365,11 @@ int CheckStream(const std::string& streamPath, const std::string& tracePath, con
     // Every frame while the grid's phase is unknown (over a shorter stretch, for speed),
     // else the callback starts.
     const long step = phaseKnown ? kBuffer : 1;
+    const double mapped = map.At(p->event.pass);
     for (long s0 = kLo * kBuffer + phase; s0 <= kHi * kBuffer + phase; s0 += step) {
+      // No farther from its pass than a start may lie: a copy of the same clip a few passes
+      // on must not be taken for it.
+      if (!first && std::fabs(s0 - mapped) > kSlack) continue;
       long len = std::min<long>({long(p->pcm->size()), phaseKnown ? 8192L : 2048L, next - s0, r1 - s0});
       if (p->start < 0) {
         // Not placed yet: the next event's pass bounds it instead of its start.
