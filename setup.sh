@@ -21,7 +21,7 @@ PACKAGES="build-essential cmake pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   espeak-ng sox libvorbis-dev
   xvfb xdotool x11-utils imagemagick desktop-file-utils python3 strace
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev libsdl2-2.0-0
   debhelper dpkg-dev lintian appstream"
 [ -n "$HANDHELD" ] && PACKAGES="$PACKAGES g++-arm-linux-gnueabi qemu-user"
 [ -n "$WEB" ] && PACKAGES="$PACKAGES emscripten node-acorn chromium"
@@ -77,5 +77,21 @@ handheld_sysroot() {
   $SUDO rm -rf "$work/debs" "$work/cache"
   $SUDO touch "$root/.complete"
 }
+# SDL 1.2's compatibility library over SDL 2 (what most current distributions ship as
+# SDL 1.2) goes into a folder of its own, beside the classic library the build links:
+# a test loads it through LD_LIBRARY_PATH. Installing the package would replace the
+# classic one for the whole machine.
+sdl12_compat() {
+  root=${COVERT_SDL12_COMPAT:-/opt/covert-sdl12-compat}
+  [ -f "$root/.complete" ] && return 0
+  echo "Unpacking libsdl1.2-compat into $root"
+  $SUDO mkdir -p "$root/deb"
+  (cd "$root/deb" && $SUDO apt-get $LOCK_WAIT download -qq libsdl1.2-compat 2>/dev/null ||
+    { $SUDO apt-get $LOCK_WAIT update -qq && $SUDO apt-get $LOCK_WAIT download -qq libsdl1.2-compat; })
+  $SUDO dpkg-deb -x "$root"/deb/libsdl1.2-compat_*.deb "$root"
+  $SUDO rm -rf "$root/deb"
+  $SUDO touch "$root/.complete"
+}
+sdl12_compat
 [ -n "$HANDHELD" ] && handheld_sysroot
 exit 0

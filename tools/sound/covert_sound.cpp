@@ -5,7 +5,7 @@
 //   covert_sound music SOURCE.mus OUT.ogg [OUT.wav]
 //   covert_sound check-wav FILE.wav MAX_SECONDS
 //   covert_sound measure FILE...
-//   covert_sound check-stream STREAM.raw TRACE DATA_DIR [MAX_CLIPPED]
+//   covert_sound check-stream [--resampled] STREAM.raw TRACE DATA_DIR [MAX_CLIPPED]
 //   covert_sound speech-margins DATA_DIR MIN_DB
 //
 // Every command fails (status 1, reason on stderr) when a limit is broken, so a bad
@@ -166,10 +166,14 @@ int main(int argc, char** argv) {
     return Music(args[1], args[2], args.size() == 4 ? args[3] : "");
   if (args.size() == 3 && args[0] == "check-wav") return CheckWav(args[1], seconds);
   if (args.size() >= 2 && args[0] == "measure") return Measure(std::vector<std::string>(args.begin() + 1, args.end()));
-  if ((args.size() == 4 || args.size() == 5) && args[0] == "check-stream") {
+  if (args.size() >= 4 && args[0] == "check-stream") {
     StreamLimits limits;
-    if (args.size() == 5) limits.maxClipped = std::atol(args[4].c_str());
-    return CheckStream(args[1], args[2], args[3], limits);
+    limits.resampled = args[1] == "--resampled";
+    if (limits.resampled) args.erase(args.begin() + 1);
+    if (args.size() == 4 || args.size() == 5) {
+      if (args.size() == 5) limits.maxClipped = std::atol(args[4].c_str());
+      return CheckStream(args[1], args[2], args[3], limits);
+    }
   }
   if (args.size() == 3 && args[0] == "speech-margins") return SpeechMargins(args[1], std::atof(args[2].c_str()));
   const bool help = args.size() == 1 && args[0] == "--help";
@@ -177,7 +181,7 @@ int main(int argc, char** argv) {
              "       covert_sound music SOURCE.mus OUT.ogg [OUT.wav]\n"
              "       covert_sound check-wav FILE.wav MAX_SECONDS\n"
              "       covert_sound measure FILE...\n"
-             "       covert_sound check-stream STREAM.raw TRACE DATA_DIR [MAX_CLIPPED]\n"
+             "       covert_sound check-stream [--resampled] STREAM.raw TRACE DATA_DIR [MAX_CLIPPED]\n"
              "       covert_sound speech-margins DATA_DIR MIN_DB\n",
              help ? stdout : stderr);
   return help ? 0 : 2;

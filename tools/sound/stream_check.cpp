@@ -28,10 +28,14 @@ namespace {
 using Pcm = std::vector<int16_t>;
 
 constexpr long kBuffer = 1024;      // frames per mixer callback: the chunk size the game asks for
-constexpr long kPerPass = 1024;     // stream frames per 40 ms pass, before fitting
+constexpr long kPerPass = 1024;     // stream frames per 40 ms pass, before fitting (the disk driver's pace)
+constexpr long kRealTimePerPass = 882;  // the same on a device that keeps real time: 22050 Hz x 40 ms
 constexpr long kSlack = 3 * kBuffer;  // how far a start may sit from where its pass maps to
 constexpr int kFullVolume = 128;
 constexpr double kFoundCorrelation = 0.9;  // below this a sound is not in the stream
+// After a resampler's round trip the stream loses what lies near 11 kHz and gains its
+// ripple: a sound counts as found from a lower correlation, the rest may hold more.
+constexpr double kFoundResampled = 0.8;
 
 bool HostIsBigEndian() {
   const uint16_t one = 1;
@@ -164,7 +168,7 @@ struct Mapping {
   double PassAt(double frame) const { return (frame - offset) / perPass; }
 };
 
-Mapping Fit(const std::vector<Placed>& anchors, Mapping fallback) {
+Mapping Fit(const std::vector<Placed>& anchors, Mapping fallback, double nominal) {
   std::vector<std::pair<double, double>> pts;
   for (const Placed& p : anchors)
     if (p.start >= 0) pts.push_back({double(p.event.pass), double(p.start)});
@@ -177,7 +181,7 @@ Mapping Fit(const std::vector<Placed>& anchors, Mapping fallback) {
   double spp = 0, sps = 0;
   for (auto& p : pts) spp += (p.first - mp) * (p.first - mp), sps += (p.first - mp) * (p.second - ms);
   // The device's clock may drift from the game's by a few per cent at most.
-  if (pts.size() >= 2 && spp > 100) m.perPass = std::clamp(sps / spp, kPerPass * 0.9, kPerPass * 1.1);
+  if (pts.size() >= 2 && spp > 100) m.perPass = std::clamp(sps / spp, nominal * 0.9, nominal * 1.1);
   m.offset = ms - m.perPass * mp;
   return m;
 }
@@ -228,11 +232,20 @@ int CheckStream(const std::string& streamPath, const std::string& tracePath, con
     std::printf("FAIL: cannot read the trace %s\n", tracePath.c_str());
     return 1;
   }
+  const bool resampled = limits.resampled;
+  const long perPass = resampled ? kRealTimePerPass : kPerPass;
+  const double found = resampled ? kFoundResampled : kFoundCorrelation;
+  // Silence: exactly zero from the mixer itself; within a resampler's ripple after one.
+  const double quiet = resampled ? 4.0 : 0.0;  // rms
   const long total = static_cast<long>(stream.size());
   const long buffers = total / kBuffer;
+  auto rmsOf = [&](long from, long n) {
+    double yy = 0;
+    for (long t = from; t < from + n; ++t) yy += double(stream[t]) * stream[t];
+    return std::sqrt(yy / n);
+  };
   long live = 0;
-  for (long k = 0; k < buffers; ++k)
-    live += std::any_of(&stream[k * kBuffer], &stream[k * kBuffer] + kBuffer, [](int16_t s) { return s != 0; });
+  for (long k = 0; k < buffers; ++k) live += rmsOf(k * kBuffer, kBuffer) > quiet;
   std::printf("stream: %ld frames, %ld buffers of %ld, %ld live (%.1f%%); trace: %zu passes, %zu audio events\n", total,
               buffers, kBuffer, live, buffers ? 100.0 * live / buffers : 0.0, volumes.size(), events.size());
 
@@ -286,6 +299,11 @@ int CheckStream(const std::string& streamPath, const std::string& tracePath, con
   // pause or a track that could not load (where its pass maps to), or the stream's end.
   Mapping map;
   map.offset = kBuffer;  // a sound started in a pass reaches the next callback
+  map.perPass = perPass;
+  // Where the callbacks begin: at multiples of kBuffer from the mixer; after a resampler
+  // shifted by its delay, found with the first sound.
+  long phase = 0;
+  bool phaseKnown = !resampled;
   auto settleEnds = [&]() {
     for (std::vector<Placed>* line : {&music, &channel})
       for (size_t i = 0; i < line->size(); ++i) {
@@ -333,7 +351,7 @@ int CheckStream(const std::string& streamPath, const std::string& tracePath, con
   auto locate = [&](Placed* p, bool first) {
     const long at = long(std::lround(map.At(p->event.pass))) / kBuffer;
     const long kLo = first ? 0 : std::max(0L, at - 4), kHi = first ? at + 16 : at + 4;
-    const long r0 = kLo * kBuffer, r1 = std::min(total, (kHi + 1) * kBuffer + 8192);
+    const long r0 = kLo * kBuffer, r1 = std::min(total, (kHi + 2) * kBuffer + 8192);
     if (r1 <= r0) return Match();
     std::vector<double> r(stream.begin() + r0, stream.begin() + r1);
     for (std::vector<Placed>* line : {&music, &channel})
@@ -344,15 +362,21 @@ int CheckStream(const std::string& streamPath, const std::string& tracePath, con
     const long next = nextStartOnLine(p);
     Match best;
     double bestExplained = 0;
-    for (long k = kLo; k <= kHi; ++k) {
-      const long s0 = k * kBuffer;
-      long len = std::min<long>({long(p->pcm->size()), 8192, next - s0, r1 - s0});
+    // Every frame while the grid's phase is unknown (over a shorter stretch, for speed),
+    // else the callback starts.
+    const long step = phaseKnown ? kBuffer : 1;
+    const double mapped = map.At(p->event.pass);
+    for (long s0 = kLo * kBuffer + phase; s0 <= kHi * kBuffer + phase; s0 += step) {
+      // No farther from its pass than a start may lie: a copy of the same clip a few passes
+      // on must not be taken for it.
+      if (!first && std::fabs(s0 - mapped) > kSlack) continue;
+      long len = std::min<long>({long(p->pcm->size()), phaseKnown ? 8192L : 2048L, next - s0, r1 - s0});
       if (p->start < 0) {
         // Not placed yet: the next event's pass bounds it instead of its start.
         const std::vector<Placed>& line = p->event.kind == "music" ? music : channel;
         for (size_t j = 0; j + 1 < line.size(); ++j)
           if (&line[j] == p)
-            len = std::min<long>(len, std::max<long>(kBuffer / 2, (line[j + 1].event.pass - p->event.pass - 1) * kPerPass));
+            len = std::min<long>(len, std::max<long>(kBuffer / 2, (line[j + 1].event.pass - p->event.pass - 1) * perPass));
       }
       if (len < 64) continue;
       double rt = 0, rr = 0, tt = 0;
@@ -375,20 +399,27 @@ int CheckStream(const std::string& streamPath, const std::string& tracePath, con
     anchors.clear();
     for (const Placed* p : order)
       if (p->start >= 0) anchors.push_back(*p);
-    map = Fit(anchors, map);
+    map = Fit(anchors, map, perPass);
     settleEnds();
   };
   for (int round = 0; round < 4; ++round) {
     for (Placed* p : order) {
-      const Match found = locate(p, round == 0 && anchors.empty());
-      p->correlation = found.correlation;
-      p->start = found.correlation > 0.3 ? found.start : -1;
+      const Match match = locate(p, round == 0 && anchors.empty());
+      p->correlation = match.correlation;
+      p->start = match.correlation > 0.3 ? match.start : -1;
+      if (!phaseKnown && match.correlation >= found) {
+        phase = match.start % kBuffer;
+        phaseKnown = true;
+        std::printf("callbacks start at frame %ld + %ld x n\n", phase, kBuffer);
+      }
       refit();
     }
   }
   // Found: the stream less the rest is this sound, sample for sample but for rounding.
   for (Placed* p : order) {
-    if (p->correlation >= kFoundCorrelation) continue;
+    std::printf("%s: %s frame %ld, correlation %.3f\n", SoundName(p->event).c_str(),
+                p->correlation >= found ? "at" : "best near", p->start, p->correlation);
+    if (p->correlation >= found) continue;
     int lo, hi;
     volumesNear(double(p->event.pass), &lo, &hi);
     // Volume 0 plays nothing: the buffers' silence is judged below instead.
@@ -445,9 +476,12 @@ int CheckStream(const std::string& streamPath, const std::string& tracePath, con
   long badResidual = 0, judged = 0, silentMusic = 0, noisySilence = 0, loudZero = 0, wrongMusicGain = 0,
        wrongChannelGain = 0;
   int maxResidual = 0;
+  double residualPower = 0, judgedPower = 0;
+  // How far a fitted gain may sit from the game's volume, in the mixer's /128 steps.
+  const int gainSlack = resampled ? 3 : 1;
   for (long k = 0; k < buffers; ++k) {
-    if (unsure[k]) continue;
-    const long b0 = k * kBuffer, b1 = b0 + kBuffer;
+    const long b0 = phase + k * kBuffer, b1 = b0 + kBuffer;
+    if (unsure[k] || b1 > total) continue;
     double mm = 0, cc = 0, mc = 0, my = 0, cy = 0, yy = 0;
     bool anyMusic = false, anyChannel = false;
     for (long t = b0; t < b1; ++t) {
@@ -473,13 +507,13 @@ int CheckStream(const std::string& streamPath, const std::string& tracePath, con
     volumesNear(pass, &lo, &hi);
     const double frames = double(kBuffer);
     const bool musicHeard = std::sqrt(mm / frames) > 300, channelHeard = std::sqrt(cc / frames) > 300;
-    if (musicHeard && (vm < lo - 1 || vm > hi + 1)) {
+    if (musicHeard && (vm < lo - gainSlack || vm > hi + gainSlack)) {
       if (++wrongMusicGain <= 5)
         report.Fail("music " + std::to_string(musicTrack[b0]) + " at volume " + std::to_string(vm) + "/128 in buffer " +
                     std::to_string(k) + " (pass ~" + std::to_string(long(pass)) + "), the game's volume was " +
                     std::to_string(lo) + (hi != lo ? "-" + std::to_string(hi) : ""));
     }
-    if (channelHeard && (vc < lo - 1 || vc > hi + 1)) {
+    if (channelHeard && (vc < lo - gainSlack || vc > hi + gainSlack)) {
       if (++wrongChannelGain <= 5)
         report.Fail("channel 0 at volume " + std::to_string(vc) + "/128 in buffer " + std::to_string(k) + " (pass ~" +
                     std::to_string(long(pass)) + "), the game's volume was " + std::to_string(lo) +
@@ -493,12 +527,14 @@ int CheckStream(const std::string& streamPath, const std::string& tracePath, con
       musicGainByVolume[step].push_back(a * kFullVolume);
     }
     // Silence where nothing plays and at volume 0; never silence where music plays.
-    if (!anyMusic && !anyChannel && yy > 0 && ++noisySilence <= 5)
+    const double rms = std::sqrt(yy / frames);
+    if (!anyMusic && !anyChannel && rms > quiet && ++noisySilence <= 5)
       report.Fail("sound in buffer " + std::to_string(k) + " (pass ~" + std::to_string(long(pass)) +
                   ") where nothing plays (rms " + std::to_string(std::sqrt(yy / frames)) + ")");
-    if (hi == 0 && yy > 0 && ++loudZero <= 5)
-      report.Fail("sound in buffer " + std::to_string(k) + " (pass ~" + std::to_string(long(pass)) + ") at volume 0");
-    if (musicHeard && lo > 0 && yy == 0 && ++silentMusic <= 5)
+    if (hi == 0 && rms > quiet && ++loudZero <= 5)
+      report.Fail("sound in buffer " + std::to_string(k) + " (pass ~" + std::to_string(long(pass)) + ") at volume 0 (rms " +
+                  std::to_string(rms) + ")");
+    if (musicHeard && lo > 0 && rms <= quiet && ++silentMusic <= 5)
       report.Fail("silence in buffer " + std::to_string(k) + " (pass ~" + std::to_string(long(pass)) + ") where music " +
                   std::to_string(musicTrack[b0]) + " plays at volume " + std::to_string(lo));
     // Sample for sample, as the mixer adds them.
@@ -509,13 +545,22 @@ int CheckStream(const std::string& streamPath, const std::string& tracePath, con
       const int r = std::abs(stream[t] - expected[t]);
       maxResidual = std::max(maxResidual, r);
       badResidual += r > 2;
+      residualPower += double(r) * r;
+      judgedPower += double(stream[t]) * stream[t];
     }
     ++judged;
   }
   const long judgedFrames = judged * kBuffer;
-  std::printf("expected stream: %ld buffers judged, largest difference %d, %ld samples off by more than 2\n", judged,
-              maxResidual, badResidual);
-  if (badResidual > judgedFrames / 1000)
+  const double residualDb = Db(residualPower) - Db(judgedPower);
+  std::printf("expected stream: %ld buffers judged, largest difference %d, %ld samples off by more than 2, "
+              "difference %.1f dB re the stream\n", judged, maxResidual, badResidual, residualDb);
+  // A resampler's round trip leaves its ripple and band edge in every sample: there the
+  // difference as a whole must stay far under the stream.
+  constexpr double kResampledResidualDb = -20;
+  if (resampled && residualDb > kResampledResidualDb)
+    report.Fail("the stream differs from the expected one at " + std::to_string(residualDb) + " dB, more than " +
+                std::to_string(kResampledResidualDb) + " dB");
+  if (!resampled && badResidual > judgedFrames / 1000)
     report.Fail(std::to_string(badResidual) + " of " + std::to_string(judgedFrames) +
                 " samples differ from the expected stream by more than 2 (largest " + std::to_string(maxResidual) + ")");
   if (silentMusic > 5) report.Fail(std::to_string(silentMusic) + " silent buffers in all where music plays");
@@ -583,9 +628,9 @@ int CheckStream(const std::string& streamPath, const std::string& tracePath, con
       const int own = std::abs((*m.pcm)[0] * v / kFullVolume - (*m.pcm)[len - 1] * v / kFullVolume);
       std::printf("music %d loops at frame %ld: step %d across the seam (the track's own join %d at volume %d), "
                   "%.2f rms off the track's start\n", m.event.n, seam, step, own, v, std::sqrt(rr / kBuffer));
-      if (yy == 0 && volumeAt(long(map.PassAt(seam))) > 0)
+      if (std::sqrt(yy / kBuffer) <= quiet && volumeAt(long(map.PassAt(seam))) > 0)
         report.Fail("music " + std::to_string(m.event.n) + " stops at its end (frame " + std::to_string(seam) + ") instead of looping");
-      else if (rr / kBuffer > 4.0)
+      else if (rr / kBuffer > std::max(4.0, resampled ? 0.01 * yy / kBuffer : 0.0))
         report.Fail("music " + std::to_string(m.event.n) + " does not go on with its start at the loop seam (frame " +
                     std::to_string(seam) + ", " + std::to_string(std::sqrt(rr / kBuffer)) + " rms off)");
     }
