@@ -64,6 +64,7 @@ void StartUp()
     request.scale = RunOptions.scale;
     request.fullscreen = RunOptions.fullscreen;
     request.windowed = RunOptions.windowed;
+    request.buttonsFromScript = !RunOptions.inputPath.empty();
     request.startedByMenu = RunOptions.arguments == 0;
     // The device starts the machine in the fixed order: system, audio, cursor, screen,
     // joystick; a fatal failure ends the opening at its step.

@@ -113,4 +113,23 @@ PY
     [ $? = 0 ] || FAILS=$((FAILS + 1))
 fi
 
+# The same session replayed in a window: nobody is at the keyboard, so the window losing
+# it does not pause the replay, which runs on to its end.
+if [ "$FAILS" = 0 ]; then
+    if launch replay --warp 1 --frames "$PASSES" --input "$WORK/session.txt" --trace "$WORK/window.trace"; then
+        sleep 1
+        xmessage -geometry +0+0 'another window' &
+        OTHER=$!
+        sleep 0.5
+        xdotool windowfocus --sync "$(xdotool search --pid "$OTHER" | head -1)" 2>/dev/null
+        sleep 0.5
+        check "a scripted replay runs on when the window loses the keyboard" runs_on
+        kill "$OTHER"
+        wait_end 30
+        [ "$STATUS" = "0" ] || fail "the windowed replay ended with status $STATUS: $(cat "$WORK/replay.err")"
+    else
+        fail "no window for the replay: $(cat "$WORK/replay.err")"
+    fi
+fi
+
 finish "desktop replay"
