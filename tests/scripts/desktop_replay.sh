@@ -26,6 +26,13 @@ is_paused() {
     band=$(convert "$WORK/paused.png" -crop 1x1+4+$(($(size_of "$WIN" | cut -dx -f2) / 2 - 40)) -format '%[hex:p{0,0}]' info:)
     [ "$band" = "080818" ] || { echo "  the window's picture has no pause band (pixel $band)"; return 1; }
 }
+# Opens another window (its process in OTHER) and gives it the keyboard.
+focus_another_window() {
+    xmessage -geometry +0+0 'another window' &
+    OTHER=$!
+    sleep 0.5
+    xdotool windowfocus --sync "$(xdotool search --pid "$OTHER" | head -1)" 2>/dev/null
+}
 runs_on() {
     local before
     before=$(passes)
@@ -46,10 +53,7 @@ if launch session --warp 1 --frames "$PASSES" --record "$WORK/session.txt" --tra
     keys key space
     check "Space resumes" runs_on
     sleep 1
-    xmessage -geometry +0+0 'another window' &
-    OTHER=$!
-    sleep 0.5
-    xdotool windowfocus --sync "$(xdotool search --pid "$OTHER" | head -1)" 2>/dev/null
+    focus_another_window
     # The game pauses once the keyboard has been away for a quarter of a second.
     sleep 0.5
     check "leaving the window pauses" is_paused
@@ -118,10 +122,7 @@ fi
 if [ "$FAILS" = 0 ]; then
     if launch replay --warp 1 --frames "$PASSES" --input "$WORK/session.txt" --trace "$WORK/window.trace"; then
         sleep 1
-        xmessage -geometry +0+0 'another window' &
-        OTHER=$!
-        sleep 0.5
-        xdotool windowfocus --sync "$(xdotool search --pid "$OTHER" | head -1)" 2>/dev/null
+        focus_another_window
         sleep 0.5
         check "a scripted replay runs on when the window loses the keyboard" runs_on
         kill "$OTHER"
