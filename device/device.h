@@ -35,6 +35,9 @@ struct DeviceRequest {
     int scale = 0;             // 1-8; 0: the settings file's, else the largest that fits
     bool fullscreen = false;
     bool windowed = false;     // overrides fullscreen in the settings file
+    // The game's buttons come from a button script: nobody is at the keyboard, so the
+    // window losing it is no reason to pause.
+    bool buttonsFromScript = false;
     // Started with no command-line arguments, as the handheld's menu starts the game: only
     // then may a device on the handheld take its machine-specific steps.
     bool startedByMenu = false;

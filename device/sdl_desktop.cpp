@@ -147,6 +147,7 @@ public:
         SetWindowIcon();
         scale_ = request.scale > 0 ? request.scale : settings_.scale > 0 ? settings_.scale : DefaultScale();
         fullscreen_ = request.fullscreen || (settings_.fullscreen && !request.windowed);
+        pauseOnFocusLoss_ = !request.buttonsFromScript;
         if (!OpenWindow()) {
             opening.screen = {true, SDL_GetError()};
             return opening;
@@ -220,7 +221,7 @@ public:
                 break;
             }
         }
-        if (!quit_ && (pauseAsked_ || FocusLongLost())) {
+        if (!quit_ && (pauseAsked_ || (pauseOnFocusLoss_ && FocusLongLost()))) {
             // The presses that led here were the player's to the shell, not to the game.
             Pause();
             tapped = 0;
@@ -565,6 +566,7 @@ private:
     static constexpr uint32_t kEscapeQuitMs = 1000;
     static constexpr uint32_t kFocusPauseMs = 250;
     bool pauseAsked_ = false;       // P pressed since the last poll
+    bool pauseOnFocusLoss_ = true;  // a player is at the keyboard (not a button script)
     bool focusLost_ = false;        // the window has not had the keyboard since focusLostAt_
     uint32_t focusLostAt_ = 0, windowOpenedAt_ = 0;
     int windowW_ = 0, windowH_ = 0;   // the window's size; 0 until it first opens

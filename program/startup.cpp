@@ -103,6 +103,7 @@ void StartUp()
     request.scale = gOptions.scale;
     request.fullscreen = gOptions.fullscreen;
     request.windowed = gOptions.windowed;
+    request.buttonsFromScript = !gOptions.inputPath.empty();
     request.startedByMenu = gOptions.arguments == 0;
     // The device starts the machine in the fixed order: system, audio, cursor, screen,
     // joystick; a fatal failure ends the opening at its step.

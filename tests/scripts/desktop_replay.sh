@@ -26,6 +26,13 @@ is_paused() {
     band=$(convert "$WORK/paused.png" -crop 1x1+4+$(($(size_of "$WIN" | cut -dx -f2) / 2 - 40)) -format '%[hex:p{0,0}]' info:)
     [ "$band" = "080818" ] || { echo "  the window's picture has no pause band (pixel $band)"; return 1; }
 }
+# Opens another window (its process in OTHER) and gives it the keyboard.
+focus_another_window() {
+    xmessage -geometry +0+0 'another window' &
+    OTHER=$!
+    sleep 0.5
+    xdotool windowfocus --sync "$(xdotool search --pid "$OTHER" | head -1)" 2>/dev/null
+}
 runs_on() {
     local before
     before=$(passes)
@@ -46,10 +53,7 @@ if launch session --warp 1 --frames "$PASSES" --record "$WORK/session.txt" --tra
     keys key space
     check "Space resumes" runs_on
     sleep 1
-    xmessage -geometry +0+0 'another window' &
-    OTHER=$!
-    sleep 0.5
-    xdotool windowfocus --sync "$(xdotool search --pid "$OTHER" | head -1)" 2>/dev/null
+    focus_another_window
     # The game pauses once the keyboard has been away for a quarter of a second.
     sleep 0.5
     check "leaving the window pauses" is_paused
@@ -111,6 +115,22 @@ if not problems:
 sys.exit(1 if problems else 0)
 PY
     [ $? = 0 ] || FAILS=$((FAILS + 1))
+fi
+
+# The same session replayed in a window: nobody is at the keyboard, so the window losing
+# it does not pause the replay, which runs on to its end.
+if [ "$FAILS" = 0 ]; then
+    if launch replay --warp 1 --frames "$PASSES" --input "$WORK/session.txt" --trace "$WORK/window.trace"; then
+        sleep 1
+        focus_another_window
+        sleep 0.5
+        check "a scripted replay runs on when the window loses the keyboard" runs_on
+        kill "$OTHER"
+        wait_end 30
+        [ "$STATUS" = "0" ] || fail "the windowed replay ended with status $STATUS: $(cat "$WORK/replay.err")"
+    else
+        fail "no window for the replay: $(cat "$WORK/replay.err")"
+    fi
 fi
 
 finish "desktop replay"

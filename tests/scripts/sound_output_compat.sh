@@ -69,7 +69,7 @@ status=$?
 cat "$WORK/good.check"
 [ "$status" = 0 ] && pass "the stream is the one the trace and the sound files make" ||
     fail "the stream differs from the one the trace and the sound files make (run: $(cat "$WORK/good.out"))"
-for sound in "speech 20" "speech 21" "effect 2 of pass 6" "music 5 of pass 220"; do
+for sound in "speech 6" "speech 20" "speech 7" "effect 2 of pass 6" "music 5 of pass 9"; do
     grep -q "^$sound.*: at frame" "$WORK/good.check" || fail "$sound not found in the stream"
 done
 grep -q "^ *0 .* silent *silent" "$WORK/good.check" || fail "no silence measured at volume 0"

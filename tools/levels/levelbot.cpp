@@ -29,16 +29,23 @@
 // It has three lives per level; at the right end of a level that goes on, it goes back to
 // look for whoever must still be beaten.
 //
-// Reported per level (all counted from the real game state, pass by pass): completed,
-// deaths, hits taken, enemy alerts (an enemy that was idle or patrolling notices the
-// agent), play passes, passes with the caption over the agent's rows (in all, and during
-// a fight: an alerted enemy or an enemy bullet on screen), the share of play passes with
-// music 7, and sound effects cut off before 80 ms (the next sound on the one channel
-// started sooner, while the effect's clip still had more to play). Then the pacing: the
-// first live enemy that came into view, the longest stretch of play passes with no live
-// enemy on screen, and the rounds in hand at a win; what the level holds (live enemies
-// by type and per 320 pixels, how far ahead of the start the first stands) and how often
-// the caption's letters themselves (not only its rows) lay over the agent's figure.
+// Printed (all counted from the real game state, pass by pass; a fight is an alerted enemy
+// or an enemy bullet on screen):
+// - a summary line per level: completed, deaths, hits taken a run (min-max), enemy alerts
+//   (an enemy that was idle or patrolling notices the agent), play passes, the passes a
+//   caption's rows (lines with letters) lay over the agent's body rows and the passes its
+//   letters themselves lay over the agent's figure, each in all (share of play passes) and
+//   in a fight, the share of play passes with music 7, and sound effects cut off before
+//   80 ms (the next sound on the one channel started sooner, while the effect's clip still
+//   had more to play);
+// - a pacing line per level: the live enemies the level holds by type and per 320 pixels,
+//   how far ahead of the agent's start the nearest stands, where a live enemy first came
+//   into view (its x over the runs, and the agent's x then), the longest enemy-free stretch
+//   (play passes in a row with no live enemy on screen; message reading, flashes and
+//   watching left out, a death ends one) as the median and the longest over the runs, with
+//   the agent's x at its ends, the rounds in hand at a win (mean, max), and the hits on
+//   special enemies of which how many landed while the enemy looked away from the agent;
+// - with --per-run, first one line a run with each of these figures.
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -271,23 +278,20 @@ struct Stats {
   int effects = 0, effectsCut = 0, effectsUnheard = 0;
   int hitPointsLeft = 0, shotsFired = 0, kills = 0;
   int lastX = 0;
-  // Pacing: the first live enemy seen (its x, and the agent's x then; -1: none), the
-  // longest run of play passes with no live enemy on screen (message reading not
-  // counted) and the agent's x where it began and ended, and the rounds in hand when
-  // the level was won (-1: not won).
-  int firstEnemyX = -1, firstEnemyAgentX = -1;
-  int longestCalm = 0, calmFromX = 0, calmToX = 0;
-  int roundsAtEnd = -1;
-  int bossHits = 0, bossHitsFromBehind = 0;  // hits on special enemies; of them, from behind
-  bool outputFailed = false;  // a script or screenshot could not be written (said on stderr)
-  int roundsLeft = -1;  // rounds in hand when the level was won; -1: not won
-  // The level as loaded: its live enemies by type, and where the first of them stands
-  // (canvas pixels to the right of the agent's start; -1: none).
+  // The level as loaded: its live enemies by type, and how far ahead of the agent's start
+  // the nearest of them stands (canvas pixels; -1: none).
   int enemiesByType[20] = {};
-  int enemies = 0, firstEnemyDistance = -1;
-  // The longest run of play passes (message reading and flashes do not count, nor
-  // break it) with no live enemy on screen, and the agent's x at its ends.
-  int longestFree = 0, longestFreeFromX = 0, longestFreeToX = 0;
+  int enemies = 0, firstEnemyAhead = -1;
+  // The first live enemy that came into view in play: its x, and the agent's x then (-1: none).
+  int firstSeenX = -1, firstSeenAgentX = -1;
+  // The longest enemy-free stretch: play passes in a row with no live enemy on screen.
+  // Message reading, flashes and the passes a run only watches are not play and neither
+  // count nor break a stretch; a death or a reload of the level ends one. The agent's x
+  // where it began and ended.
+  int longestFree = 0, freeFromX = 0, freeToX = 0;
+  int roundsAtWin = -1;  // rounds in hand when the level was won; -1: not won
+  int bossHits = 0, bossHitsFromBehind = 0;  // hits on special enemies; of them, while it looked away
+  bool outputFailed = false;  // a script or screenshot could not be written (said on stderr)
 };
 
 std::map<std::string, int> ClipMilliseconds;
@@ -323,14 +327,12 @@ class Meter {
   // After every pass: the real state and the audio calls the pass made.
   // `watching`: the player has not begun to play yet (its first passes only look).
   void Observe(bool watching) {
-    watching_ = watching;
     const Entity& a = gWorld.EntityTable[0];
     ++s_.passes;
     if (gSurvivors.LoadedLevel != loaded_) {
       loaded_ = gSurvivors.LoadedLevel;
       for (int i = 0; i < kEntities; ++i) hp_[i] = gWorld.EntityTable[i].hitPoints, alert_[i] = 0;
       rounds_ = gWorld.AmmoA + gWorld.AmmoB;
-      calm_ = 0;
       freeRun_ = 0;
       for (int i = 0; i < kEntities; ++i) startColumn_[i] = gWorld.EntityTable[i].x / 2;
       if (gSurvivors.LoadedLevel != kNoLevel && !counted_) CountEnemies();
@@ -358,16 +360,6 @@ class Meter {
       }
       for (const Bullet& b : gWorld.BulletTable)
         if (b.age != 0 && b.owner != 0 && OnScreen(b.x, gWorld.CameraX)) fight = true, fighter = fighter ? fighter : b.owner;
-      bool enemyInView = false;
-      for (int i = 1; i < kEntities; ++i)
-        if (gWorld.EntityTable[i].active && gWorld.EntityTable[i].hitPoints > 0 && OnScreen(gWorld.EntityTable[i].x, gWorld.CameraX))
-          enemyInView = true;
-      if (enemyInView || watching_) {  // the passes a run first only watches are not play
-        freeRun_ = 0;
-      } else {
-        if (freeRun_++ == 0) freeFromX_ = a.x;
-        if (freeRun_ > s_.longestFree) s_.longestFree = freeRun_, s_.longestFreeFromX = freeFromX_, s_.longestFreeToX = a.x;
-      }
       bool inFight = false;
       if (gScene.CaptionCountdown != 0 && CaptionRowsOverAgent()) {
         ++s_.captionOverAgent;
@@ -431,24 +423,21 @@ class Meter {
     int pass, length;
   };
 
-  // First enemy and enemy-free stretches, over the play passes of every attempt.
+  // The first enemy seen and the enemy-free stretches, over the play passes of every life.
   void ObservePacing() {
     const Entity& a = gWorld.EntityTable[0];
-    int seen = -1;
-    for (int i = 1; i < kEntities; ++i) {
+    int seen = 0;
+    for (int i = 1; i < kEntities && !seen; ++i) {
       const Entity& e = gWorld.EntityTable[i];
-      if (e.active && e.hitPoints > 0 && OnScreen(e.x, gWorld.CameraX)) {
-        seen = i;
-        break;
-      }
+      if (e.active && e.hitPoints > 0 && OnScreen(e.x, gWorld.CameraX)) seen = i;
     }
-    if (seen > 0 && s_.firstEnemyX < 0) s_.firstEnemyX = gWorld.EntityTable[seen].x, s_.firstEnemyAgentX = a.x;
-    if (seen > 0 || a.hitPoints <= 0) {
-      calm_ = 0;
+    if (seen && s_.firstSeenX < 0) s_.firstSeenX = gWorld.EntityTable[seen].x, s_.firstSeenAgentX = a.x;
+    if (seen || a.hitPoints <= 0) {
+      freeRun_ = 0;
       return;
     }
-    if (calm_++ == 0) calmFromX_ = a.x;
-    if (calm_ > s_.longestCalm) s_.longestCalm = calm_, s_.calmFromX = calmFromX_, s_.calmToX = a.x;
+    if (freeRun_++ == 0) freeFromX_ = a.x;
+    if (freeRun_ > s_.longestFree) s_.longestFree = freeRun_, s_.freeFromX = freeFromX_, s_.freeToX = a.x;
   }
 
   void CountEnemies() {
@@ -459,8 +448,8 @@ class Meter {
       if (!e.active || e.hitPoints <= 0) continue;
       ++s_.enemies;
       if (e.type >= 0 && e.type < 20) ++s_.enemiesByType[e.type];
-      const int distance = std::max(0, e.x - start);
-      if (s_.firstEnemyDistance < 0 || distance < s_.firstEnemyDistance) s_.firstEnemyDistance = distance;
+      const int ahead = std::max(0, e.x - start);
+      if (s_.firstEnemyAhead < 0 || ahead < s_.firstEnemyAhead) s_.firstEnemyAhead = ahead;
     }
   }
 
@@ -506,8 +495,7 @@ class Meter {
   std::map<std::pair<int, int>, std::pair<int, int>> captionFights_;
   std::map<int, int> overByCaption_;  // caption id: play passes it lay over the agent
   int loaded_ = -1, rounds_ = 0;
-  int calm_ = 0, calmFromX_ = 0;
-  bool counted_ = false, watching_ = false;
+  bool counted_ = false;
   int freeRun_ = 0, freeFromX_ = 0;
   int startColumn_[kEntities] = {};
   int hp_[kEntities] = {};
@@ -956,13 +944,12 @@ Stats PlayLevel(int level, int run, const BotOptions& o, const char* argv0) {
     }
     if (gScene.CurrentScene == kSceneLevelComplete) {
       s.completed = true;
-      s.roundsAtEnd = gWorld.AmmoA + gWorld.AmmoB;
+      s.roundsAtWin = gWorld.AmmoA + gWorld.AmmoB;
       break;
     }
     if (s.deaths >= kLives) break;
   }
   s.hitPointsLeft = gWorld.EntityTable[0].hitPoints;
-  if (s.completed) s.roundsLeft = gWorld.AmmoA + gWorld.AmmoB;
   if (o.verbose) meter.PrintCaptionFights();
   if (!o.scriptOut.empty()) {
     char header[160];
@@ -979,26 +966,35 @@ Stats PlayLevel(int level, int run, const BotOptions& o, const char* argv0) {
   return s;
 }
 
+// "-" for a figure that was never taken (-1).
+std::string Figure(int value) { return value >= 0 ? std::to_string(value) : "-"; }
+
+// --per-run: one line a run, every figure the level lines sum up.
 void PrintRuns(const std::vector<Stats>& all) {
-  std::printf("level run  done  reached  deaths  hits  hp left  kills  shots  alerts  passes   play  caption over agent  "
-              "in a fight  music 7  effects cut <80ms (never heard)  rounds left  no enemy in view (agent x)\n");
+  std::printf("level run  done  reached  deaths  hits  hp left  kills  shots  alerts  passes   play  "
+              "caption rows over agent (in a fight)  caption ink on agent (in a fight)  music 7  "
+              "effects cut <80ms (never heard)  first enemy seen x (agent x)  longest enemy-free (agent x)  "
+              "rounds at the win  special hits from behind\n");
   for (const Stats& s : all) {
-    std::printf("%5d %3d  %4s  %7d  %6d  %4d  %7d  %5d  %5d  %6d  %6d  %5d  %18d  %10d  %6.0f%%  %4d of %4d (%d)  %11s  %4d (%d-%d)\n",
+    std::printf("%5d %3d  %4s  %7d  %6d  %4d  %7d  %5d  %5d  %6d  %6d  %5d  %29d (%4d)  %27d (%4d)  %6.0f%%  "
+                "%4d of %4d (%d)  %20s (%5s)  %15d (%d-%d)  %17s  %10d of %d\n",
                 s.level, s.run, s.completed ? "yes" : "NO", s.lastX, s.deaths, s.hits, s.hitPointsLeft, s.kills,
                 s.shotsFired, s.alerts, s.passes, s.playPasses, s.captionOverAgent, s.captionInFight,
-                s.playPasses ? 100.0 * s.music7 / s.playPasses : 0.0, s.effectsCut, s.effects, s.effectsUnheard,
-                s.roundsLeft >= 0 ? std::to_string(s.roundsLeft).c_str() : "-", s.longestFree, s.longestFreeFromX,
-                s.longestFreeToX);
+                s.captionInkOnAgent, s.captionInkInFight, s.playPasses ? 100.0 * s.music7 / s.playPasses : 0.0,
+                s.effectsCut, s.effects, s.effectsUnheard, Figure(s.firstSeenX).c_str(),
+                Figure(s.firstSeenAgentX).c_str(), s.longestFree, s.freeFromX, s.freeToX,
+                Figure(s.roundsAtWin).c_str(), s.bossHitsFromBehind, s.bossHits);
   }
 }
 
 // One line per level over its `runs` runs: sums, and means per run where it says so.
 void PrintLevels(const std::vector<Stats>& all, int runs) {
-  std::printf("level  completed  deaths  hits per run (min-max)  alerts/run  play passes/run  caption over agent  "
-              "of it in a fight  music 7  effects cut <80ms (never heard)\n");
+  std::printf("level  completed  deaths  hits per run (min-max)  alerts/run  play passes/run  "
+              "caption rows over agent/run  of it in a fight/run  caption ink on agent/run  of it in a fight/run  "
+              "music 7  effects cut <80ms (never heard)\n");
   for (int level = 0; level <= 6; ++level) {
     int n = 0, done = 0, deaths = 0, hits = 0, lo = 1 << 30, hi = 0, alerts = 0, play = 0, caption = 0, fight = 0;
-    int music = 0, effects = 0, cut = 0, unheard = 0;
+    int ink = 0, inkFight = 0, music = 0, effects = 0, cut = 0, unheard = 0;
     for (const Stats& s : all) {
       if (s.level != level) continue;
       ++n;
@@ -1011,83 +1007,67 @@ void PrintLevels(const std::vector<Stats>& all, int runs) {
       play += s.playPasses;
       caption += s.captionOverAgent;
       fight += s.captionInFight;
+      ink += s.captionInkOnAgent;
+      inkFight += s.captionInkInFight;
       music += s.music7;
       effects += s.effects;
       cut += s.effectsCut;
       unheard += s.effectsUnheard;
     }
     if (n == 0) continue;
-    std::printf("%5d  %6d/%-2d  %6d  %11.1f (%d-%d)  %10.1f  %15d  %13d (%2.0f%%)  %16.1f  %6.0f%%  %5d of %5d (%d)\n", level,
-                done, n, deaths, double(hits) / n, lo, hi, double(alerts) / n, play / n, caption / n,
-                play ? 100.0 * caption / play : 0.0, double(fight) / n, play ? 100.0 * music / play : 0.0, cut, effects, unheard);
+    const double share = play ? 100.0 / play : 0.0;
+    std::printf("%5d  %6d/%-2d  %6d  %11.1f (%d-%d)  %10.1f  %15d  %21d (%2.0f%%)  %20.1f  %19d (%2.0f%%)  %20.1f  "
+                "%6.0f%%  %5d of %5d (%d)\n",
+                level, done, n, deaths, double(hits) / n, lo, hi, double(alerts) / n, play / n, caption / n,
+                share * caption, double(fight) / n, ink / n, share * ink, double(inkFight) / n, share * music, cut,
+                effects, unheard);
   }
-  std::printf("(%d runs a level; sums over the runs except where it says per run)\n", runs);
-  // What the level holds, and how long play went without a live enemy in view.
+  std::printf("(%d runs a level; sums over the runs except where it says per run; a fight: an alerted enemy or "
+              "an enemy bullet on screen)\n",
+              runs);
+}
+
+// The pacing per level: what the level holds (live enemies by type and per 320 px, how far
+// ahead of the start the first stands), where a live enemy first came into view, the
+// longest enemy-free stretch (median and longest over the runs), the rounds in hand at a
+// win and the hits on special enemies that landed while they looked away.
+void PrintPacing(const std::vector<Stats>& all) {
   std::printf("\nlevel  live enemies (by type)  per 320 px  first enemy ahead of the start  "
-              "no enemy in view, longest (median of runs; agent x)  rounds left at the win (mean, max)  "
-              "caption letters on the agent (share of play passes; in a fight, passes per run)\n");
+              "first enemy seen at x (agent x up to)  longest enemy-free passes: median of runs (agent x); longest  "
+              "rounds at the win: mean (max)  special hits from behind\n");
   for (int level = 0; level <= 6; ++level) {
     std::vector<const Stats*> played;
     for (const Stats& s : all)
       if (s.level == level) played.push_back(&s);
     if (played.empty()) continue;
-    const Stats& first = *played.front();
+    const Stats& first = *played.front();  // what the level holds is the same in every run
     std::string types;
     for (int t = 0; t < 20; ++t)
       if (first.enemiesByType[t])
         types += (types.empty() ? "" : ", ") + std::to_string(first.enemiesByType[t]) + " of type " + std::to_string(t);
-    std::sort(played.begin(), played.end(), [](const Stats* a, const Stats* b) { return a->longestFree < b->longestFree; });
+    int won = 0, rounds = 0, roundsMax = 0, seenMin = 1 << 30, seenMax = -1, agentMax = -1, bossHits = 0, behind = 0;
+    for (const Stats* s : played) {
+      if (s->roundsAtWin >= 0) ++won, rounds += s->roundsAtWin, roundsMax = std::max(roundsMax, s->roundsAtWin);
+      if (s->firstSeenX >= 0) {
+        seenMin = std::min(seenMin, s->firstSeenX);
+        seenMax = std::max(seenMax, s->firstSeenX);
+        agentMax = std::max(agentMax, s->firstSeenAgentX);
+      }
+      bossHits += s->bossHits;
+      behind += s->bossHitsFromBehind;
+    }
+    std::stable_sort(played.begin(), played.end(),
+                     [](const Stats* a, const Stats* b) { return a->longestFree < b->longestFree; });
     const Stats& median = *played[played.size() / 2];
     const Stats& longest = *played.back();
-    int won = 0, rounds = 0, most = 0, ink = 0, inkFight = 0, play = 0;
-    for (const Stats* s : played) {
-      if (s->roundsLeft >= 0) ++won, rounds += s->roundsLeft, most = std::max(most, s->roundsLeft);
-      ink += s->captionInkOnAgent, inkFight += s->captionInkInFight, play += s->playPasses;
-    }
-    char first_x[32] = "-";
-    if (first.firstEnemyDistance >= 0) std::snprintf(first_x, sizeof first_x, "%d px", first.firstEnemyDistance);
-    std::printf("%5d  %2d (%s)  %.2f  %s  %d (%d-%d), longest %d (%d-%d)  %.1f, %d  %.0f%%, %.1f\n", level, first.enemies,
-                types.c_str(), first.enemies * 320.0 / (kMapWidth * 2), first_x, median.longestFree,
-                median.longestFreeFromX, median.longestFreeToX, longest.longestFree, longest.longestFreeFromX,
-                longest.longestFreeToX, won ? double(rounds) / won : 0.0, most, play ? 100.0 * ink / play : 0.0,
-                double(inkFight) / played.size());
-  }
-}
-
-// Pacing per level: where the first live enemy came into view, the longest stretch of play
-// with none on screen (message reading left out), the rounds left at a win, and the hits
-// on special enemies that were looking away from the agent (sums over the runs); with
-// --per-run, one line a run as well.
-void PrintPacing(const std::vector<Stats>& all, bool perRun) {
-  std::printf("level  run  first enemy x (agent x)  longest enemy-free passes (agent x from-to)  rounds at the end  "
-              "special hit from behind\n");
-  for (int level = 0; level <= 6; ++level) {
-    int n = 0, won = 0, rounds = 0, roundsMax = -1, firstMin = 1 << 30, firstMax = -1, agentMax = -1;
-    int bossHits = 0, behind = 0;
-    const Stats* calm = nullptr;
-    for (const Stats& s : all) {
-      if (s.level != level) continue;
-      ++n;
-      if (perRun)
-        std::printf("%5d  %3d  %12d (%5d)  %24d (%5d-%5d)  %17d  %9d of %3d\n", level, s.run, s.firstEnemyX,
-                    s.firstEnemyAgentX, s.longestCalm, s.calmFromX, s.calmToX, s.roundsAtEnd, s.bossHitsFromBehind,
-                    s.bossHits);
-      bossHits += s.bossHits;
-      behind += s.bossHitsFromBehind;
-      if (s.firstEnemyX >= 0) {
-        firstMin = std::min(firstMin, s.firstEnemyX);
-        firstMax = std::max(firstMax, s.firstEnemyX);
-        agentMax = std::max(agentMax, s.firstEnemyAgentX);
-      }
-      if (!calm || s.longestCalm > calm->longestCalm) calm = &s;
-      if (s.roundsAtEnd >= 0) ++won, rounds += s.roundsAtEnd, roundsMax = std::max(roundsMax, s.roundsAtEnd);
-    }
-    if (n == 0) continue;
-    char first[48] = "none", end[48] = "-";
-    if (firstMax >= 0) std::snprintf(first, sizeof first, "%d-%d (to %d)", firstMin, firstMax, agentMax);
-    if (won) std::snprintf(end, sizeof end, "%.1f (max %d)", double(rounds) / won, roundsMax);
-    std::printf("%5d  all  %23s  %24d (%5d-%5d)  %17s  %9d of %3d\n", level, first, calm->longestCalm, calm->calmFromX,
-                calm->calmToX, end, behind, bossHits);
+    char ahead[32] = "-", seen[64] = "none", atWin[48] = "-";
+    if (first.firstEnemyAhead >= 0) std::snprintf(ahead, sizeof ahead, "%d px", first.firstEnemyAhead);
+    if (seenMax >= 0) std::snprintf(seen, sizeof seen, "%d-%d (%d)", seenMin, seenMax, agentMax);
+    if (won) std::snprintf(atWin, sizeof atWin, "%.1f (%d)", double(rounds) / won, roundsMax);
+    std::printf("%5d  %2d (%s)  %.2f  %s  %s  %d (%d-%d); %d (%d-%d)  %s  %d of %d\n", level, first.enemies,
+                types.empty() ? "none" : types.c_str(), first.enemies * 320.0 / (kMapWidth * 2), ahead, seen, median.longestFree,
+                median.freeFromX, median.freeToX, longest.longestFree, longest.freeFromX, longest.freeToX, atWin,
+                behind, bossHits);
   }
 }
 
@@ -1203,6 +1183,6 @@ int main(int argc, char** argv) {
   }
   if (o.perRun) PrintRuns(all);
   PrintLevels(all, o.onlyRun >= 0 ? 1 : o.runs);  // the runs played of each level
-  PrintPacing(all, o.perRun);
+  PrintPacing(all);
   return allDone && !outputFailed ? 0 : 1;
 }
