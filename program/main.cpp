@@ -3,6 +3,7 @@
 
 #include "device/device.h"
 #include "device/headless_device.h"
+#include "device/stop_signals.h"
 #include "program/harness.h"
 #include "program/startup.h"
 #include "scenes/scenes.h"

@@ -2,12 +2,11 @@
 // exit handler. Fatal start-up failures exit with status 1 through the exit handler.
 #include "program/startup.h"
 
-#include <signal.h>
-
 #include <cstdio>
 #include <cstdlib>
 
 #include "device/device.h"
+#include "device/stop_signals.h"
 #include "game/world.h"
 #include "program/harness.h"
 #include "scenes/scenes.h"
@@ -20,33 +19,6 @@
 #include "services/present.h"
 #include "services/random.h"
 #include "services/state.h"
-
-namespace {
-
-volatile sig_atomic_t CaughtSignal = 0;
-
-void NoteStopSignal(int signal)
-{
-    CaughtSignal = signal;
-}
-
-}  // namespace
-
-void CatchStopSignals()
-{
-    struct sigaction action = {};
-    action.sa_handler = NoteStopSignal;
-    sigemptyset(&action.sa_mask);
-    // Writes and waits go on; the loop looks at the flag after each pass.
-    action.sa_flags = SA_RESTART;
-    for (int signal : {SIGTERM, SIGINT, SIGHUP})
-        sigaction(signal, &action, nullptr);
-}
-
-int StopSignal()
-{
-    return CaughtSignal;
-}
 
 void ResetProgramState()
 {

@@ -1,0 +1,8 @@
+// stop_signals.h -- SIGTERM, SIGINT and SIGHUP noted for the main loop and for a device
+// that waits outside it (the desktop's pause), which both end on one.
+#pragma once
+
+// Installs the handlers. Before the device starts, so SDL keeps these rather than its own.
+void CatchStopSignals();
+// The stop signal caught, or 0.
+int StopSignal();
