@@ -16,11 +16,19 @@ int main(int argc, char** argv)
     ResolveDataRoot(argv[0]);
     // Registered before the exit handler, so it runs after it: the trace ends complete.
     std::atexit(CloseHarness);
+#ifdef COVERT_HANDHELD
+    // The button registers, like the other handheld-only steps, only on the handheld
+    // started plain.
+    HandheldRequest request;
+    request.registers = HandheldStepsAllowed(RunOptions.arguments, kHandheldPaths);
+    SetDevice(RunOptions.headless ? HeadlessDevice() : NewHandheldDevice(request));
+#else
     WindowRequest window;
     window.scale = RunOptions.scale;
     window.fullscreen = RunOptions.fullscreen;
     window.windowed = RunOptions.windowed;
     SetDevice(RunOptions.headless ? HeadlessDevice() : SdlDevice(window));
+#endif
     StartUp();
     LoadAssets();
     ApplyWarp();
