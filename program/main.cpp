@@ -16,11 +16,16 @@ int main(int argc, char** argv)
     ResolveDataRoot(argv[0]);
     // Registered before the exit handler, so it runs after it: the trace ends complete.
     std::atexit(CloseHarness);
+#ifdef COVERT_NO_SDL
+    // A build without SDL (the handheld's own) has the headless device only.
+    SetDevice(HeadlessDevice());
+#else
     WindowRequest window;
     window.scale = RunOptions.scale;
     window.fullscreen = RunOptions.fullscreen;
     window.windowed = RunOptions.windowed;
     SetDevice(RunOptions.headless ? HeadlessDevice() : SdlDevice(window));
+#endif
     StartUp();
     LoadAssets();
     ApplyWarp();
