@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -421,7 +420,8 @@ void ResolveDataRoot(const char* argv0)
         DataRoot.clear();
         return;
     }
-    char exe[PATH_MAX];
+    // Linux's longest path (not every C library's limits.h names it).
+    char exe[4096];
     const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
     if (n <= 0) {
         DataRoot.clear();

@@ -16,9 +16,9 @@ int main(int argc, char** argv)
     ResolveDataRoot(argv[0]);
     // Registered before the exit handler, so it runs after it: the trace ends complete.
     std::atexit(CloseHarness);
-#ifdef COVERT_HANDHELD
-    // The button registers, like the other handheld-only steps, only on the handheld
-    // started plain.
+#ifdef COVERT_NO_SDL
+    // The handheld's own build: its device without SDL. The button registers, like the
+    // other handheld-only steps, only on the handheld started plain.
     HandheldRequest request;
     request.registers = HandheldStepsAllowed(RunOptions.arguments, kHandheldPaths);
     SetDevice(RunOptions.headless ? HeadlessDevice() : NewHandheldDevice(request));
