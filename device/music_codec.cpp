@@ -92,6 +92,22 @@ void DecodeBlock(const uint8_t* block, uint32_t n, int16_t* out)
         out[i] = DecodeCode(s, *codes & 15);
 }
 
+bool DecodeAll(const uint8_t* bytes, size_t size, std::vector<int16_t>& out)
+{
+    out.clear();
+    Header h;
+    if (!ParseHeader(bytes, size, h) || FileBytes(h) != size)
+        return false;
+    out.resize(h.samples);
+    const uint8_t* block = bytes + kHeaderBytes;
+    for (uint32_t first = 0; first < h.samples; first += h.blockSamples) {
+        const uint32_t n = h.samples - first < h.blockSamples ? h.samples - first : h.blockSamples;
+        DecodeBlock(block, n, &out[first]);
+        block += BlockBytes(n);
+    }
+    return true;
+}
+
 std::vector<uint8_t> Encode(const int16_t* samples, uint32_t count, uint32_t rate, uint32_t blockSamples)
 {
     Header h;

@@ -73,6 +73,9 @@ inline int16_t DecodeCode(State& s, unsigned code)
 // Decodes one block of `n` samples (its header and codes at `block`) into `out`.
 void DecodeBlock(const uint8_t* block, uint32_t n, int16_t* out);
 
+// The whole loop of a file held in memory; false when it is not such a file.
+bool DecodeAll(const uint8_t* bytes, size_t size, std::vector<int16_t>& out);
+
 // Encodes a whole loop (host side, the content tools).
 std::vector<uint8_t> Encode(const int16_t* samples, uint32_t count, uint32_t rate,
                             uint32_t blockSamples = kDefaultBlockSamples);

@@ -130,12 +130,9 @@ TEST(HandheldDevice, SoundFileHoldsEachClipAtItsPassScaledAndMixedWithTheMusic)
     WriteBytes(f.dir + "/clip.wav", WaveFile({WaveChunk("fmt ", WaveFormat(22050)), WaveChunk("data", Pcm16(clip))}));
     const std::vector<uint8_t> track = music_codec::Encode(tune.data(), 2205, 22050);
     WriteBytes(f.dir + "/7.cva", std::string(track.begin(), track.end()));
-    std::vector<int16_t> decoded(2205);
-    music_codec::DecodeBlock(track.data() + music_codec::kHeaderBytes, 1024, decoded.data());
-    music_codec::DecodeBlock(track.data() + music_codec::kHeaderBytes + music_codec::BlockBytes(1024), 1024,
-                             decoded.data() + 1024);
-    music_codec::DecodeBlock(track.data() + music_codec::kHeaderBytes + 2 * music_codec::BlockBytes(1024), 157,
-                             decoded.data() + 2048);
+    std::vector<int16_t> decoded;
+    ASSERT_TRUE(music_codec::DecodeAll(track.data(), track.size(), decoded));
+    ASSERT_EQ(decoded.size(), 2205u);
 
     std::unique_ptr<Device> d = f.Open();
     ASSERT_EQ(d->OpenAudio(22050, 0x0010, 1, 1024), 0);

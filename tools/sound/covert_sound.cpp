@@ -4,6 +4,7 @@
 //   covert_sound effect SOURCE.sfx OUT.wav MAX_SECONDS
 //   covert_sound music SOURCE.mus OUT.ogg [OUT.wav] [OUT.cva]
 //   covert_sound check-wav FILE.wav MAX_SECONDS
+//   covert_sound decode FILE.cva OUT.raw   (the handheld's music as signed 16-bit samples)
 //   covert_sound measure FILE...
 //
 // Every command fails (status 1, reason on stderr) when a limit is broken, so a bad
@@ -70,16 +71,9 @@ int WriteHandheldMusic(const std::string& source, const std::string& out, const 
   if (!f) return Fail(out + ": cannot write");
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   if (std::fclose(f) != 0 || !written) return Fail(out + ": cannot write");
-  music_codec::Header h;
-  if (!music_codec::ParseHeader(bytes.data(), bytes.size(), h) || music_codec::FileBytes(h) != bytes.size())
-    return Fail(out + ": the written header does not describe the file");
-  std::vector<int16_t> decoded(pcm.size());
-  const uint8_t* block = bytes.data() + music_codec::kHeaderBytes;
-  for (uint32_t first = 0; first < h.samples; first += h.blockSamples) {
-    const uint32_t n = std::min(h.blockSamples, h.samples - first);
-    music_codec::DecodeBlock(block, n, &decoded[first]);
-    block += music_codec::BlockBytes(n);
-  }
+  std::vector<int16_t> decoded;
+  if (!music_codec::DecodeAll(bytes.data(), bytes.size(), decoded) || decoded.size() != pcm.size())
+    return Fail(out + ": the written file does not decode to the loop");
   double signal = 0, noise = 0;
   for (size_t i = 0; i < pcm.size(); ++i) {
     const double d = decoded[i] - pcm[i];
@@ -133,6 +127,29 @@ int CheckWav(const std::string& path, double maxSeconds) {
   return 0;
 }
 
+// The handheld's form of a track decoded as its device decodes it, once round the loop,
+// for tests that look for it in what the device played.
+int Decode(const std::string& path, const std::string& out) {
+  FILE* in = std::fopen(path.c_str(), "rb");
+  if (!in) return Fail(path + ": cannot read");
+  std::vector<uint8_t> bytes;
+  uint8_t buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) bytes.insert(bytes.end(), buf, buf + n);
+  std::fclose(in);
+  std::vector<int16_t> pcm;
+  if (!music_codec::DecodeAll(bytes.data(), bytes.size(), pcm)) return Fail(path + ": not a track in the handheld's form");
+  std::vector<uint8_t> le(pcm.size() * 2);
+  for (size_t i = 0; i < pcm.size(); ++i) {
+    le[2 * i] = static_cast<uint8_t>(pcm[i] & 255);
+    le[2 * i + 1] = static_cast<uint8_t>((pcm[i] >> 8) & 255);
+  }
+  FILE* o = std::fopen(out.c_str(), "wb");
+  const bool ok = o && std::fwrite(le.data(), 1, le.size(), o) == le.size();
+  if (!o || std::fclose(o) != 0 || !ok) return Fail(out + ": cannot write");
+  return 0;
+}
+
 double ToDb(float level) { return level > 0 ? 20.0 * std::log10(level) : -999.0; }
 
 int Measure(const std::vector<std::string>& paths) {
@@ -178,11 +195,13 @@ int main(int argc, char** argv) {
     if (known) return Music(args[1], args[2], wav, cva);
   }
   if (args.size() == 3 && args[0] == "check-wav") return CheckWav(args[1], std::atof(args[2].c_str()));
+  if (args.size() == 3 && args[0] == "decode") return Decode(args[1], args[2]);
   if (args.size() >= 2 && args[0] == "measure") return Measure(std::vector<std::string>(args.begin() + 1, args.end()));
   const bool help = args.size() == 1 && args[0] == "--help";
   std::fputs("usage: covert_sound effect SOURCE.sfx OUT.wav MAX_SECONDS\n"
              "       covert_sound music SOURCE.mus OUT.ogg [OUT.wav] [OUT.cva]\n"
              "       covert_sound check-wav FILE.wav MAX_SECONDS\n"
+             "       covert_sound decode FILE.cva OUT.raw\n"
              "       covert_sound measure FILE...\n",
              help ? stdout : stderr);
   return help ? 0 : 2;
