@@ -65,6 +65,8 @@ public:
         Quit();
         for (int h = 0; h < kMusicHandles; ++h)
             FreeMusic(h);
+        for (int h = 0; h < kSampleHandles; ++h)
+            FreeSample(h);
     }
 
     int Init() override
@@ -194,25 +196,20 @@ public:
 
     int LoadSample(const std::string& path) override
     {
-        WavFacts facts;
-        if (!CheckWavFile(path, facts))
-            return -1;
         Sample s;
-        s.passes = WavPasses(facts);
-        s.samples = new std::vector<int16_t>();
-        LoadClip(path, *s.samples);
-        const int handle = samples_.Add(s);
+        s.clip = new Clip();
+        const int handle = s.clip->Load(path, s.passes) ? samples_.Add(s) : -1;
         if (handle < 0)
-            delete s.samples;
+            delete s.clip;
         return handle;
     }
     void FreeSample(int sample) override
     {
         if (Sample* s = samples_.Find(sample)) {
             // Never free what channel 0 still plays: stop it first, as the mixer's free does.
-            if (mixer_.Plays(s->samples->data()))
+            if (mixer_.Plays(s->clip))
                 mixer_.Stop();
-            delete s->samples;
+            delete s->clip;
             samples_.Remove(sample);
         }
     }
@@ -224,7 +221,7 @@ public:
         if (channel != 0 || !s)
             return false;
         clip_.Start(s->passes);
-        mixer_.Play(s->samples->data(), static_cast<uint32_t>(s->samples->size()));
+        mixer_.Play(s->clip);
         return true;
     }
     bool Playing(int channel) override
@@ -288,7 +285,7 @@ public:
 private:
     struct Sample {
         uint64_t passes = 0;                  // clip length, 40 ms passes
-        std::vector<int16_t>* samples = nullptr;   // as the mixer plays them
+        Clip* clip = nullptr;                 // as the mixer plays it
     };
 
     void ShowFrame(const uint16_t* pixels)

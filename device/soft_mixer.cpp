@@ -4,7 +4,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <string>
+#include <utility>
 
 #include "device/read_file.h"
 
@@ -12,6 +14,11 @@ namespace {
 
 // The longest sound file read whole: a minute of 16-bit stereo at 48 kHz.
 constexpr size_t kMaxClipFileBytes = 12u << 20;
+// Files in the mixer's format longer than this (0.37 s: every speech clip) are read as
+// they play; shorter ones are read whole at once.
+constexpr uint64_t kStreamFromBytes = 16u << 10;
+// Samples mixed at a time: a pass is under two of them.
+constexpr uint32_t kMixChunk = 512;
 
 int32_t Le16s(const uint8_t* p)
 {
@@ -42,19 +49,51 @@ int ClampVolume(int volume, int current)
     return volume > 128 ? 128 : volume;
 }
 
+// Reads n bytes at `offset` of fd into `out`; false when they are not all there.
+bool ReadAt(int fd, uint64_t offset, uint8_t* out, size_t n)
+{
+    if (lseek(fd, static_cast<off_t>(offset), SEEK_SET) != static_cast<off_t>(offset))
+        return false;
+    size_t got = 0;
+    while (got < n) {
+        const ssize_t r = ::read(fd, out + got, n - got);
+        if (r <= 0)
+            return false;
+        got += static_cast<size_t>(r);
+    }
+    return true;
+}
+
+bool LittleEndian()
+{
+    const uint16_t one = 1;
+    return *reinterpret_cast<const uint8_t*>(&one) == 1;
+}
+
 }  // namespace
 
-bool LoadClip(const std::string& path, std::vector<int16_t>& out)
+bool LoadClip(const std::string& path, std::vector<int16_t>& out, WavFacts& f)
 {
     out.clear();
+    if (!CheckWavFile(path, f))
+        return false;
     const int fd = open(path.c_str(), O_RDONLY);
     if (fd < 0)
         return false;
+    if (f.rate == kOutputRate && f.channels == 1 && f.bits == 16 && f.dataBytes <= kMaxClipFileBytes &&
+        LittleEndian()) {
+        // Already the mixer's format: the samples as they are, read straight in.
+        out.resize(static_cast<size_t>(f.dataBytes / 2));
+        const bool read = out.empty() || ReadAt(fd, f.dataOffset, reinterpret_cast<uint8_t*>(out.data()), out.size() * 2);
+        close(fd);
+        if (!read)
+            out.clear();
+        return read;
+    }
     std::string bytes;
     int error = 0;
     const bool read = ReadUpTo(fd, kMaxClipFileBytes, bytes, error);
     close(fd);
-    WavFacts f;
     if (!read || bytes.size() > kMaxClipFileBytes ||
         !CheckWav(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), f))
         return false;
@@ -80,6 +119,69 @@ bool LoadClip(const std::string& path, std::vector<int16_t>& out)
         out[static_cast<size_t>(k)] = static_cast<int16_t>(a + static_cast<int32_t>((static_cast<int64_t>(b - a) * frac) >> 16));
     }
     return true;
+}
+
+Clip::~Clip()
+{
+    Close();
+}
+
+void Clip::Close()
+{
+    if (fd_ >= 0)
+        close(fd_);
+    fd_ = -1;
+    memory_.clear();
+    count_ = 0;
+}
+
+bool Clip::Load(const std::string& path, uint64_t& passes)
+{
+    Close();
+    WavFacts f;
+    if (!CheckWavFile(path, f))
+        return false;
+    passes = WavPasses(f);
+    if (f.rate == kOutputRate && f.channels == 1 && f.bits == 16 && f.dataBytes >= kStreamFromBytes &&
+        f.dataBytes / 2 <= UINT32_MAX) {
+        fd_ = open(path.c_str(), O_RDONLY);
+        if (fd_ >= 0) {
+            dataOffset_ = f.dataOffset;
+            count_ = static_cast<uint32_t>(f.dataBytes / 2);
+            return true;
+        }
+    }
+    std::vector<int16_t> samples;
+    if (!LoadClip(path, samples, f))
+        return false;
+    Assign(std::move(samples));
+    return true;
+}
+
+void Clip::Assign(std::vector<int16_t> samples)
+{
+    Close();
+    memory_ = std::move(samples);
+    count_ = static_cast<uint32_t>(memory_.size());
+}
+
+void Clip::Read(uint32_t at, int16_t* out, uint32_t n)
+{
+    if (fd_ < 0) {
+        for (uint32_t i = 0; i < n; ++i)
+            out[i] = memory_[at + i];
+        return;
+    }
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(out);
+    if (!ReadAt(fd_, dataOffset_ + static_cast<uint64_t>(at) * 2, bytes, n * 2u)) {
+        for (uint32_t i = 0; i < n; ++i)
+            out[i] = 0;
+        return;
+    }
+    // The file's samples are little-endian.
+    if (!LittleEndian())
+        for (uint32_t i = 0; i < n; ++i)
+            out[i] = static_cast<int16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
 }
 
 MusicTrack::~MusicTrack()
@@ -134,18 +236,9 @@ bool MusicTrack::NextBlock()
     const uint32_t bytes = music_codec::BlockBytes(n);
     const off_t at = static_cast<off_t>(music_codec::kHeaderBytes) +
                      static_cast<off_t>(block_) * static_cast<off_t>(music_codec::BlockBytes(header_.blockSamples));
-    uint32_t got = 0;
-    if (lseek(fd_, at, SEEK_SET) == at) {
-        while (got < bytes) {
-            const ssize_t r = ::read(fd_, raw_.data() + got, bytes - got);
-            if (r <= 0)
-                break;
-            got += static_cast<uint32_t>(r);
-        }
-    }
     used_ = 0;
     decodedCount_ = n;
-    if (got < bytes) {
+    if (!ReadAt(fd_, static_cast<uint64_t>(at), raw_.data(), bytes)) {
         // The file went away under us: silence for this block rather than noise.
         for (uint32_t i = 0; i < n; ++i)
             decoded_[i] = 0;
@@ -171,11 +264,10 @@ void MusicTrack::Read(int16_t* out, uint32_t n)
     }
 }
 
-void SoftMixer::Play(const int16_t* samples, uint32_t count)
+void SoftMixer::Play(Clip* clip)
 {
     // A new start always cuts off what channel 0 played, even when it brings nothing.
-    clip_ = count ? samples : nullptr;
-    clipCount_ = count;
+    clip_ = clip && clip->Count() ? clip : nullptr;
     clipAt_ = 0;
 }
 
@@ -200,16 +292,17 @@ void SoftMixer::SetMusicVolume(int volume)
 void SoftMixer::Mix(int16_t* out, uint32_t n)
 {
     while (n > 0) {
-        int16_t music[256];
-        const uint32_t chunk = n < 256 ? n : 256;
+        int16_t music[kMixChunk], clip[kMixChunk];
+        const uint32_t chunk = n < kMixChunk ? n : kMixChunk;
         const bool withMusic = MusicPlaying();
         if (withMusic)
             music_->Read(music, chunk);
         uint32_t clipped = 0;
         if (clip_) {
-            clipped = clipCount_ - clipAt_ < chunk ? clipCount_ - clipAt_ : chunk;
+            const uint32_t left = clip_->Count() - clipAt_;
+            clipped = left < chunk ? left : chunk;
+            clip_->Read(clipAt_, clip, clipped);
         }
-        const int16_t* clip = clip_ ? clip_ + clipAt_ : nullptr;
         const int32_t mv = musicVolume_, cv = volume_;
         for (uint32_t i = 0; i < chunk; ++i) {
             int32_t v = withMusic ? Scale(music[i], mv) : 0;
@@ -219,7 +312,7 @@ void SoftMixer::Mix(int16_t* out, uint32_t n)
         }
         if (clip_) {
             clipAt_ += clipped;
-            if (clipAt_ >= clipCount_)
+            if (clipAt_ >= clip_->Count())
                 clip_ = nullptr;
         }
         out += chunk;

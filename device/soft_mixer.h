@@ -17,8 +17,38 @@ constexpr uint32_t kOutputRate = 22050;   // Hz, mono, signed 16-bit
 
 // A WAV file's samples as the mixer plays them: mono, kOutputRate, signed 16-bit.
 // 8-bit samples are unsigned, stereo pairs are averaged, other rates are resampled by
-// linear interpolation. False when the file fails the checks of sound_file.h.
-bool LoadClip(const std::string& path, std::vector<int16_t>& out);
+// linear interpolation. False when the file fails the checks of sound_file.h; else the
+// file's facts (its clip length among them) in `facts`.
+bool LoadClip(const std::string& path, std::vector<int16_t>& out, WavFacts& facts);
+
+// What channel 0 plays: a sound file's samples as the mixer plays them. A long file
+// already in the mixer's format (speech) is read from the file as it plays, a pass's
+// worth at a time, so starting it costs no pass a long read; others are held in memory.
+class Clip {
+public:
+    Clip() = default;
+    ~Clip();
+    Clip(const Clip&) = delete;
+    Clip& operator=(const Clip&) = delete;
+
+    // False for a file that fails the checks of sound_file.h; `passes` is its clip length.
+    bool Load(const std::string& path, uint64_t& passes);
+    // Samples held in memory (tests).
+    void Assign(std::vector<int16_t> samples);
+    uint32_t Count() const { return count_; }
+    bool Streamed() const { return fd_ >= 0; }
+    // Samples [at, at + n) of the clip, n no more than are left. A file that can no
+    // longer be read gives silence.
+    void Read(uint32_t at, int16_t* out, uint32_t n);
+
+private:
+    void Close();
+
+    std::vector<int16_t> memory_;
+    int fd_ = -1;
+    uint64_t dataOffset_ = 0;
+    uint32_t count_ = 0;
+};
 
 // One music file of music_codec.h, streamed from its file a block at a time and looped.
 class MusicTrack {
@@ -52,11 +82,12 @@ private:
 
 class SoftMixer {
 public:
-    // Channel 0. The samples stay the caller's and must outlive the play (Stop first).
-    void Play(const int16_t* samples, uint32_t count);
+    // Channel 0, from the clip's first sample. The clip stays the caller's and must
+    // outlive the play (Stop first).
+    void Play(Clip* clip);
     void Stop() { clip_ = nullptr; }
     bool Playing() const { return clip_ != nullptr; }
-    bool Plays(const int16_t* samples) const { return clip_ && clip_ == samples; }
+    bool Plays(const Clip* clip) const { return clip_ && clip_ == clip; }
     // 0-128; more counts as 128, a negative value changes nothing (as Mix_Volume).
     void SetVolume(int volume);
     int Volume() const { return volume_; }
@@ -73,8 +104,8 @@ public:
     void Mix(int16_t* out, uint32_t n);
 
 private:
-    const int16_t* clip_ = nullptr;
-    uint32_t clipCount_ = 0, clipAt_ = 0;
+    Clip* clip_ = nullptr;
+    uint32_t clipAt_ = 0;
     int volume_ = 128, musicVolume_ = 128;
     MusicTrack* music_ = nullptr;
     bool musicPaused_ = false;

@@ -4,6 +4,7 @@
 // the device loads them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -44,20 +45,28 @@ std::string WriteTrack(const std::string& path, const std::vector<int16_t>& pcm,
     return path;
 }
 
+Clip* InMemory(Clip& clip, std::vector<int16_t> samples)
+{
+    clip.Assign(std::move(samples));
+    return &clip;
+}
+
 TEST(HandheldMixer, NewClipOnChannelZeroReplacesTheOld)
 {
     SoftMixer mixer;
-    const std::vector<int16_t> a(2000, 1000), b(50, -500);
-    mixer.Play(a.data(), 2000);
+    Clip a, b;
+    InMemory(a, std::vector<int16_t>(2000, 1000));
+    InMemory(b, std::vector<int16_t>(50, -500));
+    mixer.Play(&a);
     EXPECT_EQ(Mixed(mixer, 100), std::vector<int16_t>(100, 1000));
-    mixer.Play(b.data(), 50);
+    mixer.Play(&b);
     const std::vector<int16_t> out = Mixed(mixer, 100);
     for (int i = 0; i < 100; ++i)
         ASSERT_EQ(out[i], i < 50 ? -500 : 0) << i;   // none of the first clip is left
     EXPECT_FALSE(mixer.Playing());
     // A clip mixed to its last sample no longer plays; one started again plays from its start.
-    mixer.Play(a.data(), 2000);
-    EXPECT_TRUE(mixer.Plays(a.data()));
+    mixer.Play(&a);
+    EXPECT_TRUE(mixer.Plays(&a));
     Mixed(mixer, 1999);
     EXPECT_TRUE(mixer.Playing());
     Mixed(mixer, 1);
@@ -78,9 +87,9 @@ TEST(HandheldMixer, VolumeScalesAsSdlMixerDoes)
     };
     for (const auto& c : cases) {
         SoftMixer mixer;
-        const std::vector<int16_t> clip(4, c.sample);
+        Clip clip;
         mixer.SetVolume(c.volume);
-        mixer.Play(clip.data(), 4);
+        mixer.Play(InMemory(clip, std::vector<int16_t>(4, c.sample)));
         EXPECT_EQ(Mixed(mixer, 4)[3], c.out) << c.sample << " at " << c.volume;
     }
     SoftMixer mixer;
@@ -98,7 +107,8 @@ TEST(HandheldMixer, SumClipsToSixteenBits)
         ASSERT_TRUE(track.Open(WriteTrack(dir + "/loud.cva", loud)));
         SoftMixer mixer;
         mixer.PlayMusic(&track);
-        mixer.Play(loud.data(), 1000);
+        Clip clip;
+        mixer.Play(InMemory(clip, std::vector<int16_t>(1000, level)));
         const std::vector<int16_t> out = Mixed(mixer, 2000);
         // The track's first samples approach the level from zero; once there, the sum clips.
         EXPECT_EQ(out[900], level > 0 ? 32767 : -32768);
@@ -206,12 +216,48 @@ TEST(HandheldMixer, ClipsLoadAsMonoSixteenBitsAtTheOutputRate)
     for (const auto& c : cases) {
         WriteBytes(dir + "/clip.wav", c.file);
         std::vector<int16_t> got;
-        ASSERT_TRUE(LoadClip(dir + "/clip.wav", got)) << c.what;
+        WavFacts facts;
+        ASSERT_TRUE(LoadClip(dir + "/clip.wav", got, facts)) << c.what;
         EXPECT_EQ(got, c.want) << c.what;
     }
     WriteBytes(dir + "/clip.wav", "RIFF....WAVE");
     std::vector<int16_t> got;
-    EXPECT_FALSE(LoadClip(dir + "/clip.wav", got));
+    WavFacts facts;
+    EXPECT_FALSE(LoadClip(dir + "/clip.wav", got, facts));
+}
+
+TEST(HandheldMixer, LongClipsPlayFromTheirFileAsFromMemory)
+{
+    const std::string dir = TestTempDir();
+    std::vector<int16_t> samples(100000);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<int16_t>(i * 7919 % 65536 - 32768);
+    WriteBytes(dir + "/long.wav",
+               WaveFile({WaveChunk("LIST", "INFOabcd"), WaveChunk("fmt ", WaveFormat(22050)), WaveChunk("data", Pcm16(samples))}));
+    Clip streamed;
+    uint64_t passes = 0;
+    ASSERT_TRUE(streamed.Load(dir + "/long.wav", passes));
+    EXPECT_TRUE(streamed.Streamed());
+    EXPECT_EQ(passes, (100000u * 25 + 22049) / 22050);
+    SoftMixer mixer;
+    mixer.Play(&streamed);
+    std::vector<int16_t> out;
+    while (mixer.Playing()) {
+        const std::vector<int16_t> part = Mixed(mixer, 882);
+        out.insert(out.end(), part.begin(), part.end());
+    }
+    ASSERT_EQ(out.size(), 114u * 882);
+    EXPECT_TRUE(std::equal(samples.begin(), samples.end(), out.begin()));
+    EXPECT_EQ(std::vector<int16_t>(out.begin() + 100000, out.end()), std::vector<int16_t>(out.size() - 100000, 0));
+
+    // A short clip is held in memory; one that fails the checks loads as nothing.
+    WriteBytes(dir + "/short.wav", WaveFile({WaveChunk("fmt ", WaveFormat(22050)), WaveChunk("data", Pcm16({5, 6}))}));
+    Clip held;
+    ASSERT_TRUE(held.Load(dir + "/short.wav", passes));
+    EXPECT_FALSE(held.Streamed());
+    EXPECT_EQ(held.Count(), 2u);
+    WriteBytes(dir + "/short.wav", "RIFF");
+    EXPECT_FALSE(held.Load(dir + "/short.wav", passes));
 }
 
 }  // namespace
