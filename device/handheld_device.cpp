@@ -5,6 +5,7 @@
 // waits from nanosleep. Where the kernel's queries fail (a plain file stands in for a
 // device: ENOTTY), the handheld's own screen geometry and sound format are assumed.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -12,7 +13,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -35,7 +35,7 @@ constexpr int kQueueBytes = 4096;
 // Four fragments of 1024 bytes: (count << 16) | log2(size).
 constexpr int kFragments = 4 << 16 | 10;
 
-volatile std::sig_atomic_t TerminateAsked = 0;
+volatile sig_atomic_t TerminateAsked = 0;
 extern "C" void OnTerminate(int)
 {
     TerminateAsked = 1;
@@ -73,8 +73,12 @@ public:
     {
         gettimeofday(&start_, nullptr);
         // Ending the process by signal ends the game as the desktop's window close does.
-        std::signal(SIGTERM, OnTerminate);
-        std::signal(SIGINT, OnTerminate);
+        struct sigaction action;
+        std::memset(&action, 0, sizeof action);
+        action.sa_handler = OnTerminate;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGTERM, &action, nullptr);
+        sigaction(SIGINT, &action, nullptr);
         return 0;
     }
     std::string ErrorText() override { return error_; }

@@ -27,15 +27,25 @@ status=$?
 grep -q 'screens.dat' "$log" || fail "headless run: strace saw no data file opened, so it saw nothing"
 check_log "headless run" "$log"
 
-# 2. Plain: no arguments, in a folder holding data/, ended by SIGTERM (which SDL turns
-# into a quit request) once the assets are loaded.
+# 2. Plain: no arguments, in a folder holding data/, ended by SIGTERM (which the device
+# turns into a quit request) once the assets are loaded. The handheld device opens its
+# screen and sound card: in a private mount namespace whose /dev is a tmpfs holding plain
+# files for them (and nothing else), so no host device is ever reached.
 run=$tmp/guard-plain
-rm -rf "$run" && mkdir -p "$run" && ln -s "$(cd "$data" && pwd)/data" "$run/data"
+rm -rf "$run" "$tmp/guard-dev" && mkdir -p "$run" "$tmp/guard-dev" && ln -s "$(cd "$data" && pwd)/data" "$run/data"
+head -c 153600 /dev/zero > "$tmp/guard-dev/fb0"
+: > "$tmp/guard-dev/dsp"
+: > "$tmp/guard-dev/mixer"
+ns=(unshare -m)
+[ "$(id -u)" -eq 0 ] || ns=(unshare -rm)
 log=$tmp/guard-plain.strace
 rm -f "$log"
 arm=$(cd "$(dirname "$arm")" && pwd)/$(basename "$arm")
-# shellcheck disable=SC2086
-(cd "$run" && exec strace -f -qq -o "$log" -e trace=openat,open,execve,chdir $emulator "$arm") &
+# Every step execs the next, so the tracer keeps this subshell's process id.
+# shellcheck disable=SC2086,SC2016
+(cd "$run" && exec "${ns[@]}" bash -c 'mount --make-rprivate / && mount -t tmpfs fixtures /dev &&
+    cp -a "$0"/. /dev/ && exec "$@"' "$tmp/guard-dev" \
+    strace -f -qq -o "$log" -e trace=openat,open,execve,chdir $emulator "$arm") &
 tracer=$!
 for _ in $(seq 600); do
   grep -q 'sprites.dat' "$log" 2> /dev/null && break
