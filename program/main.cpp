@@ -19,6 +19,7 @@ int main(int argc, char** argv)
 #ifdef COVERT_NO_SDL
     // A build without SDL (the handheld's own) has the headless device only.
     SetDevice(HeadlessDevice());
+    EndOnTermination();
 #else
     WindowRequest window;
     window.scale = RunOptions.scale;
