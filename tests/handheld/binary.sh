@@ -17,6 +17,14 @@ grep -qE 'Type: +EXEC' "$WORK/elf" && pass "ET_EXEC (not PIE, not shared)" || fa
 grep -q 'INTERP' "$WORK/elf" && fail "it asks for an interpreter (PT_INTERP)" || pass "no PT_INTERP"
 grep -qE 'DYNAMIC|NEEDED' "$WORK/elf" && fail "it has a dynamic section" || pass "no dynamic section, no DT_NEEDED"
 grep -q 'There is no dynamic section' "$WORK/elf" && pass "readelf finds no dynamic section" || fail "readelf -d saw a dynamic section"
+# What the 2.4 kernel's ARM loader asks: an entry in ARM code (a word address) and no
+# 26-bit APCS flag (0x08) in e_flags. Nor may the program want thread-local storage, which
+# 2.4 cannot give, or the kernel's user helpers at 0xffff0fxx, which came with 2.6.
+entry=$(awk '/Entry point address:/ {print $4}' "$WORK/elf")
+flags=$(awk '/Flags:/ {sub(/,$/, "", $2); print $2; exit}' "$WORK/elf")
+[ -n "$entry" ] && [ $((entry & 3)) -eq 0 ] && pass "entry $entry is ARM code" || fail "entry point $entry"
+[ -n "$flags" ] && [ $((flags & 0x08)) -eq 0 ] && pass "e_flags $flags: 32-bit APCS" || fail "e_flags $flags"
+grep -q ' TLS ' "$WORK/elf" && fail "it has a TLS segment" || pass "no thread-local storage"
 
 # 2. Every object of the link: Tag_CPU_arch v4T. The map lists the archive members taken
 # and the object files loaded; archive paths in it are relative to the build folder.
@@ -99,6 +107,9 @@ print('  %d instructions read' % count)
 sys.exit(1 if bad or pops or count < 10000 else 0)
 PY
 
+grep -qiE '0xffff0f[0-9a-f]{2}\b' "$WORK/code" && fail "it uses the kernel's user helpers (0xffff0fxx)" ||
+  pass "no use of the kernel's user helpers"
+
 # 4. The system calls: each swi names its call in the instruction, as the old ABI does
 # (swi 0 with the number in r7 is the EABI's), and each is a call the 2.4 kernel has.
 python3 - "$WORK/code" "$calls" <<'PY' && pass "every swi is an old-ABI call of Linux 2.4" || fail "system calls 2.4 does not have (above)"
@@ -119,7 +130,8 @@ for line in open(code):
         bad.append('  swi 0x%x: %s' % (value, line.strip()))
     else:
         seen[value & 0xff] = known[value & 0xff]
-print('\n'.join(bad[:20]))
+if bad:
+    print('\n'.join(bad[:20]))
 print('  calls: ' + ' '.join('%d %s' % kv for kv in sorted(seen.items())))
 sys.exit(1 if bad or len(seen) < 10 else 0)
 PY
