@@ -5,7 +5,6 @@
 // waits from nanosleep. Where the kernel's queries fail (a plain file stands in for a
 // device: ENOTTY), the handheld's own screen geometry and sound format are assumed.
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -34,12 +33,6 @@ constexpr uint32_t kPassSamples = kOutputRate / 25;
 constexpr int kQueueBytes = 4096;
 // Four fragments of 1024 bytes: (count << 16) | log2(size).
 constexpr int kFragments = 4 << 16 | 10;
-
-volatile sig_atomic_t TerminateAsked = 0;
-extern "C" void OnTerminate(int)
-{
-    TerminateAsked = 1;
-}
 
 std::string Reason(const char* what, const char* path)
 {
@@ -72,13 +65,6 @@ public:
     int Init() override
     {
         gettimeofday(&start_, nullptr);
-        // Ending the process by signal ends the game as the desktop's window close does.
-        struct sigaction action;
-        std::memset(&action, 0, sizeof action);
-        action.sa_handler = OnTerminate;
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGTERM, &action, nullptr);
-        sigaction(SIGINT, &action, nullptr);
         return 0;
     }
     std::string ErrorText() override { return error_; }
@@ -175,7 +161,7 @@ public:
     }
     void JoystickUpdate() override { down_ = joystick_ ? buttons_.Read() : 0; }
     bool Button(int n) override { return n >= 0 && n < kHandheldButtons && ((down_ >> n) & 1u); }
-    bool QuitRequested() override { return TerminateAsked != 0; }
+    bool QuitRequested() override { return false; }
 
     void Present(const uint16_t* pixels) override
     {
@@ -194,7 +180,7 @@ public:
     void Delay(uint32_t ms) override
     {
         timespec want{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L}, left{};
-        while (nanosleep(&want, &left) != 0 && errno == EINTR && !TerminateAsked)
+        while (nanosleep(&want, &left) != 0 && errno == EINTR)
             want = left;
     }
 

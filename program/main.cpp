@@ -22,6 +22,7 @@ int main(int argc, char** argv)
     HandheldRequest request;
     request.registers = HandheldStepsAllowed(RunOptions.arguments, kHandheldPaths);
     SetDevice(RunOptions.headless ? HeadlessDevice() : NewHandheldDevice(request));
+    EndOnTermination();
 #else
     WindowRequest window;
     window.scale = RunOptions.scale;

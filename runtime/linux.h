@@ -57,6 +57,8 @@ struct MmapArguments { uint32_t addr, length, prot, flags, fd, offset; };
 
 // The old sigaction's structure (call 67): one word of mask.
 struct OldSigaction { uint32_t handler, mask, flags, restorer; };
+// Calls a handler interrupted are restarted (signal()'s BSD meaning, as glibc gives it).
+constexpr uint32_t kSaRestart = 0x10000000;
 
 // Open flags of ARM Linux (newlib's have other values).
 enum OpenFlag : uint32_t {

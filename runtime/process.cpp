@@ -1,6 +1,6 @@
 // process.cpp -- the process, memory, time and signals: newlib's hooks (_sbrk, _exit,
-// _kill, _getpid, _gettimeofday, _execve) and mmap, nanosleep, sigaction, execl and
-// getentropy, on the 2.4 kernel's calls.
+// _kill, _getpid, _gettimeofday, _execve) and mmap, nanosleep, sigaction, signal, raise,
+// execl and getentropy, on the 2.4 kernel's calls.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -132,6 +132,26 @@ int sigaction(int signal, const struct sigaction* action, struct sigaction* old)
         old->sa_flags = static_cast<int>(out.flags & SA_NOCLDSTOP);
     }
     return static_cast<int>(r);
+}
+
+// The kernel's signal handling, not newlib's own table (which only raise() consults):
+// signal() installs the handler in the kernel, raise() sends the signal through it.
+_sig_func_ptr signal(int signal, _sig_func_ptr handler)
+{
+    if (runtime::SharedSignal(signal) < 0) {
+        errno = EINVAL;
+        return SIG_ERR;
+    }
+    const OldSigaction in = {static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handler)), 0, kSaRestart, 0};
+    OldSigaction out = {0, 0, 0, 0};
+    if (Result(Sys<kSigaction>(signal, Arg(&in), Arg(&out))) < 0)
+        return SIG_ERR;
+    return reinterpret_cast<_sig_func_ptr>(static_cast<uintptr_t>(out.handler));
+}
+
+int raise(int signal)
+{
+    return _kill(_getpid(), signal);
 }
 
 int _execve(const char* path, char* const argv[], char* const envp[])

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -196,6 +197,13 @@ int main(int argc, char** argv)
     Check("sigaction reads back", sigaction(SIGTERM, nullptr, &back) == 0 && back.sa_handler == OnSignal);
     errno = 0;
     Check("signals numbered apart are refused", sigaction(SIGUSR1, &action, nullptr) < 0 && errno == EINVAL);
+    // signal() and raise() go through the kernel too, not only newlib's own table.
+    Caught = 0;
+    Check("signal", std::signal(SIGINT, OnSignal) != SIG_ERR);
+    Check("raise", std::raise(SIGINT) == 0 && Caught == SIGINT, std::to_string(Caught));
+    Check("signal reads back", sigaction(SIGINT, nullptr, &back) == 0 && back.sa_handler == OnSignal);
+    Caught = 0;
+    Check("kill after signal", kill(getpid(), SIGINT) == 0 && Caught == SIGINT);
 
     // libstdc++'s random_device takes the kernel's entropy.
     std::random_device device;

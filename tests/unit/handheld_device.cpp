@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <linux/fb.h>
 #include <linux/soundcard.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -259,15 +258,6 @@ TEST(HandheldDevice, ButtonRegistersAreActiveLowAndOnlyReadWhenAllowed)
     f.request.registers = false;
     std::unique_ptr<Device> guarded = f.Open();
     EXPECT_EQ(guarded->NumJoysticks(), 0);
-}
-
-TEST(HandheldDevice, TerminationSignalEndsTheGame)
-{
-    Fixture f(TestTempDir());
-    std::unique_ptr<Device> d = f.Open();
-    EXPECT_FALSE(d->QuitRequested());
-    raise(SIGTERM);
-    EXPECT_TRUE(d->QuitRequested()) << "as the desktop's window close does";
 }
 
 }  // namespace
