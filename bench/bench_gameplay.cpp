@@ -90,8 +90,8 @@ void SetUpWorld(int enemies, int bullets)
 
     LevelNumber = 0;
     LoadedLevel = 0;   // already loaded: the pass does not read the file
-    CurrentScene = 16;
-    NextScene = 5;
+    CurrentScene = kSceneGameplay;
+    NextScene = kSceneDeath;
     CameraX = kAgentX - 120;
     CameraTarget = CameraX;
     PlaceActor(0, kAgentX, 0, 5);
@@ -123,7 +123,7 @@ void GameplayPass(benchmark::State& state, int enemies, int bullets)
         // the table stays full; no flash picture replaces the play frame.
         std::memcpy(EntityTable, SavedEntities, sizeof EntityTable);
         std::memcpy(BulletTable, SavedBullets, sizeof BulletTable);
-        GameplaySubState = 0;
+        GameplaySubState = kGameplayPlay;
         FrameTick();
         ConvertFrame();
         ++FrameCounter;

@@ -1,121 +1,119 @@
-// device.h -- the narrow platform interface the program drives: video, buttons, time,
-// audio. Two implementations: the SDL one (window or handheld) and the headless one.
+// device.h -- the seam between the game and the machine, shaped by what the game asks of
+// it: open with a request, show a 320x240 RGB565 frame, read the 18 buttons as one mask,
+// play sounds on channel 0 and music, set the volume, say whether channel 0 still plays,
+// read the time, wait, close. Implementations: the SDL 1.2 device (a desktop window, the
+// handheld's screen, a web page's canvas), the headless one, and test devices.
 #pragma once
-#include <sys/types.h>
-
 #include <cstdint>
 #include <string>
 
-// The 18 handheld buttons as joystick button numbers.
+// The 18 handheld buttons, numbered as the handheld's joystick numbers them; bit n of a
+// button mask is button n.
 enum HandheldButton : int {
     kUp, kUpLeft, kLeft, kDownLeft, kDown, kDownRight, kRight, kUpRight,
     kStart, kSelect, kL, kR, kA, kB, kX, kY, kVolUp, kVolDown, kHandheldButtons
+};
+
+// The picture every device shows: RGB565, row-major, no padding.
+constexpr int kScreenWidth = 320;
+constexpr int kScreenHeight = 240;
+
+// What the game asks for when it opens the device.
+struct DeviceRequest {
+    // The mixer: 22050 Hz, unsigned 16-bit little-endian samples, mono, 1024-frame chunks.
+    int audioFrequency = 22050;
+    uint16_t audioFormat = 0x0010;
+    int audioChannels = 1;
+    int audioChunkFrames = 1024;
+    // The window the command line asks for (desktop; other devices ignore it).
+    int scale = 0;             // 1-8; 0: the settings file's, else the largest that fits
+    bool fullscreen = false;
+    bool windowed = false;     // overrides fullscreen in the settings file
+    // Started with no command-line arguments, as the handheld's menu starts the game: only
+    // then may a device on the handheld take its machine-specific steps.
+    bool startedByMenu = false;
+};
+
+// One step of opening that failed, with the system's reason.
+struct OpenFailure {
+    bool failed = false;
+    std::string reason;
+    explicit operator bool() const { return failed; }
+};
+
+// What came of opening, step by step. A fatal failure (the system, audio where the device
+// cannot play without it, the screen) ends the opening there: the later steps are untried.
+struct DeviceOpening {
+    OpenFailure system;          // fatal
+    OpenFailure audio;           // fatal unless `silentWithoutAudio`
+    bool silentWithoutAudio = false;
+    OpenFailure screen;          // fatal
+    OpenFailure joystick;        // a joystick is present but would not open: play on without
 };
 
 class Device {
 public:
     virtual ~Device() = default;
 
-    // System and video. Init mirrors SDL_Init: negative on failure, with ErrorText set.
-    virtual int Init() = 0;
-    virtual std::string ErrorText() = 0;
-    virtual int OpenAudio(int frequency, uint16_t format, int channels, int chunkSize) = 0;
-    virtual void ShowCursor(int toggle) = 0;
-    virtual bool SetVideoMode(int width, int height, int bpp) = 0;
+    virtual DeviceOpening Open(const DeviceRequest& request) = 0;
+    // Stops every sound and shuts the machine's libraries down; on the handheld, started by
+    // its menu, hands over to the menu program and does not return.
+    virtual void Close() = 0;
 
-    // Buttons: joystick 0 (and, on the desktop, the keyboard) as the 18 handheld buttons.
-    virtual int NumJoysticks() = 0;
-    virtual bool OpenJoystick() = 0;
-    virtual void JoystickUpdate() = 0;
-    virtual bool Button(int n) = 0;
-    // The user closed the window.
-    virtual bool QuitRequested() = 0;
-
-    // Shows one 320x240 RGB565 frame (lock, copy, unlock, flip).
+    // Shows one kScreenWidth x kScreenHeight RGB565 frame.
     virtual void Present(const uint16_t* pixels) = 0;
+    // The buttons down now (bit n: HandheldButton n), polled afresh at each call.
+    virtual uint32_t ReadButtons() = 0;
+    // The player asked to end the game (closed the window, held Esc).
+    virtual bool QuitRequested() { return false; }
+
+    // Milliseconds, wrapping at 2^32.
     virtual uint32_t Ticks() = 0;
     virtual void Delay(uint32_t ms) = 0;
 
-    // Audio. Samples and tracks are small handles; -1 means none.
-    virtual int LoadSample(const std::string& path) = 0;
-    virtual void FreeSample(int sample) = 0;
-    virtual void SetPanning(int channel, int left, int right) = 0;
-    // Plays once on the channel, stopping what it played; false (and nothing stops) for -1.
-    virtual bool PlayChannel(int channel, int sample) = 0;
-    virtual bool Playing(int channel) = 0;
-    // The channel as a headless run times it, by clip length alone. Recordings note
-    // where Playing differs from it, and replays take it where they note nothing.
-    virtual bool PlayingByClipLength(int channel) { return Playing(channel); }
-    virtual void ChannelVolume(int channel, int volume) = 0;
+    // Sounds and tracks are small handles; -1 means none (a missing or refused file).
+    virtual int LoadSound(const std::string& path) = 0;
+    virtual void FreeSound(int sound) = 0;
+    // Plays once on channel 0, centred, stopping what it played; false (and nothing
+    // stops) for a handle that is none.
+    virtual bool PlaySound(int sound) = 0;
+    // Whether channel 0 still plays.
+    virtual bool SoundPlaying() = 0;
+    // Channel 0 as a headless run times it, by clip length alone. Recordings note where
+    // SoundPlaying differs from it, and replays take it where they note nothing.
+    virtual bool SoundPlayingByClipLength() { return SoundPlaying(); }
     virtual int LoadMusic(const std::string& path) = 0;
-    virtual void PlayMusic(int music) = 0;     // loops without end, stops the previous track
+    virtual void PlayMusic(int music) = 0;    // loops without end, stops the previous track
     virtual void PauseMusic() = 0;
     virtual void FreeMusic(int music) = 0;
-    virtual void MusicVolume(int volume) = 0;
-
-    // Shutdown.
-    virtual void CloseAudio() = 0;
-    virtual void Quit() = 0;
+    // Channel 0 and the music, 0..127.
+    virtual void SetVolume(int volume) = 0;
 };
 
-// A device that does nothing: no window, no sound, no buttons, a clock that stands still.
-// The headless device and test devices build on it.
+// A device that does nothing: no screen, no sound, no buttons, a clock that stands still.
+// Test devices build on it.
 class NullDevice : public Device {
 public:
-    int Init() override { return 0; }
-    std::string ErrorText() override { return ""; }
-    int OpenAudio(int, uint16_t, int, int) override { return 0; }
-    void ShowCursor(int) override {}
-    bool SetVideoMode(int, int, int) override { return true; }
-    int NumJoysticks() override { return 0; }
-    bool OpenJoystick() override { return false; }
-    void JoystickUpdate() override {}
-    bool Button(int) override { return false; }
-    bool QuitRequested() override { return false; }
+    DeviceOpening Open(const DeviceRequest&) override { return {}; }
+    void Close() override {}
     void Present(const uint16_t*) override {}
+    uint32_t ReadButtons() override { return 0; }
     uint32_t Ticks() override { return 0; }
     void Delay(uint32_t) override {}
-    int LoadSample(const std::string&) override { return -1; }
-    void FreeSample(int) override {}
-    void SetPanning(int, int, int) override {}
-    bool PlayChannel(int, int) override { return false; }
-    bool Playing(int) override { return false; }
-    void ChannelVolume(int, int) override {}
+    int LoadSound(const std::string&) override { return -1; }
+    void FreeSound(int) override {}
+    bool PlaySound(int) override { return false; }
+    bool SoundPlaying() override { return false; }
     int LoadMusic(const std::string&) override { return -1; }
     void PlayMusic(int) override {}
     void PauseMusic() override {}
     void FreeMusic(int) override {}
-    void MusicVolume(int) override {}
-    void CloseAudio() override {}
-    void Quit() override {}
+    void SetVolume(int) override {}
 };
 
+// The device in use: the one SetDevice installed, else the headless one.
 Device* Dev();
 void SetDevice(Device* device);
-// A device that runs every pass at once, plays nothing and keeps time by frames.
-Device* HeadlessDevice();
-
-// What the command line asks of the window (desktop builds; the handheld ignores it).
-struct WindowRequest {
-    int scale = 0;             // 1-8; 0: the settings file's, else the largest that fits
-    bool fullscreen = false;
-    bool windowed = false;     // overrides fullscreen in the settings file
-};
-// The SDL 1.2 device: a window on the desktop, the screen on the handheld.
-Device* SdlDevice(const WindowRequest& request);
-
-// What the handheld's own device opens: its files, unless a test gives fixtures.
-struct HandheldRequest {
-    const char* screen = "/dev/fb0";          // frame buffer, 320x240 RGB565
-    const char* sound = "/dev/dsp";           // OSS sound card
-    const char* soundMixer = "/dev/mixer";    // its mixer
-    const char* buttons = "/dev/GPIO";        // the button device
-    const char* memory = "/dev/mem";          // physical memory, for the button registers
-    off_t registerPage = static_cast<off_t>(0xC0000000u);
-    // The button registers may be read: the recognised handheld, started plain. Else
-    // the buttons come from the button device.
-    bool registers = false;
-};
-// The handheld device, without SDL: frame buffer, OSS sound through its own mixer fed
-// from the main loop, the buttons, gettimeofday and nanosleep. The caller owns it.
-Device* NewHandheldDevice(const HandheldRequest& request);
+// The device of the machine this build is for: a window on the desktop, the screen on the
+// handheld, the canvas in a web page (the SDL 1.2 devices, device/sdl_*.cpp).
+Device* NativeDevice();

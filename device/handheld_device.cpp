@@ -17,16 +17,15 @@
 #include <string>
 #include <vector>
 
-#include "device/device.h"
 #include "device/handheld_buttons.h"
+#include "device/handheld_device.h"
 #include "device/linux_abi.h"
 #include "device/soft_mixer.h"
 #include "device/sound_file.h"
 
 namespace {
 
-constexpr int kWidth = 320, kHeight = 240;
-constexpr uint32_t kLineBytes = kWidth * 2;
+constexpr uint32_t kLineBytes = kScreenWidth * 2;
 // Samples in one 40 ms pass at the output rate.
 constexpr uint32_t kPassSamples = kOutputRate / 25;
 // The depth the sound card's queue is kept at: 2048 samples, 93 ms, room for a late pass.
@@ -51,117 +50,48 @@ std::string PreparedMusicPath(const std::string& path)
 
 class Handheld final : public Device {
 public:
-    explicit Handheld(const HandheldRequest& request) : request_(request) {}
+    explicit Handheld(const HandheldFiles& files) : files_(files) {}
     ~Handheld() override
     {
-        CloseAudio();
-        Quit();
+        CloseFiles();
         for (int h = 0; h < kMusicHandles; ++h)
             FreeMusic(h);
         for (int h = 0; h < kSampleHandles; ++h)
-            FreeSample(h);
+            FreeSound(h);
     }
 
-    int Init() override
+    // The steps in the game's order: the handheld's memory timings, the sound card, the
+    // screen, the buttons.
+    DeviceOpening Open(const DeviceRequest& request) override
     {
+        // Physical memory and the launcher belong to the handheld alone: anywhere else
+        // (a PC running this build under qemu-arm as root, say) these could hit whatever
+        // sits at that address.
+        handheldSteps_ = HandheldStepsAllowed(request.startedByMenu, *files_.handheld);
+        if (handheldSteps_)
+            ApplyMemoryTimings(*files_.handheld);
         gettimeofday(&start_, nullptr);
-        return 0;
-    }
-    std::string ErrorText() override { return error_; }
-
-    int OpenAudio(int, uint16_t, int, int) override
-    {
-        // The game asks for 22050 Hz mono; the card gets signed 16-bit, which the mixer
-        // makes, whatever sample format the request names.
-        dsp_ = open(request_.sound, O_WRONLY | O_NONBLOCK);
-        if (dsp_ < 0) {
-            error_ = Reason("cannot open", request_.sound);
-            return -1;
-        }
-        int fragments = kFragments, format = linux_abi::kFormatS16Le, channels = 1,
-            rate = static_cast<int>(kOutputRate);
-        // Each call may fail (a plain file: ENOTTY); the card is then taken to be in the
-        // handheld's format already. The fragments must be asked for first.
-        ioctl(dsp_, linux_abi::kDspSetFragment, &fragments);
-        ioctl(dsp_, linux_abi::kDspSetFormat, &format);
-        ioctl(dsp_, linux_abi::kDspChannels, &channels);
-        ioctl(dsp_, linux_abi::kDspSpeed, &rate);
-        linux_abi::AudioBufInfo info;
-        queueKnown_ = ioctl(dsp_, linux_abi::kDspGetOutputSpace, &info) == 0;
-        // Our stream at full level into the card: the game's volume is the mixer's.
-        const int mixer = open(request_.soundMixer, O_RDWR);
-        if (mixer >= 0) {
-            int level = 100 | 100 << 8;
-            ioctl(mixer, linux_abi::kMixerWritePcm, &level);
-            close(mixer);
-        }
-        pending_.clear();
-        return 0;
-    }
-    void ShowCursor(int) override {}
-
-    bool SetVideoMode(int width, int height, int bpp) override
-    {
-        if (width != kWidth || height != kHeight || bpp != 16) {
-            error_ = "the handheld's screen is 320x240 at 16 bits";
-            return false;
-        }
-        fb_ = open(request_.screen, O_RDWR);
-        if (fb_ < 0) {
-            error_ = Reason("cannot open", request_.screen);
-            return false;
-        }
-        linux_abi::FbVarScreenInfo var;
-        linux_abi::FbFixScreenInfo fix;
-        std::memset(&var, 0, sizeof var);
-        std::memset(&fix, 0, sizeof fix);
-        lineBytes_ = kLineBytes;
-        if (ioctl(fb_, linux_abi::kFbGetVarScreenInfo, &var) == 0) {
-            if (var.xres < static_cast<uint32_t>(kWidth) || var.yres < static_cast<uint32_t>(kHeight) ||
-                var.bitsPerPixel != 16 || var.red.offset != 11 || var.green.offset != 5 || var.blue.offset != 0) {
-                error_ = std::string(request_.screen) + " is not a 320x240 RGB565 screen";
-                close(fb_);
-                fb_ = -1;
-                return false;
-            }
-            if (ioctl(fb_, linux_abi::kFbGetFixScreenInfo, &fix) == 0 && fix.lineLength >= kLineBytes)
-                lineBytes_ = fix.lineLength;
-        }
-        // Mapped when the whole picture fits: a device, or a file long enough. Else the
-        // picture is written at the start of the file each presentation.
-        const size_t bytes = static_cast<size_t>(lineBytes_) * kHeight;
-        struct stat st;
-        const bool shortFile = fstat(fb_, &st) == 0 && S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) < bytes;
-        if (!shortFile) {
-            void* map = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fb_, 0);
-            if (map != MAP_FAILED) {
-                screen_ = static_cast<uint8_t*>(map);
-                screenBytes_ = bytes;
-            }
-        }
-        return true;
+        DeviceOpening opening;
+        opening.audio = OpenSound();
+        if (opening.audio)
+            return opening;
+        opening.screen = OpenScreen();
+        if (opening.screen)
+            return opening;
+        // No button source at all is a handheld without buttons to read, not a failure:
+        // every button reads as released.
+        if (!handheldSteps_ ||
+            !buttons_.OpenRegisters(files_.handheld->memory, files_.handheld->registerPage))
+            buttons_.OpenDevice(files_.buttons);
+        return opening;
     }
 
-    int NumJoysticks() override
+    void Close() override
     {
-        if (!buttons_.IsOpen()) {
-            if (!request_.registers || !buttons_.OpenRegisters(request_.memory, request_.registerPage))
-                buttons_.OpenDevice(request_.buttons);
-        }
-        return buttons_.IsOpen() ? 1 : 0;
+        CloseFiles();
+        if (handheldSteps_)
+            HandOverToLauncher(*files_.handheld);
     }
-    bool OpenJoystick() override
-    {
-        if (!buttons_.IsOpen())
-            NumJoysticks();
-        joystick_ = buttons_.IsOpen();
-        if (!joystick_)
-            error_ = Reason("cannot open", request_.buttons);
-        return joystick_;
-    }
-    void JoystickUpdate() override { down_ = joystick_ ? buttons_.Read() : 0; }
-    bool Button(int n) override { return n >= 0 && n < kHandheldButtons && ((down_ >> n) & 1u); }
-    bool QuitRequested() override { return false; }
 
     void Present(const uint16_t* pixels) override
     {
@@ -169,6 +99,8 @@ public:
         ShowFrame(pixels);
         FeedSound();
     }
+    uint32_t ReadButtons() override { return buttons_.Read(); }
+
     uint32_t Ticks() override
     {
         timeval now;
@@ -184,7 +116,7 @@ public:
             want = left;
     }
 
-    int LoadSample(const std::string& path) override
+    int LoadSound(const std::string& path) override
     {
         Sample s;
         s.clip = new Clip();
@@ -193,39 +125,28 @@ public:
             delete s.clip;
         return handle;
     }
-    void FreeSample(int sample) override
+    void FreeSound(int sound) override
     {
-        if (Sample* s = samples_.Find(sample)) {
+        if (Sample* s = samples_.Find(sound)) {
             // Never free what channel 0 still plays: stop it first, as the mixer's free does.
             if (mixer_.Plays(s->clip))
                 mixer_.Stop();
             delete s->clip;
-            samples_.Remove(sample);
+            samples_.Remove(sound);
         }
     }
-    // A mono card: panning leaves the one stream as it is.
-    void SetPanning(int, int, int) override {}
-    bool PlayChannel(int channel, int sample) override
+    // Centred on a mono card is the one stream as it is: no panning to apply.
+    bool PlaySound(int sound) override
     {
-        Sample* s = samples_.Find(sample);
-        if (channel != 0 || !s)
+        Sample* s = samples_.Find(sound);
+        if (!s)
             return false;
         clip_.Start(s->passes);
         mixer_.Play(s->clip);
         return true;
     }
-    bool Playing(int channel) override
-    {
-        if (channel != 0)
-            return false;
-        return dsp_ >= 0 ? mixer_.Playing() : clip_.Playing();
-    }
-    bool PlayingByClipLength(int channel) override { return channel == 0 && clip_.Playing(); }
-    void ChannelVolume(int channel, int volume) override
-    {
-        if (channel == 0)
-            mixer_.SetVolume(volume);
-    }
+    bool SoundPlaying() override { return dsp_ >= 0 ? mixer_.Playing() : clip_.Playing(); }
+    bool SoundPlayingByClipLength() override { return clip_.Playing(); }
 
     int LoadMusic(const std::string& path) override
     {
@@ -252,16 +173,85 @@ public:
             music_.Remove(music);
         }
     }
-    void MusicVolume(int volume) override { mixer_.SetMusicVolume(volume); }
-
-    void CloseAudio() override
+    void SetVolume(int volume) override
     {
+        mixer_.SetVolume(volume);
+        mixer_.SetMusicVolume(volume);
+    }
+
+private:
+    OpenFailure OpenSound()
+    {
+        // The game asks for 22050 Hz mono; the card gets signed 16-bit, which the mixer
+        // makes, whatever sample format the request names.
+        dsp_ = open(files_.sound, O_WRONLY | O_NONBLOCK);
+        if (dsp_ < 0)
+            return {true, Reason("cannot open", files_.sound)};
+        int fragments = kFragments, format = linux_abi::kFormatS16Le, channels = 1,
+            rate = static_cast<int>(kOutputRate);
+        // Each call may fail (a plain file: ENOTTY); the card is then taken to be in the
+        // handheld's format already. The fragments must be asked for first.
+        ioctl(dsp_, linux_abi::kDspSetFragment, &fragments);
+        ioctl(dsp_, linux_abi::kDspSetFormat, &format);
+        ioctl(dsp_, linux_abi::kDspChannels, &channels);
+        ioctl(dsp_, linux_abi::kDspSpeed, &rate);
+        linux_abi::AudioBufInfo info;
+        queueKnown_ = ioctl(dsp_, linux_abi::kDspGetOutputSpace, &info) == 0;
+        // Our stream at full level into the card: the game's volume is the mixer's.
+        const int mixer = open(files_.soundMixer, O_RDWR);
+        if (mixer >= 0) {
+            int level = 100 | 100 << 8;
+            ioctl(mixer, linux_abi::kMixerWritePcm, &level);
+            close(mixer);
+        }
+        pending_.clear();
+        pendingAt_ = 0;
+        return {};
+    }
+
+    OpenFailure OpenScreen()
+    {
+        fb_ = open(files_.screen, O_RDWR);
+        if (fb_ < 0)
+            return {true, Reason("cannot open", files_.screen)};
+        linux_abi::FbVarScreenInfo var;
+        linux_abi::FbFixScreenInfo fix;
+        std::memset(&var, 0, sizeof var);
+        std::memset(&fix, 0, sizeof fix);
+        lineBytes_ = kLineBytes;
+        if (ioctl(fb_, linux_abi::kFbGetVarScreenInfo, &var) == 0) {
+            if (var.xres < static_cast<uint32_t>(kScreenWidth) || var.yres < static_cast<uint32_t>(kScreenHeight) ||
+                var.bitsPerPixel != 16 || var.red.offset != 11 || var.green.offset != 5 || var.blue.offset != 0) {
+                close(fb_);
+                fb_ = -1;
+                return {true, std::string(files_.screen) + " is not a 320x240 RGB565 screen"};
+            }
+            if (ioctl(fb_, linux_abi::kFbGetFixScreenInfo, &fix) == 0 && fix.lineLength >= kLineBytes)
+                lineBytes_ = fix.lineLength;
+        }
+        // Mapped when the whole picture fits: a device, or a file long enough. Else the
+        // picture is written at the start of the file each presentation.
+        const size_t bytes = static_cast<size_t>(lineBytes_) * kScreenHeight;
+        struct stat st;
+        const bool shortFile = fstat(fb_, &st) == 0 && S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) < bytes;
+        if (!shortFile) {
+            void* map = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fb_, 0);
+            if (map != MAP_FAILED) {
+                screen_ = static_cast<uint8_t*>(map);
+                screenBytes_ = bytes;
+            }
+        }
+        return {};
+    }
+
+    // Every sound stops with the card; the screen and buttons are let go.
+    void CloseFiles()
+    {
+        mixer_.Stop();
+        mixer_.StopMusic();
         if (dsp_ >= 0)
             close(dsp_);
         dsp_ = -1;
-    }
-    void Quit() override
-    {
         if (screen_)
             munmap(screen_, screenBytes_);
         screen_ = nullptr;
@@ -269,10 +259,8 @@ public:
             close(fb_);
         fb_ = -1;
         buttons_.Close();
-        joystick_ = false;
     }
 
-private:
     struct Sample {
         uint64_t passes = 0;                  // clip length, 40 ms passes
         Clip* clip = nullptr;                 // as the mixer plays it
@@ -283,9 +271,9 @@ private:
         const uint8_t* from = reinterpret_cast<const uint8_t*>(pixels);
         if (screen_) {
             if (lineBytes_ == kLineBytes) {
-                std::memcpy(screen_, from, kLineBytes * kHeight);
+                std::memcpy(screen_, from, kLineBytes * kScreenHeight);
             } else {
-                for (int y = 0; y < kHeight; ++y)
+                for (int y = 0; y < kScreenHeight; ++y)
                     std::memcpy(screen_ + static_cast<size_t>(y) * lineBytes_, from + y * kLineBytes, kLineBytes);
             }
             return;
@@ -293,7 +281,7 @@ private:
         if (fb_ < 0 || lseek(fb_, 0, SEEK_SET) != 0)
             return;
         size_t done = 0;
-        const size_t bytes = kLineBytes * kHeight;
+        const size_t bytes = kLineBytes * kScreenHeight;
         while (done < bytes) {
             const ssize_t n = write(fb_, from + done, bytes - done);
             if (n <= 0 && errno != EINTR)
@@ -346,8 +334,8 @@ private:
         return true;
     }
 
-    HandheldRequest request_;
-    std::string error_;
+    HandheldFiles files_;
+    bool handheldSteps_ = false;   // decided at open, before the exit handler can run
     timeval start_{};
     int fb_ = -1;
     uint8_t* screen_ = nullptr;
@@ -358,8 +346,6 @@ private:
     std::vector<int16_t> pending_;
     size_t pendingAt_ = 0;   // bytes of pending_ the card has taken
     handheld_buttons::Source buttons_;
-    bool joystick_ = false;
-    uint32_t down_ = 0;
     SoftMixer mixer_;
     ClipClock clip_;
     HandleTable<Sample, kSampleHandles> samples_;
@@ -368,7 +354,7 @@ private:
 
 }  // namespace
 
-Device* NewHandheldDevice(const HandheldRequest& request)
+Device* NewHandheldDevice(const HandheldFiles& files)
 {
-    return new Handheld(request);
+    return new Handheld(files);
 }

@@ -4,14 +4,17 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
-int SdlAudio::OpenAudio(int frequency, uint16_t format, int channels, int chunkSize)
+OpenFailure SdlAudio::OpenMixer(const DeviceRequest& request)
 {
-    const int status = Mix_OpenAudio(frequency, format, channels, chunkSize);
-    audioOpen_ = status == 0;
-    return status;
+    OpenFailure failure;
+    audioOpen_ = Mix_OpenAudio(request.audioFrequency, request.audioFormat, request.audioChannels,
+                               request.audioChunkFrames) == 0;
+    if (!audioOpen_)
+        failure = {true, SDL_GetError()};
+    return failure;
 }
 
-int SdlAudio::LoadSample(const std::string& path)
+int SdlAudio::LoadSound(const std::string& path)
 {
     WavFacts facts;
     if (!CheckWavFile(path, facts))
@@ -25,48 +28,37 @@ int SdlAudio::LoadSample(const std::string& path)
     return handle;
 }
 
-void SdlAudio::FreeSample(int sample)
+void SdlAudio::FreeSound(int sound)
 {
-    if (Sample* s = samples_.Find(sample)) {
+    if (Sample* s = samples_.Find(sound)) {
         if (s->chunk)
             Mix_FreeChunk(s->chunk);
-        samples_.Remove(sample);
+        samples_.Remove(sound);
     }
 }
 
-void SdlAudio::SetPanning(int channel, int left, int right)
+bool SdlAudio::PlaySound(int sound)
 {
     if (audioOpen_)
-        Mix_SetPanning(channel, static_cast<Uint8>(left), static_cast<Uint8>(right));
-}
-
-bool SdlAudio::PlayChannel(int channel, int sample)
-{
-    Sample* s = samples_.Find(sample);
+        Mix_SetPanning(0, 127, 127);
+    Sample* s = samples_.Find(sound);
     if (!s)
         return false;
-    if (channel == 0)
-        clip_.Start(s->passes);
+    clip_.Start(s->passes);
     // A clip the mixer could not take still counts as started, as it does headless.
     if (s->chunk) {
         if (haltBeforeStart_)
-            Mix_HaltChannel(channel);
-        Mix_PlayChannelTimed(channel, s->chunk, 0, -1);
+            Mix_HaltChannel(0);
+        Mix_PlayChannelTimed(0, s->chunk, 0, -1);
     }
     return true;
 }
 
-bool SdlAudio::Playing(int channel)
+bool SdlAudio::SoundPlaying()
 {
     if (!audioOpen_)
-        return PlayingByClipLength(channel);
-    return Mix_Playing(channel) != 0;
-}
-
-void SdlAudio::ChannelVolume(int channel, int volume)
-{
-    if (audioOpen_)
-        Mix_Volume(channel, volume);
+        return SoundPlayingByClipLength();
+    return Mix_Playing(0) != 0;
 }
 
 int SdlAudio::LoadMusic(const std::string& path)
@@ -107,13 +99,15 @@ void SdlAudio::FreeMusic(int music)
     }
 }
 
-void SdlAudio::MusicVolume(int volume)
+void SdlAudio::SetVolume(int volume)
 {
-    if (audioOpen_)
-        Mix_VolumeMusic(volume);
+    if (!audioOpen_)
+        return;
+    Mix_Volume(0, volume);
+    Mix_VolumeMusic(volume);
 }
 
-void SdlAudio::CloseAudio()
+void SdlAudio::CloseMixer()
 {
     if (!audioOpen_)
         return;

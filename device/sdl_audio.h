@@ -15,22 +15,23 @@ struct _Mix_Music;
 
 class SdlAudio : public Device {
 public:
-    int OpenAudio(int frequency, uint16_t format, int channels, int chunkSize) override;
-    int LoadSample(const std::string& path) override;
-    void FreeSample(int sample) override;
-    void SetPanning(int channel, int left, int right) override;
-    bool PlayChannel(int channel, int sample) override;
-    bool Playing(int channel) override;
-    bool PlayingByClipLength(int channel) override { return channel == 0 && clip_.Playing(); }
-    void ChannelVolume(int channel, int volume) override;
+    int LoadSound(const std::string& path) override;
+    void FreeSound(int sound) override;
+    bool PlaySound(int sound) override;
+    bool SoundPlaying() override;
+    bool SoundPlayingByClipLength() override { return clip_.Playing(); }
     int LoadMusic(const std::string& path) override;
     void PlayMusic(int music) override;
     void PauseMusic() override;
     void FreeMusic(int music) override;
-    void MusicVolume(int volume) override;
-    void CloseAudio() override;
+    void SetVolume(int volume) override;
 
 protected:
+    // The mixer as the request asks (after SDL_Init); a failure leaves the device silent,
+    // timing channel 0 by clip length.
+    OpenFailure OpenMixer(const DeviceRequest& request);
+    // Stops every sound and closes the audio device.
+    void CloseMixer();
     // `haltBeforeStart`: the mixer does not stop what a channel plays when it plays
     // something new on it, nor the music when a new track starts (Emscripten's emulation).
     explicit SdlAudio(bool haltBeforeStart) : haltBeforeStart_(haltBeforeStart) {}

@@ -99,39 +99,38 @@ class WebSdl final : public SdlAudio {
 public:
     WebSdl() : SdlAudio(true) {}
 
-    int Init() override
+    DeviceOpening Open(const DeviceRequest& request) override
     {
-        const int status = SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK);
-        if (status < 0)
-            return status;
+        DeviceOpening opening;
+        opening.silentWithoutAudio = true;
+        if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) < 0) {
+            opening.system = {true, SDL_GetError()};
+            return opening;
+        }
         settings_ = LoadSettings(SettingsPath(), KnownKey);
         BindKeys(settings_);
-        return status;
-    }
-    std::string ErrorText() override { return SDL_GetError(); }
-    // The page hides the pointer over the picture; SDL's own call would ask for a pointer lock.
-    void ShowCursor(int) override {}
-    bool SetVideoMode(int width, int height, int) override
-    {
-        width_ = width;
-        height_ = height;
+        opening.audio = OpenMixer(request);
+        // The page hides the pointer over the picture; SDL's own call would ask for a
+        // pointer lock. The joystick: the page's gamepads are read at every poll.
         SDL_WM_SetCaption("Covert", "covert");
-        screen_ = SDL_SetVideoMode(width, height, 32, SDL_SWSURFACE);
-        if (!screen_)
-            return false;
-        const SDL_PixelFormat* f = screen_->format;
-        if (f->BytesPerPixel != 4 || f->Rmask != 0x000000FF || f->Gmask != 0x0000FF00 || f->Bmask != 0x00FF0000 ||
-            screen_->pitch != width * 4) {
+        screen_ = SDL_SetVideoMode(kScreenWidth, kScreenHeight, 32, SDL_SWSURFACE);
+        const SDL_PixelFormat* f = screen_ ? screen_->format : nullptr;
+        if (f && (f->BytesPerPixel != 4 || f->Rmask != 0x000000FF || f->Gmask != 0x0000FF00 ||
+                  f->Bmask != 0x00FF0000 || screen_->pitch != kScreenWidth * 4)) {
             SDL_SetError("the canvas has an unexpected pixel format");
             screen_ = nullptr;
-            return false;
         }
-        return true;
+        if (!screen_)
+            opening.screen = {true, SDL_GetError()};
+        return opening;
+    }
+    void Close() override
+    {
+        CloseMixer();
+        screen_ = nullptr;
     }
 
-    int NumJoysticks() override { return 0; }
-    bool OpenJoystick() override { return false; }
-    void JoystickUpdate() override
+    uint32_t ReadButtons() override
     {
         uint32_t down = static_cast<uint32_t>(WebKeyButtons());
         uint8_t buttons[kMaxPadButtons];
@@ -144,10 +143,8 @@ public:
             pad_.hats.assign(counts >> 16 ? 1 : 0, hat);
             down |= PadButtons(settings_, pad_);
         }
-        down_ = down;
+        return down;
     }
-    bool Button(int n) override { return n >= 0 && n < kHandheldButtons && ((down_ >> n) & 1u); }
-    bool QuitRequested() override { return false; }
 
     void Present(const uint16_t* pixels) override
     {
@@ -155,7 +152,7 @@ public:
         if (!screen_ || SDL_LockSurface(screen_) < 0)
             return;
         uint32_t* out = static_cast<uint32_t*>(screen_->pixels);
-        for (int i = 0; i < width_ * height_; ++i) {
+        for (int i = 0; i < kScreenWidth * kScreenHeight; ++i) {
             const uint32_t p = pixels[i];
             const uint32_t r = p >> 11, g = (p >> 5) & 63, b = p & 31;
             // Each channel widened to 8 bits as the screenshots widen it; bytes R, G, B, A.
@@ -168,20 +165,16 @@ public:
     uint32_t Ticks() override { return SDL_GetTicks(); }
     void Delay(uint32_t ms) override { WebDelay(ms); }
 
-    void Quit() override { screen_ = nullptr; }
-
 private:
     SDL_Surface* screen_ = nullptr;
-    int width_ = 320, height_ = 240;
     uint32_t presents_ = 0;
-    uint32_t down_ = 0;   // bit n: handheld button n at the last poll
     Settings settings_;
     PadState pad_;
 };
 
 }  // namespace
 
-Device* SdlDevice(const WindowRequest&)
+Device* NativeDevice()
 {
     static WebSdl device;
     return &device;

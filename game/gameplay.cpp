@@ -1,9 +1,10 @@
 // gameplay.cpp -- the gameplay scene: one frame of play, the flash picture, and the
-// parallax view of the level. UpdateGameplayScene is the handler of scene kind 10.
+// parallax view of the level. UpdateGameplayScene is the handler of kSceneKindGameplay.
 #include "game/game.h"
 #include "game/world.h"
 #include "services/audio.h"
 #include "services/canvas.h"
+#include "services/names.h"
 #include "services/state.h"
 
 namespace {
@@ -11,8 +12,6 @@ namespace {
 constexpr int32_t kCameraMax = 3680;         // level width less the view, canvas pixels
 constexpr int32_t kLevelEndX = 3960;         // the agent past this wins a level
 constexpr int32_t kDeathPlayedOut = -28;     // dying countdown below this: replay
-constexpr uint8_t kDeathScene = 5;
-constexpr uint8_t kLevelCompleteScene = 23;
 constexpr uint8_t kSpecialMusic = 7;
 constexpr uint8_t kMessageMusic = 5;
 constexpr uint8_t kMessageOpeningSpeech = 6;
@@ -66,7 +65,7 @@ void DrawHud()
 void StartMessage()
 {
     ResumeMusic = CurrentMusic;
-    GameplaySubState = 2;
+    GameplaySubState = kGameplayMessage;
     StartMusic(kMessageMusic);
     PlaySpeech(kMessageOpeningSpeech);
     MessageCounter = 0;
@@ -94,8 +93,8 @@ void RunPlayFrame()
     if (agent.hitPoints > 0) {
         UpdatePlayerControl();
     } else if (agent.hitPoints < kDeathPlayedOut) {
-        LoadedLevel = 128;   // read the level again when play resumes
-        NextScene = kDeathScene;
+        LoadedLevel = kNoLevel;   // read the level again when play resumes
+        NextScene = kSceneDeath;
         TransitionCountdown = 1;
         LevelCompleteFlag = 0;
     }
@@ -104,7 +103,7 @@ void RunPlayFrame()
         DrawHud();
 
     if (LevelCompleteFlag) {
-        NextScene = kLevelCompleteScene;
+        NextScene = kSceneLevelComplete;
         TransitionCountdown = 1;
         LevelCompleteFlag = 0;
     }
@@ -121,7 +120,7 @@ void RunFlashFrame()
     DrawImage(FlashImage);
     if (FlashCountdown <= 1) {
         FlashCountdown = 0;
-        GameplaySubState = 0;
+        GameplaySubState = kGameplayPlay;
     } else {
         --FlashCountdown;
     }
@@ -132,13 +131,13 @@ void RunFlashFrame()
 void UpdateGameplayScene()
 {
     switch (GameplaySubState) {
-    case 0:
+    case kGameplayPlay:
         RunPlayFrame();
         break;
-    case 1:
+    case kGameplayFlash:
         RunFlashFrame();
         break;
-    case 2:
+    case kGameplayMessage:
         UpdateMessageReading();
         break;
     default:
@@ -189,5 +188,5 @@ void StartFlash(uint8_t image, uint8_t frames)
 {
     FlashImage = image;
     FlashCountdown = frames;
-    GameplaySubState = 1;
+    GameplaySubState = kGameplayFlash;
 }

@@ -9,12 +9,12 @@
 #include "services/audio.h"
 #include "services/canvas.h"
 #include "services/datafile.h"
+#include "services/names.h"
 #include "services/state.h"
 
 namespace {
 
 constexpr int kFileBytes = 300000;
-constexpr int kMenuScene = 8;
 
 // The file image; bytes past the end of a short file stay 0xff, which unpacks as two
 // cells of 15 each, the same as reading end-of-file byte by byte.
@@ -102,8 +102,8 @@ inline uint8_t FileCode(const uint8_t* bytes, int cell)
 void RejectLevel(const char* fileName, const char* problem)
 {
     std::fprintf(stderr, "covert: %s: %s\n", fileName, problem);
-    LoadedLevel = 128;
-    NextScene = kMenuScene;
+    LoadedLevel = kNoLevel;
+    NextScene = kSceneMainMenu;
     TransitionCountdown = 1;
 }
 
@@ -179,7 +179,7 @@ void LoadLevel()
 
     MessageIndex = 0;
     MessageTriggerCount = 0;
-    GameplaySubState = 0;
+    GameplaySubState = kGameplayPlay;
     PlayerStance = 0;
     CameraX = 0;
     CameraTarget = 0;

@@ -70,7 +70,7 @@ void UpdateMessageReading()
         DrawPrompt("end of message  ");
         if (!PromptHolds(c)) {
             ++MessageIndex;
-            GameplaySubState = 0;
+            GameplaySubState = kGameplayPlay;
             StartMusic(ResumeMusic);
         }
         break;

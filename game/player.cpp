@@ -18,8 +18,6 @@ constexpr int32_t kStandingHeight = 14;
 constexpr int32_t kCrawlingHeight = 8;
 constexpr int32_t kStrikeFrames = 16;
 
-constexpr int kJumpSlot = 0;   // A
-constexpr int kFireSlot = 1;   // X
 
 constexpr int8_t kDirUp = 0;
 constexpr int8_t kDirRight = 2;
@@ -87,7 +85,7 @@ void UpdatePlayerControl()
     if (agent.attackTimer != 0)
         return;   // a strike under way locks out every other input
 
-    const uint16_t fire = ButtonCounters[kFireSlot];
+    const uint16_t fire = ButtonCounters[kSlotX];
     if (fire != 0) {
         Fire(agent, fire);
         return;
@@ -129,7 +127,7 @@ void UpdatePlayerControl()
     if (PlayerStance == kStanceCrawling)
         return;
 
-    if (ButtonCounters[kJumpSlot] == 1 && JumpCount <= 1) {
+    if (ButtonCounters[kSlotA] == 1 && JumpCount <= 1) {
         PlayEffect(kEffectJump);
         ++JumpCount;
         const uint8_t chance = RandomBits(3);

@@ -22,9 +22,9 @@ const TypeSpeeds SpeedsByType[18] = {
 };
 const uint8_t BossEndsLevel[7] = {0, 0, 1, 1, 0, 1, 0};
 
-uint8_t LoadedLevel = 128;
+uint8_t LoadedLevel = kNoLevel;
 
-uint8_t GameplaySubState = 0;
+uint8_t GameplaySubState = kGameplayPlay;
 int32_t CameraX = 0;
 int32_t CameraTarget = 0;
 uint8_t LevelCompleteFlag = 0;
@@ -107,8 +107,8 @@ void ResetWorldState()
     std::memset(EntityTable, 0, sizeof EntityTable);
     std::memset(BulletTable, 0, sizeof BulletTable);
     std::memset(PickupTable, 0, sizeof PickupTable);
-    LoadedLevel = 128;
-    GameplaySubState = 0;
+    LoadedLevel = kNoLevel;
+    GameplaySubState = kGameplayPlay;
     CameraX = 0;
     CameraTarget = 0;
     LevelCompleteFlag = 0;

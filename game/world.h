@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "services/names.h"
+
 constexpr int kMapWidth = 2000;   // columns
 constexpr int kMapHeight = 120;   // rows
 constexpr int kMapCells = kMapWidth * kMapHeight;

@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "device/device.h"
+#include "device/headless_device.h"
 #include "program/harness.h"
 #include "program/startup.h"
 #include "scenes/scenes.h"
@@ -16,19 +17,10 @@ int main(int argc, char** argv)
     ResolveDataRoot(argv[0]);
     // Registered before the exit handler, so it runs after it: the trace ends complete.
     std::atexit(CloseHarness);
+    SetDevice(RunOptions.headless ? HeadlessDevice() : NativeDevice());
 #ifdef COVERT_NO_SDL
-    // The handheld's own build: its device without SDL. The button registers, like the
-    // other handheld-only steps, only on the handheld started plain.
-    HandheldRequest request;
-    request.registers = HandheldStepsAllowed(RunOptions.arguments, kHandheldPaths);
-    SetDevice(RunOptions.headless ? HeadlessDevice() : NewHandheldDevice(request));
+    // No SDL to turn SIGTERM into a quit request: the program's own handler does.
     EndOnTermination();
-#else
-    WindowRequest window;
-    window.scale = RunOptions.scale;
-    window.fullscreen = RunOptions.fullscreen;
-    window.windowed = RunOptions.windowed;
-    SetDevice(RunOptions.headless ? HeadlessDevice() : SdlDevice(window));
 #endif
     StartUp();
     LoadAssets();

@@ -2,15 +2,9 @@
 // exit handler. Fatal start-up failures exit with status 1 through the exit handler.
 #include "program/startup.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "device/device.h"
 #include "game/world.h"
@@ -19,109 +13,21 @@
 #include "services/audio.h"
 #include "services/automation.h"
 #include "services/effects.h"
+#include "services/input.h"
+#include "services/names.h"
+#include "services/pass_input.h"
 #include "services/present.h"
 #include "services/random.h"
 #include "services/state.h"
 
 namespace {
-constexpr uint16_t kAudioU16LSB = 0x0010;
-
-// Decided once at start-up, before the exit handler can run.
-bool HandheldSteps = false;
-
 // Set by the SIGTERM handler; the main loop ends at the end of its pass.
 volatile sig_atomic_t TerminationRequested = 0;
 void OnTermination(int)
 {
     TerminationRequested = 1;
 }
-
-// Leading and trailing blanks and tabs off.
-const char* Trim(char* text)
-{
-    while (*text == ' ' || *text == '\t')
-        ++text;
-    size_t n = std::strlen(text);
-    while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\t' || text[n - 1] == '\n'))
-        text[--n] = '\0';
-    return text;
-}
 }  // namespace
-
-const HandheldPaths kHandheldPaths = {
-    "/proc/cpuinfo", "/usr/gp2x/gp2xmenu", "/usr/gp2x", "/dev/mem", static_cast<off_t>(0xC0000000u),
-};
-
-bool CpuIsArm920t(const char* cpuInfoPath)
-{
-    FILE* file = std::fopen(cpuInfoPath, "r");
-    if (!file)
-        return false;
-    bool found = false;
-    char line[256];
-    while (!found && std::fgets(line, sizeof line, file)) {
-        char* colon = std::strchr(line, ':');
-        if (!colon)
-            continue;
-        *colon = '\0';
-        const char* key = Trim(line);
-        // Older ARM kernels name the core in "Processor", newer ones in "model name";
-        // "processor" alone is only the CPU's number.
-        if (std::strcmp(key, "Processor") == 0 || std::strcmp(key, "model name") == 0)
-            found = std::strstr(Trim(colon + 1), "ARM920T") != nullptr;
-    }
-    std::fclose(file);
-    return found;
-}
-
-bool IsHandheld(const HandheldPaths& paths)
-{
-    struct stat launcher;
-    return CpuIsArm920t(paths.cpuInfo) && stat(paths.launcher, &launcher) == 0 && S_ISREG(launcher.st_mode) &&
-           access(paths.launcher, X_OK) == 0;
-}
-
-bool HandheldStepsAllowed(int arguments, const HandheldPaths& paths)
-{
-    return arguments == 0 && IsHandheld(paths);
-}
-
-bool ApplyMemoryTimingsAt(const char* devicePath, off_t offset)
-{
-    const int fd = open(devicePath, O_RDWR);
-    if (fd < 0)
-        return false;
-    void* page = mmap(nullptr, 0x10000, PROT_READ | PROT_WRITE, MAP_SHARED, fd, offset);
-    close(fd);
-    if (page == MAP_FAILED)
-        return false;
-    // Hardware registers: every access must really happen, in this order.
-    volatile uint16_t* const timing2 = reinterpret_cast<volatile uint16_t*>(static_cast<char*>(page) + 0x3802);
-    volatile uint16_t* const timing4 = reinterpret_cast<volatile uint16_t*>(static_cast<char*>(page) + 0x3804);
-    *timing4 = static_cast<uint16_t>((*timing4 & 0xF0FF) | 0x0500);
-    *timing4 = static_cast<uint16_t>((*timing4 & 0xFF0F) | 0x0030);
-    *timing4 = static_cast<uint16_t>(*timing4 & 0xFFF0);
-    *timing2 = static_cast<uint16_t>(*timing2 & 0x0FFF);
-    *timing2 = static_cast<uint16_t>(*timing2 & 0xF0FF);
-    *timing2 = static_cast<uint16_t>((*timing2 & 0xFF0F) | 0x0010);
-    *timing2 = static_cast<uint16_t>((*timing2 & 0xFFF0) | 0x0001);
-    // Nothing reads the page again.
-    munmap(page, 0x10000);
-    return true;
-}
-
-void ApplyMemoryTimings(const HandheldPaths& paths)
-{
-    // Faster SDRAM timings of the handheld's memory controller; silently skipped when the
-    // page cannot be mapped.
-    ApplyMemoryTimingsAt(paths.memory, paths.registerPage);
-}
-
-void HandOverToLauncher(const HandheldPaths& paths)
-{
-    if (chdir(paths.launcherDir) == 0)
-        execl(paths.launcher, paths.launcher, static_cast<char*>(nullptr));
-}
 
 void ResetProgramState()
 {
@@ -134,42 +40,38 @@ void ResetProgramState()
 
 void StartUp()
 {
-#ifdef COVERT_HANDHELD
-    // Physical memory and the launcher belong to the handheld alone: anywhere else (a PC
-    // running the ARM build under qemu-arm as root, say) these writes could hit whatever
-    // sits at that address.
-    HandheldSteps = HandheldStepsAllowed(RunOptions.arguments, kHandheldPaths);
-#endif
     std::atexit(ExitHandler);
-    if (HandheldSteps)
-        ApplyMemoryTimings(kHandheldPaths);
-    if (Dev()->Init() < 0) {
-        std::fprintf(stderr, "Couldn't initialize SDL: %s\n", Dev()->ErrorText().c_str());
+    DeviceRequest request;
+    request.scale = RunOptions.scale;
+    request.fullscreen = RunOptions.fullscreen;
+    request.windowed = RunOptions.windowed;
+    request.startedByMenu = RunOptions.arguments == 0;
+    // The device starts the machine in the fixed order: system, audio, cursor, screen,
+    // joystick; a fatal failure ends the opening at its step.
+    const DeviceOpening opened = Dev()->Open(request);
+    if (opened.system) {
+        std::fprintf(stderr, "Couldn't initialize SDL: %s\n", opened.system.reason.c_str());
         std::exit(1);
     }
-    if (Dev()->OpenAudio(22050, kAudioU16LSB, 1, 1024) != 0) {
+    if (opened.audio) {
         std::puts("Unable to open audio!");
-#ifdef COVERT_HANDHELD
-        std::exit(1);
-#else
+        if (!opened.silentWithoutAudio)
+            std::exit(1);
         // A desktop without a sound card plays on in silence; the device times channel 0
         // by clip length, as a headless run does, so message reading still waits.
         std::fflush(stdout);
-        std::fprintf(stderr, "covert: no audio device (%s); playing without sound\n", Dev()->ErrorText().c_str());
-#endif
+        std::fprintf(stderr, "covert: no audio device (%s); playing without sound\n", opened.audio.reason.c_str());
     }
-    Dev()->ShowCursor(0);
-    if (!Dev()->SetVideoMode(320, 240, 16)) {
+    if (opened.screen) {
         // Presentation needs a surface: as fatal as the other two.
-        std::fprintf(stderr, "Couldn't set video mode: %s\n", Dev()->ErrorText().c_str());
+        std::fprintf(stderr, "Couldn't set video mode: %s\n", opened.screen.reason.c_str());
         std::exit(1);
     }
     BuildPalette();
-    if (Dev()->NumJoysticks() > 0 && !Dev()->OpenJoystick())
-        std::fprintf(stderr, "Couldn't open joystick 0: %s\n", Dev()->ErrorText().c_str());
+    if (opened.joystick)
+        std::fprintf(stderr, "Couldn't open joystick 0: %s\n", opened.joystick.reason.c_str());
     LoadEffects();
-    Dev()->ChannelVolume(0, Volume);
-    Dev()->MusicVolume(Volume);
+    Dev()->SetVolume(Volume);
 }
 
 void FrameTick()
@@ -178,8 +80,8 @@ void FrameTick()
     if (CaptionCountdown)
         UpdateCaption();
     ApplyScreenEffects();
-    if (ButtonCounters[8] == 1) {
-        NextScene = 8;
+    if (ButtonCounters[kSlotStart] == 1) {
+        NextScene = kSceneMainMenu;
         TransitionCountdown = 1;
     }
 }
@@ -187,7 +89,7 @@ void FrameTick()
 void ApplyWarp()
 {
     if (RunOptions.warp >= 0) {
-        EnterScene(16);
+        EnterScene(kSceneGameplay);
         LevelNumber = static_cast<uint8_t>(RunOptions.warp);
     }
 }
@@ -195,7 +97,18 @@ void ApplyWarp()
 void RunPass()
 {
     FrameTick();
-    PresentFrame();
+    // The presentation: poll the buttons for the next pass's logic, convert the canvas,
+    // show it, wait out the 40 ms, note whether channel 0 still plays.
+    PassInput input;
+    input.buttons = PollButtons(FrameCounter);
+    PollInput(input.buttons);
+    ConvertFrame();
+    Dev()->Present(OutputBuffer);
+    PaceFrame();
+    SampleChannelBusy(FrameCounter, input);
+    ChannelBusy = input.channelBusy ? 1 : 0;
+    RecordPassInput(FrameCounter, input);
+    // The pass's trace line and screenshots.
     EndOfPass();
     ++FrameCounter;
 }
@@ -231,8 +144,7 @@ void EndOnTermination()
 
 void ExitHandler()
 {
-    Dev()->CloseAudio();
-    Dev()->Quit();
-    if (HandheldSteps)
-        HandOverToLauncher(kHandheldPaths);
+    // Audio closed, the machine's libraries shut down; on the handheld started by its
+    // menu, the menu program takes our place.
+    Dev()->Close();
 }

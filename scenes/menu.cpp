@@ -6,20 +6,17 @@
 #include "services/audio.h"
 #include "services/canvas.h"
 #include "services/random.h"
+#include "services/names.h"
 #include "services/state.h"
 #include "services/text.h"
 
 namespace {
 
 constexpr int kItems = 6;
-constexpr int kSlotA = 0;
-constexpr int kSlotB = 2;
 constexpr uint8_t kDirectionRight = 2;
 constexpr uint8_t kDirectionLeft = 6;
 constexpr uint8_t kChoiceDelay = 25;     // the chosen scene is entered 24 frames later
 constexpr uint16_t kIdleFrames = 900;    // 36 s without a choice or a new direction
-constexpr uint8_t kFirstItemScene = 9;
-constexpr uint8_t kAttractScene = 1;
 constexpr uint16_t kPedestalSprite = 7;
 constexpr uint16_t kSparkleSprite = 6;
 constexpr int kLift = 20;                // rows the selected icon floats up
@@ -90,7 +87,7 @@ void UpdateMainMenu()
         TransitionCountdown = kChoiceDelay;
         MenuIdleCounter = 0;
         LevelNumber = MenuSelection == 0 ? 1 : 0;   // New Game plays level 1; Tutorial is 0
-        NextScene = static_cast<uint8_t>(MenuSelection + kFirstItemScene);
+        NextScene = static_cast<uint8_t>(MenuSelection + kSceneFirstMenuItem);
         PlaySpeech(MenuSelection);   // clips 0-5 start no caption
         MenuSelection = 0;
     }
@@ -110,6 +107,6 @@ void UpdateMainMenu()
     if (MenuIdleCounter == kIdleFrames) {
         TransitionCountdown = 1;
         MenuIdleCounter = 0;
-        NextScene = kAttractScene;
+        NextScene = kSceneSecondSplash;
     }
 }

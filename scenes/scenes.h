@@ -8,7 +8,7 @@
 struct SceneEntry {
     uint8_t next;      // scene loaded into NextScene on entry; 128 ends the program
     uint8_t timeout;   // automatic-advance rule
-    uint8_t kind;      // SceneKind: which handler runs
+    uint8_t kind;      // SceneKind (services/names.h): which handler runs
     uint8_t music;     // track while the scene runs; 128 silence
     uint8_t image;     // picture drawn every frame; 128-255 none
 };

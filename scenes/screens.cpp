@@ -7,6 +7,7 @@
 #include "game/world.h"
 #include "services/audio.h"
 #include "services/canvas.h"
+#include "services/names.h"
 #include "services/state.h"
 #include "services/text.h"
 
@@ -142,12 +143,14 @@ void UpdateLevelComplete()
     const bool moveOn = (AnyButton == 1 && SceneTimer > 64) || LevelNumber == 6;
 
     LevelCompleteFlag = 0;
-    LoadedLevel = 128;       // the next gameplay scene reads its level afresh
+    LoadedLevel = kNoLevel;  // the next gameplay scene reads its level afresh
     CaptionCountdown = 0;    // a running caption disappears
 
     if (moveOn) {
         TransitionCountdown = 1;
-        NextScene = LevelNumber != 0 ? static_cast<uint8_t>(LevelNumber + 16) : 8;
+        // The picture before the next level; after the training level, the menu.
+        NextScene = LevelNumber != 0 ? static_cast<uint8_t>(kSceneBeforeLevel2 + LevelNumber - 1)
+                                     : static_cast<uint8_t>(kSceneMainMenu);
         ++LevelNumber;
         return;   // the scene changes in this frame; nothing is drawn
     }

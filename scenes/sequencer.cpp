@@ -5,11 +5,11 @@
 #include "game/game.h"
 #include "services/audio.h"
 #include "services/canvas.h"
+#include "services/names.h"
 #include "services/state.h"
 
 namespace {
 
-constexpr uint8_t kEndMarker = 128;
 constexpr uint8_t kNoPicture = 128;    // image bytes 128-255
 constexpr uint32_t kPressDelay = 64;   // frames a T = 0 scene ignores presses
 constexpr uint32_t kUnitFrames = 5;    // one timeout unit
@@ -17,14 +17,14 @@ constexpr uint32_t kUnitFrames = 5;    // one timeout unit
 void RunHandler(uint8_t kind)
 {
     switch (kind) {
-    case 1: UpdateTitleSlide(); break;
-    case 2: UpdateMainMenu(); break;
-    case 3: UpdateBriefing(); break;
-    case 4: UpdateOptionsNotice(); break;
-    case 5: UpdateLoadGameScreen(); break;
-    case 6: UpdateCredits(); break;
-    case 10: UpdateGameplayScene(); break;
-    case 11: UpdateLevelComplete(); break;
+    case kSceneKindTitleSlide: UpdateTitleSlide(); break;
+    case kSceneKindMainMenu: UpdateMainMenu(); break;
+    case kSceneKindBriefing: UpdateBriefing(); break;
+    case kSceneKindOptionsNotice: UpdateOptionsNotice(); break;
+    case kSceneKindLoadGame: UpdateLoadGameScreen(); break;
+    case kSceneKindCredits: UpdateCredits(); break;
+    case kSceneKindGameplay: UpdateGameplayScene(); break;
+    case kSceneKindLevelComplete: UpdateLevelComplete(); break;
     default: break;   // the picture alone
     }
 }
@@ -96,7 +96,7 @@ void UpdateScene()
 
 void EnterScene(uint8_t id)
 {
-    if (id == kEndMarker) {
+    if (id == kSceneEnd) {
         RunningFlag = 0;   // the current frame is still finished and presented
         return;
     }

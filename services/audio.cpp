@@ -1,6 +1,6 @@
 // audio.cpp -- effects, speech and music by number, over the active device.
-// Effects and speech share channel 0; a sample or track is released only once the
-// mixer no longer plays it.
+// Effects and speech share channel 0, which the device plays centred; a sample or track
+// is released only once the mixer no longer plays it.
 #include "services/audio.h"
 
 #include <cstdio>
@@ -22,7 +22,7 @@ int RetiredTrack = -1;     // the track before the current one, stopped but not 
 
 void PlayOnChannel0(int sample)
 {
-    if (Dev()->PlayChannel(0, sample))
+    if (Dev()->PlaySound(sample))
         ChannelSample = sample;
 }
 
@@ -30,8 +30,8 @@ void PlayOnChannel0(int sample)
 void ReleaseRetiredSpeech()
 {
     for (int& clip : RetiredSpeech) {
-        if (clip >= 0 && (clip != ChannelSample || !Dev()->Playing(0))) {
-            Dev()->FreeSample(clip);
+        if (clip >= 0 && (clip != ChannelSample || !Dev()->SoundPlaying())) {
+            Dev()->FreeSound(clip);
             if (clip == ChannelSample)
                 ChannelSample = -1;   // the handle may come back for another clip
             clip = -1;
@@ -68,14 +68,13 @@ void LoadEffects()
     char name[32];
     for (int n = 0; n < 8; ++n) {
         std::snprintf(name, sizeof name, "data/s%d.wav", n);
-        SoundSlots[n] = Dev()->LoadSample(DataPath(name));
+        SoundSlots[n] = Dev()->LoadSound(DataPath(name));
     }
 }
 
 void PlayEffect(uint8_t n)
 {
     TraceEvent("effect", n);
-    Dev()->SetPanning(0, 127, 127);
     if (n < 8)
         PlayOnChannel0(SoundSlots[n]);
     ReleaseRetiredSpeech();
@@ -86,13 +85,12 @@ void PlaySpeech(uint8_t n)
     TraceEvent("speech", n);
     char name[32];
     std::snprintf(name, sizeof name, "data/e%d.wav", n);
-    Dev()->SetPanning(0, 127, 127);
     // Released before the load, so the device holds at most the effects, one replaced
     // clip that still plays, and the new clip.
     RetireSpeech(SoundSlots[8]);
     SoundSlots[8] = -1;
     ReleaseRetiredSpeech();
-    SoundSlots[8] = Dev()->LoadSample(DataPath(name));
+    SoundSlots[8] = Dev()->LoadSound(DataPath(name));
     PlayOnChannel0(SoundSlots[8]);
     ReleaseRetiredSpeech();
     if (n >= 10) {
@@ -132,6 +130,5 @@ void SetVolume(uint8_t v)
 {
     TraceEvent("volume", v);
     Volume = v;
-    Dev()->ChannelVolume(0, v);
-    Dev()->MusicVolume(v);
+    Dev()->SetVolume(v);
 }

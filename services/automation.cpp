@@ -344,17 +344,11 @@ void StartRecording(const std::string& path)
     Recording_ = true;
 }
 
-void RecordPoll(uint32_t pass, uint32_t buttons)
+void RecordPass(uint32_t pass, uint32_t buttons, bool busy, bool byClipLength)
 {
     if (!Recording_)
         return;
     AddToRuns(RecordedButtons, pass, buttons);
-}
-
-void RecordChannelBusy(uint32_t pass, bool busy, bool byClipLength)
-{
-    if (!Recording_)
-        return;
     if (busy != byClipLength)
         AddToRuns(RecordedBusy, pass, busy ? 1 : 0);
     // Keep the file on disk current, so a crash loses at most a few seconds.

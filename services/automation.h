@@ -1,8 +1,9 @@
 // automation.h -- what the automation interface feeds into a pass and takes out of it:
 // the button script that stands in for the buttons (and, where it says so, for the
 // sound card's ChannelBusy), the recording of every poll, the audio calls of the pass
-// for its trace line, and whether an output could not be written. Called by input,
-// presentation and audio; set up and read by the program's options and trace.
+// for its trace line, and whether an output could not be written. Called by a pass's
+// input (services/pass_input) and audio; set up and read by the program's options and
+// trace.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -31,14 +32,13 @@ uint32_t ScriptButtons(uint32_t pass);
 // line gives one, else `byClipLength`.
 bool ScriptChannelBusy(uint32_t pass, bool byClipLength);
 
-// Recording: StartRecording names the file; RecordPoll is called at every poll with the
-// 18-bit button mask, RecordChannelBusy once a presentation with the ChannelBusy the
-// pass saw and what the clip-length clock says (a line is written where they differ);
-// FlushRecording writes the recording so far under its name, atomically; StopRecording
-// writes it a last time and ends it.
+// Recording: StartRecording names the file; RecordPass is called once a pass with the
+// 18-bit button mask of its poll, the ChannelBusy it saw and what the clip-length clock
+// says (a ChannelBusy line is written where they differ); FlushRecording writes the
+// recording so far under its name, atomically; StopRecording writes it a last time and
+// ends it.
 void StartRecording(const std::string& path);
-void RecordPoll(uint32_t pass, uint32_t buttons);
-void RecordChannelBusy(uint32_t pass, bool busy, bool byClipLength);
+void RecordPass(uint32_t pass, uint32_t buttons, bool busy, bool byClipLength);
 void FlushRecording();
 void StopRecording();
 

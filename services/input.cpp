@@ -3,34 +3,24 @@
 
 #include "device/device.h"
 #include "services/audio.h"
-#include "services/automation.h"
+#include "services/names.h"
 #include "services/state.h"
 
 namespace {
 
-// Joystick button of each slot.
+// Handheld button of each slot, in ButtonSlot order.
 constexpr int kSlotButton[kButtonSlots] = {kA, kX, kB, kY, kL, kR, kVolDown, kVolUp, kStart, kSelect};
 // Direction buttons in the order they are looked at, with the code each gives.
 constexpr int kDirectionOrder[8][2] = {
     {kUp, 0}, {kUpRight, 1}, {kRight, 2}, {kDownRight, 3},
     {kDown, 4}, {kDownLeft, 5}, {kLeft, 6}, {kUpLeft, 7},
 };
-constexpr int kCountedSlots[8] = {0, 1, 2, 3, 4, 5, 8, 9};
+constexpr int kCountedSlots[8] = {kSlotA, kSlotX, kSlotB, kSlotY, kSlotL, kSlotR, kSlotStart, kSlotSelect};
 
 }  // namespace
 
-void PollInput()
+void PollInput(uint32_t down)
 {
-    uint32_t down = 0;   // bit n: handheld button n
-    if (ScriptActive()) {
-        down = ScriptButtons(FrameCounter);
-    } else {
-        Dev()->JoystickUpdate();
-        for (int n = 0; n < kHandheldButtons; ++n)
-            if (Dev()->Button(n))
-                down |= 1u << n;
-    }
-    RecordPoll(FrameCounter, down);
     auto held = [down](int n) { return (down >> n) & 1u; };
 
     for (int s = 0; s < kButtonSlots; ++s)
@@ -55,10 +45,10 @@ void PollInput()
     if (VolumeBarCountdown)
         --VolumeBarCountdown;
 
-    if (RawButtons[7]) {
+    if (RawButtons[kSlotVolumeUp]) {
         SetVolume(Volume + VolumeStep <= 126 ? static_cast<uint8_t>(Volume + VolumeStep) : 127);
         VolumeBarCountdown = 20;
-    } else if (RawButtons[6]) {
+    } else if (RawButtons[kSlotVolumeDown]) {
         SetVolume(Volume > VolumeStep ? static_cast<uint8_t>(Volume - VolumeStep) : 0);
         VolumeBarCountdown = 20;
     }

@@ -7,8 +7,6 @@
 #endif
 
 #include "device/device.h"
-#include "services/automation.h"
-#include "services/input.h"
 #include "services/state.h"
 
 namespace {
@@ -322,23 +320,12 @@ void ConvertFrame()
     ConvertFrameScalar();
 }
 
-void PresentFrame()
+void PaceFrame()
 {
-    PollInput();
-    ConvertFrame();
-    Dev()->Present(OutputBuffer);
     // At least 40 ms between frame starts, by unsigned difference so the tick wrap is harmless.
     while (static_cast<uint32_t>(TicksNow - TicksAtLastFrame) <= 39) {
         TicksNow = Dev()->Ticks();
         Dev()->Delay(1);
     }
     TicksAtLastFrame = TicksNow;
-    // A button script speaks for the sound card too: its value where it notes one, else
-    // the clip-length clock, so a replay hears what the recorded session heard.
-    const bool byClipLength = Dev()->PlayingByClipLength(0);
-    const bool busy = ScriptActive() ? ScriptChannelBusy(FrameCounter, byClipLength) : Dev()->Playing(0);
-    RecordChannelBusy(FrameCounter, busy, byClipLength);
-    ChannelBusy = 0;
-    if (busy)
-        ChannelBusy = 1;
 }

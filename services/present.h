@@ -1,4 +1,4 @@
-// present.h -- palette, RGB565 conversion with persistence, and frame presentation.
+// present.h -- palette, RGB565 conversion with persistence, and the frame's pacing.
 #pragma once
 
 void BuildPalette();
@@ -9,4 +9,5 @@ void ConvertFrameScalar();
 // One particular form of the conversion; false (and nothing done) where the CPU lacks it.
 enum class ConversionPath { kPortable, kAvx2, kAvx512 };
 bool ConvertFrameWith(ConversionPath path);
-void PresentFrame();
+// Waits until at least 40 ms have passed since the last frame's wait ended.
+void PaceFrame();

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "services/canvas.h"
+#include "services/names.h"
 
 // Main loop.
 extern uint8_t RunningFlag;        // loop runs while non-zero
@@ -20,8 +21,7 @@ extern uint32_t TicksNow;          // milliseconds
 extern uint32_t TicksAtLastFrame;
 extern uint8_t ChannelBusy;        // channel 0 still playing after the last presentation
 
-// Input. Slots: 0 A, 1 X, 2 B, 3 Y, 4 L, 5 R, 6 volume down, 7 volume up, 8 START, 9 SELECT.
-constexpr int kButtonSlots = 10;
+// Input, by ButtonSlot (services/names.h).
 extern uint16_t RawButtons[kButtonSlots];
 extern uint16_t ButtonCounters[kButtonSlots];   // 0 released, 1 first poll, 2 held
 extern uint16_t AnyButton;                      // largest counted counter

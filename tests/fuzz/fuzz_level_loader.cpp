@@ -10,6 +10,7 @@
 #include <string>
 
 #include "device/device.h"
+#include "device/headless_device.h"
 #include "game/world.h"
 #include "program/startup.h"
 #include "scenes/scenes.h"
@@ -67,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // depends on no level byte.
     for (int pass = 0; pass < 12 && RunningFlag; ++pass) {
         FrameTick();
-        PollInput();
+        PollInput(ScriptButtons(FrameCounter));
         ++FrameCounter;
     }
     unlink(path.c_str());

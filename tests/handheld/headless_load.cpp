@@ -4,11 +4,12 @@
 #include <cstdio>
 
 #include "device/device.h"
+#include "device/headless_device.h"
 
 int main(int argc, char** argv)
 {
     std::printf("long %u bits\n", static_cast<unsigned>(8 * sizeof(long)));
     for (int i = 1; i < argc; ++i)
-        std::printf("%s %d\n", argv[i], HeadlessDevice()->LoadSample(argv[i]));
+        std::printf("%s %d\n", argv[i], HeadlessDevice()->LoadSound(argv[i]));
     return 0;
 }

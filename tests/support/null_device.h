@@ -12,7 +12,7 @@ class EffectRecorder : public NullDevice {
 public:
     std::vector<int> effects;
 
-    int LoadSample(const std::string& path) override
+    int LoadSound(const std::string& path) override
     {
         const std::size_t slash = path.find_last_of('/');
         const std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
@@ -20,7 +20,7 @@ public:
             return std::atoi(name.c_str() + 1);
         return 1000;
     }
-    bool PlayChannel(int, int sample) override
+    bool PlaySound(int sample) override
     {
         if (sample < 1000)
             effects.push_back(sample);

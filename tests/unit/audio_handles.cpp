@@ -24,21 +24,21 @@ public:
     int playingTrack = -1;
     int refused = 0;   // loads the full table turned away
 
-    int LoadSample(const std::string& path) override { return Load(path, samples, kSampleHandles); }
-    void FreeSample(int sample) override
+    int LoadSound(const std::string& path) override { return Load(path, samples, kSampleHandles); }
+    void FreeSound(int sample) override
     {
         EXPECT_EQ(samples.count(sample), 1u) << "freed handle " << sample << " is not loaded";
         EXPECT_FALSE(playing && sample == playingSample) << "freed clip " << sample << " while it plays";
         samples.erase(sample);
     }
-    bool PlayChannel(int, int sample) override
+    bool PlaySound(int sample) override
     {
         if (!samples.count(sample))
             return false;
         playingSample = sample;
         return true;
     }
-    bool Playing(int) override { return playing; }
+    bool SoundPlaying() override { return playing; }
     int LoadMusic(const std::string& path) override { return Load(path, tracks, kMusicHandles); }
     void PlayMusic(int music) override { playingTrack = music; }
     void FreeMusic(int music) override

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "covert_run.h"
-#include "device/device.h"
+#include "device/handheld_device.h"
 #include "device/handheld_buttons.h"
 #include "device/linux_abi.h"
 #include "device/music_codec.h"
@@ -48,10 +48,12 @@ std::string Mask(uint32_t m)
                        static_cast<char>(m >> 24)};
 }
 
+// The device's files in a folder of their own: a screen the size of the picture, an empty
+// sound card and mixer, and a machine that is not the handheld unless a test makes it one.
 struct Fixture {
-    std::string dir;
-    HandheldRequest request;
-    std::string screen, sound, mixer, buttons, memory;
+    std::string dir, screen, sound, mixer, buttons, memory, cpuInfo, launcherDir, launcher;
+    HandheldPaths handheld{};
+    HandheldFiles files;
     explicit Fixture(const std::string& d) : dir(d)
     {
         screen = dir + "/fb0";
@@ -59,16 +61,39 @@ struct Fixture {
         mixer = dir + "/mixer";
         buttons = dir + "/GPIO";
         memory = dir + "/mem";
-        request.screen = screen.c_str();
-        request.sound = sound.c_str();
-        request.soundMixer = mixer.c_str();
-        request.buttons = buttons.c_str();
-        request.memory = memory.c_str();
+        cpuInfo = dir + "/cpuinfo";
+        launcherDir = dir + "/menu";
+        launcher = launcherDir + "/launcher";
+        WriteBytes(screen, std::string(320 * 240 * 2, '\0'));
+        WriteBytes(sound, "");
+        WriteBytes(mixer, "");
+        WriteBytes(cpuInfo, "processor\t: 0\nmodel name\t: Intel(R) Xeon(R)\n");
+        handheld = {cpuInfo.c_str(), launcher.c_str(), launcherDir.c_str(), memory.c_str(),
+                    static_cast<off_t>(0xC0000000u)};
+        files.screen = screen.c_str();
+        files.sound = sound.c_str();
+        files.soundMixer = mixer.c_str();
+        files.buttons = buttons.c_str();
+        files.handheld = &handheld;
     }
-    std::unique_ptr<Device> Open() const
+    // The recognised handheld: its CPU line, its menu program.
+    void MakeHandheld()
     {
-        std::unique_ptr<Device> d(NewHandheldDevice(request));
-        EXPECT_EQ(d->Init(), 0);
+        WriteBytes(cpuInfo, "Processor\t: ARM920Tid(wb) rev 0 (v4l)\nHardware\t: handheld board\n");
+        mkdir(launcherDir.c_str(), 0755);
+        WriteBytes(launcher, "#!/bin/sh\n");
+        chmod(launcher.c_str(), 0755);
+    }
+    std::unique_ptr<Device> Open(bool startedByMenu = false, DeviceOpening* opening = nullptr) const
+    {
+        std::unique_ptr<Device> d(NewHandheldDevice(files));
+        DeviceRequest request;
+        request.startedByMenu = startedByMenu;
+        const DeviceOpening o = d->Open(request);
+        if (opening)
+            *opening = o;
+        else
+            EXPECT_FALSE(o.system || o.audio || o.screen || o.joystick) << o.audio.reason << o.screen.reason;
         return d;
     }
 };
@@ -97,30 +122,36 @@ TEST(HandheldDevice, FrameGoesToTheScreenFile)
     // A file the size of the screen is mapped; an empty one is written instead.
     for (const bool sized : {true, false}) {
         Fixture f(TestTempDir());
-        WriteBytes(f.screen, sized ? std::string(picture.size(), '\0') : "");
+        if (!sized)
+            WriteBytes(f.screen, "");
         std::unique_ptr<Device> d = f.Open();
-        ASSERT_TRUE(d->SetVideoMode(320, 240, 16)) << d->ErrorText();
         d->Present(frame.data());
         frame[0] ^= 0xFFFF;
         d->Present(frame.data());
         frame[0] ^= 0xFFFF;
-        d->Quit();
+        d->Close();
         std::string want = picture;
         want[0] = static_cast<char>(~want[0]);
         want[1] = static_cast<char>(~want[1]);
         EXPECT_TRUE(ReadAll(f.screen) == want) << (sized ? "mapped" : "written");
     }
+    // Missing files fail their step, and the steps after it are not tried.
     Fixture f(TestTempDir());
-    std::unique_ptr<Device> d = f.Open();
-    EXPECT_FALSE(d->SetVideoMode(320, 240, 16)) << "no screen file";
-    WriteBytes(f.screen, "");
-    EXPECT_FALSE(d->SetVideoMode(640, 480, 16)) << "another geometry";
+    unlink(f.screen.c_str());
+    DeviceOpening o;
+    f.Open(false, &o);
+    EXPECT_TRUE(o.screen) << "no screen file";
+    EXPECT_FALSE(o.audio);
+    unlink(f.sound.c_str());
+    f.Open(false, &o);
+    EXPECT_TRUE(o.audio) << "no sound card";
+    EXPECT_FALSE(o.silentWithoutAudio) << "the handheld does not play on without sound";
+    EXPECT_FALSE(o.screen) << "untried";
 }
 
 TEST(HandheldDevice, SoundFileHoldsEachClipAtItsPassScaledAndMixedWithTheMusic)
 {
     Fixture f(TestTempDir());
-    WriteBytes(f.sound, "");
     // A clip of 1000 samples and a track of 2205 samples (a tenth of a second).
     std::vector<int16_t> clip(1000), tune(2205);
     for (size_t i = 0; i < clip.size(); ++i)
@@ -135,29 +166,27 @@ TEST(HandheldDevice, SoundFileHoldsEachClipAtItsPassScaledAndMixedWithTheMusic)
     ASSERT_EQ(decoded.size(), 2205u);
 
     std::unique_ptr<Device> d = f.Open();
-    ASSERT_EQ(d->OpenAudio(22050, 0x0010, 1, 1024), 0);
-    const int sample = d->LoadSample(f.dir + "/clip.wav");
+    const int sample = d->LoadSound(f.dir + "/clip.wav");
     ASSERT_GE(sample, 0);
     // The music is named as the game names it; the handheld plays its own form.
     const int music = d->LoadMusic(f.dir + "/7.ogg");
     ASSERT_GE(music, 0);
     EXPECT_LT(d->LoadMusic(f.dir + "/8.ogg"), 0) << "no such track";
-    d->ChannelVolume(0, 100);
-    d->MusicVolume(50);
+    d->SetVolume(50);
     std::vector<uint16_t> frame(320 * 240, 0);
     d->Present(frame.data());        // pass 0: silence
     d->PlayMusic(music);
     d->Present(frame.data());        // pass 1: music from its start
-    d->PlayChannel(0, sample);
+    d->PlaySound(sample);
     d->Present(frame.data());        // pass 2: the clip starts
-    EXPECT_TRUE(d->Playing(0));
+    EXPECT_TRUE(d->SoundPlaying());
     d->Present(frame.data());        // pass 3: 1000 samples are over within 882 * 2
-    EXPECT_FALSE(d->Playing(0));
-    d->ChannelVolume(0, 128);
-    d->PlayChannel(0, sample);
+    EXPECT_FALSE(d->SoundPlaying());
+    d->SetVolume(127);
+    d->PlaySound(sample);
     d->PauseMusic();
     d->Present(frame.data());        // pass 4: the clip again, louder, no music
-    d->CloseAudio();
+    d->Close();
 
     const std::vector<int16_t> out = Samples(ReadAll(f.sound));
     ASSERT_EQ(out.size(), 5u * 882) << "one pass of samples a presentation";
@@ -168,14 +197,11 @@ TEST(HandheldDevice, SoundFileHoldsEachClipAtItsPassScaledAndMixedWithTheMusic)
         if (pass == 1 || pass == 2 || pass == 3)
             want += decoded[m] * 50 / 128;
         if ((pass == 2 || pass == 3) && i - 2 * 882 < 1000)
-            want += clip[i - 2 * 882] * 100 / 128;
-        if (pass == 4 && at < 882)
-            want += clip[at];
+            want += clip[i - 2 * 882] * 50 / 128;
+        if (pass == 4)
+            want += clip[at] * 127 / 128;
         ASSERT_EQ(out[i], want) << "sample " << at << " of pass " << pass;
     }
-    Fixture none(TestTempDir());
-    std::unique_ptr<Device> without = none.Open();
-    EXPECT_LT(without->OpenAudio(22050, 0x0010, 1, 1024), 0) << "no sound card";
 }
 
 TEST(HandheldDevice, ButtonDeviceGivesOneStateAPoll)
@@ -188,27 +214,25 @@ TEST(HandheldDevice, ButtonDeviceGivesOneStateAPoll)
     script += Mask(0xFFFFFFFFu);   // bits past the 18 buttons are ignored
     WriteBytes(f.buttons, script);
     std::unique_ptr<Device> d = f.Open();
-    ASSERT_EQ(d->NumJoysticks(), 1);
-    ASSERT_TRUE(d->OpenJoystick());
-    auto mask = [&] {
-        d->JoystickUpdate();
-        uint32_t m = 0;
-        for (int n = 0; n < 32; ++n)
-            if (d->Button(n))
-                m |= 1u << n;
-        return m;
-    };
     for (uint32_t s : states)
-        EXPECT_EQ(mask(), s);
-    EXPECT_EQ(mask(), 0x3FFFFu);
-    EXPECT_EQ(mask(), 0u) << "the script is over: nothing held";
+        EXPECT_EQ(d->ReadButtons(), s);
+    EXPECT_EQ(d->ReadButtons(), 0x3FFFFu);
+    EXPECT_EQ(d->ReadButtons(), 0u) << "the script is over: nothing held";
 
     Fixture none(TestTempDir());
-    std::unique_ptr<Device> without = none.Open();
-    EXPECT_EQ(without->NumJoysticks(), 0);
+    EXPECT_EQ(none.Open()->ReadButtons(), 0u) << "no button device: nothing held, and no failure";
 }
 
-TEST(HandheldDevice, ButtonRegistersAreActiveLowAndOnlyReadWhenAllowed)
+uint16_t Register(const std::string& memory, uint32_t offset)
+{
+    uint16_t v = 0;
+    const int fd = open(memory.c_str(), O_RDONLY);
+    EXPECT_EQ(pread(fd, &v, 2, static_cast<off_t>(0xC0000000u) + offset), 2);
+    close(fd);
+    return v;
+}
+
+TEST(HandheldDevice, ButtonRegistersAreActiveLowAndOnlyReadOnTheHandheldStartedByItsMenu)
 {
     Fixture f(TestTempDir());
     const off_t page = static_cast<off_t>(0xC0000000u);
@@ -239,25 +263,22 @@ TEST(HandheldDevice, ButtonRegistersAreActiveLowAndOnlyReadWhenAllowed)
         {"volume down", 0xFFFF, static_cast<uint16_t>(~(1u << 6)), 0xFFFF, 1u << kVolDown},
         {"every pin low", 0, 0, 0, 0x3FFFF},
     };
-    f.request.registers = true;
-    std::unique_ptr<Device> d = f.Open();
-    ASSERT_EQ(d->NumJoysticks(), 1);
-    ASSERT_TRUE(d->OpenJoystick());
+    // Not the handheld, or not started by its menu: the page is left alone (no timings
+    // written) and the buttons come from the button device, here none.
+    setRegisters(0, 0, 0);
+    EXPECT_EQ(f.Open(true)->ReadButtons(), 0u) << "not the handheld";
+    f.MakeHandheld();
+    EXPECT_EQ(f.Open(false)->ReadButtons(), 0u) << "started with options";
+    EXPECT_EQ(Register(f.memory, 0x3802), 0u) << "no memory timings either";
+
+    // The handheld started by its menu (the device is never closed here: that would
+    // start the fixture's menu program in this test's place).
+    std::unique_ptr<Device> d = f.Open(true);
+    EXPECT_EQ(Register(f.memory, 0x3802), 0x0011) << "the memory timings went first";
     for (const auto& c : cases) {
         setRegisters(c.c, c.d, c.m);
-        d->JoystickUpdate();
-        uint32_t m = 0;
-        for (int n = 0; n < kHandheldButtons; ++n)
-            if (d->Button(n))
-                m |= 1u << n;
-        EXPECT_EQ(m, c.buttons) << c.what;
+        EXPECT_EQ(d->ReadButtons(), c.buttons) << c.what;
     }
-    // Not allowed: the page is left alone even where it could be mapped, and the
-    // buttons come from the button device (here: none).
-    setRegisters(0, 0, 0);
-    f.request.registers = false;
-    std::unique_ptr<Device> guarded = f.Open();
-    EXPECT_EQ(guarded->NumJoysticks(), 0);
 }
 
 }  // namespace

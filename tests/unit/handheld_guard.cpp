@@ -14,7 +14,7 @@
 
 #include "covert_run.h"
 #include "program/harness.h"
-#include "program/startup.h"
+#include "device/handheld_steps.h"
 
 namespace {
 
@@ -131,12 +131,12 @@ TEST(HandheldGuard, AnyArgumentKeepsTheStepsOff)
         bool exitNow = false;
         ASSERT_EQ(ParseOptions(static_cast<int>(argv.size()), argv.data(), exitNow), 0) << words.size();
         const std::string shown = list.empty() ? "(none)" : list.front();
-        EXPECT_EQ(HandheldStepsAllowed(RunOptions.arguments, device.paths), list.empty()) << shown;
+        EXPECT_EQ(HandheldStepsAllowed(RunOptions.arguments == 0, device.paths), list.empty()) << shown;
     }
     RunOptions = Options();
 
     WriteFile(device.cpuInfo, kDesktopCpu);
-    EXPECT_FALSE(HandheldStepsAllowed(0, device.paths)) << "no arguments, but not the handheld";
+    EXPECT_FALSE(HandheldStepsAllowed(true, device.paths)) << "no arguments, but not the handheld";
 }
 
 // Runs the hand-over in a child process; returns its exit status.

@@ -9,6 +9,7 @@
 #include "device/device.h"
 #include "services/automation.h"
 #include "services/input.h"
+#include "services/pass_input.h"
 #include "services/state.h"
 
 namespace {
@@ -20,7 +21,7 @@ void PollPasses(const std::string& script, int passes, const std::function<void(
     ASSERT_TRUE(ParseScript(script, error)) << error;
     for (int f = 0; f < passes; ++f) {
         FrameCounter = static_cast<uint32_t>(f);
-        PollInput();
+        PollInput(PollButtons(FrameCounter));
         if (check)
             check(f);
     }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "device/device.h"
+#include "device/headless_device.h"
 #include "game/game.h"
 #include "game/world.h"
 #include "program/startup.h"

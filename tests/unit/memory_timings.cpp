@@ -6,7 +6,7 @@
 #include <string>
 
 #include "covert_run.h"
-#include "program/startup.h"
+#include "device/handheld_steps.h"
 
 namespace {
 

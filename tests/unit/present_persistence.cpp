@@ -7,6 +7,7 @@
 
 #include "device/device.h"
 #include "services/canvas.h"
+#include "services/pass_input.h"
 #include "services/present.h"
 #include "services/state.h"
 
@@ -152,7 +153,7 @@ public:
     bool playing = false;
     uint32_t Ticks() override { ++reads; return now; }
     void Delay(uint32_t ms) override { ++delays; now += ms; }
-    bool Playing(int) override { return playing; }
+    bool SoundPlaying() override { return playing; }
 };
 
 TEST_F(Persistence, PacingWaitsFortyMillisecondsAcrossTheTickWrap)
@@ -167,24 +168,25 @@ TEST_F(Persistence, PacingWaitsFortyMillisecondsAcrossTheTickWrap)
         TicksNow = c.start;
         clock.now = c.start;
         clock.reads = clock.delays = 0;
-        PresentFrame();
+        PaceFrame();
         EXPECT_EQ(static_cast<uint32_t>(TicksAtLastFrame - c.start), 40u) << c.start;
         EXPECT_EQ(clock.delays, 41) << c.start;
         // A frame whose work took longer still reads the clock and waits once.
         clock.now += 100;
         clock.reads = clock.delays = 0;
         const uint32_t before = TicksAtLastFrame;
-        PresentFrame();
+        PaceFrame();
         EXPECT_EQ(clock.reads, 1);
         EXPECT_EQ(clock.delays, 1);
         EXPECT_EQ(TicksAtLastFrame - before, 101u);
     }
+    PassInput input;
     clock.playing = true;
-    PresentFrame();
-    EXPECT_EQ(ChannelBusy, 1);
+    SampleChannelBusy(0, input);
+    EXPECT_TRUE(input.channelBusy);
     clock.playing = false;
-    PresentFrame();
-    EXPECT_EQ(ChannelBusy, 0);
+    SampleChannelBusy(1, input);
+    EXPECT_FALSE(input.channelBusy);
     SetDevice(nullptr);
 }
 

@@ -186,7 +186,7 @@ int MeasureLevel(const char* argv0, const std::string& data, int level, const st
         // The buttons come from the script. The end of a pass leaves the frame and the
         // picture shown alone, so they are measured after the whole pass.
         driver::Pass(0);
-        const bool play = CurrentScene == kPlayScene && GameplaySubState == 0 && LoadedLevel == level;
+        const bool play = CurrentScene == kPlayScene && GameplaySubState == kGameplayPlay && LoadedLevel == level;
         if (play) {
             ++playFrames;
             CaptureLevelView();

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "device/headless_device.h"
 #include "program/harness.h"
 #include "program/startup.h"
 #include "services/automation.h"
@@ -19,39 +20,9 @@ uint32_t CurrentMask = 0;
 std::vector<uint32_t> AllMasks;
 
 // The headless device, except that the buttons are the ones the tool presses.
-class ScriptedDevice final : public Device {
+class ToolDevice final : public Headless {
  public:
-  explicit ScriptedDevice(Device* inner) : inner_(inner) {}
-  int Init() override { return inner_->Init(); }
-  std::string ErrorText() override { return inner_->ErrorText(); }
-  int OpenAudio(int f, uint16_t fmt, int c, int s) override { return inner_->OpenAudio(f, fmt, c, s); }
-  void ShowCursor(int t) override { inner_->ShowCursor(t); }
-  bool SetVideoMode(int w, int h, int b) override { return inner_->SetVideoMode(w, h, b); }
-  int NumJoysticks() override { return 0; }
-  bool OpenJoystick() override { return false; }
-  void JoystickUpdate() override {}
-  bool Button(int n) override { return (CurrentMask >> n) & 1u; }
-  bool QuitRequested() override { return false; }
-  void Present(const uint16_t* p) override { inner_->Present(p); }
-  uint32_t Ticks() override { return inner_->Ticks(); }
-  void Delay(uint32_t ms) override { inner_->Delay(ms); }
-  int LoadSample(const std::string& path) override { return inner_->LoadSample(path); }
-  void FreeSample(int s) override { inner_->FreeSample(s); }
-  void SetPanning(int c, int l, int r) override { inner_->SetPanning(c, l, r); }
-  bool PlayChannel(int c, int s) override { return inner_->PlayChannel(c, s); }
-  bool Playing(int c) override { return inner_->Playing(c); }
-  bool PlayingByClipLength(int c) override { return inner_->PlayingByClipLength(c); }
-  void ChannelVolume(int c, int v) override { inner_->ChannelVolume(c, v); }
-  int LoadMusic(const std::string& path) override { return inner_->LoadMusic(path); }
-  void PlayMusic(int m) override { inner_->PlayMusic(m); }
-  void PauseMusic() override { inner_->PauseMusic(); }
-  void FreeMusic(int m) override { inner_->FreeMusic(m); }
-  void MusicVolume(int v) override { inner_->MusicVolume(v); }
-  void CloseAudio() override { inner_->CloseAudio(); }
-  void Quit() override { inner_->Quit(); }
-
- private:
-  Device* inner_;
+  uint32_t ReadButtons() override { return CurrentMask; }
 };
 
 }  // namespace
@@ -61,7 +32,7 @@ bool StartGame(std::vector<const char*> args, const char* argv0) {
   bool exitNow = false;
   if (ParseOptions(static_cast<int>(args.size()), const_cast<char**>(args.data()), exitNow) != 0) return false;
   ResolveDataRoot(argv0);
-  static ScriptedDevice device(HeadlessDevice());
+  static ToolDevice device;
   SetDevice(&device);
   StartUp();
   LoadAssets();

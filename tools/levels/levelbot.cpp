@@ -122,7 +122,7 @@ View Look() {
   v.ammoA = AmmoA;
   v.ammoB = AmmoB;
   v.firstColumn = CameraX / 2;
-  if (CurrentScene != 16 || GameplaySubState != 0) return v;
+  if (CurrentScene != kSceneGameplay || GameplaySubState != kGameplayPlay) return v;
   for (int r = 0; r < kMapHeight; ++r)
     std::memcpy(&v.codes[r * kViewColumns], &TileCodeMap[r * kMapWidth + v.firstColumn], kViewColumns);
   for (int i = 1; i < kEntities; ++i) {
@@ -300,7 +300,7 @@ class Meter {
       for (int i = 0; i < kEntities; ++i) hp_[i] = EntityTable[i].hitPoints, alert_[i] = 0;
       rounds_ = AmmoA + AmmoB;
     }
-    const bool play = CurrentScene == 16 && GameplaySubState == 0;
+    const bool play = CurrentScene == kSceneGameplay && GameplaySubState == kGameplayPlay;
     if (play) {
       ++s_.playPasses;
       if (CurrentMusic == 7) ++s_.music7;
@@ -328,7 +328,7 @@ class Meter {
         ++f.first;
       }
     }
-    if (CurrentScene == 16 && hp_[0] > 0 && a.hitPoints < hp_[0]) {
+    if (CurrentScene == kSceneGameplay && hp_[0] > 0 && a.hitPoints < hp_[0]) {
       ++s_.hits;
       if (a.hitPoints <= 0) ++s_.deaths;
     }
@@ -801,14 +801,14 @@ Stats PlayLevel(int level, int run, const BotOptions& o, const char* argv0) {
     driver::Pass(mask);
     meter.Observe();
     seen.Record(pass, Look());
-    if (!o.shots.empty() && CurrentScene == 16 &&
+    if (!o.shots.empty() && CurrentScene == kSceneGameplay &&
         ((o.shotEvery > 0 && pass % o.shotEvery == 0) || s.hits != lastHits)) {
       char name[64];
       std::snprintf(name, sizeof name, "/level%d_%05d%s.png", level, pass, s.hits != lastHits ? "_hit" : "");
       WriteScreenshot(o.shots + name);
     }
     lastHits = s.hits;
-    if (o.verbose && (pass % 25 == 0 || (pass >= o.traceFrom && pass <= o.traceTo)) && CurrentScene == 16) {
+    if (o.verbose && (pass % 25 == 0 || (pass >= o.traceFrom && pass <= o.traceTo)) && CurrentScene == kSceneGameplay) {
       const Entity& a = EntityTable[0];
       std::string bullets;
       for (const Bullet& b : BulletTable)
@@ -818,7 +818,7 @@ Stats PlayLevel(int level, int run, const BotOptions& o, const char* argv0) {
                    a.y, a.hitPoints, AmmoA, AmmoB, PlayerStance, ButtonList(mask).c_str(), player.why_,
                    player.whyText_, bullets.c_str());
     }
-    if (CurrentScene == 23) {
+    if (CurrentScene == kSceneLevelComplete) {
       s.completed = true;
       break;
     }

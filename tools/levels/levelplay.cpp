@@ -35,8 +35,8 @@ namespace {
 using namespace driver;  // the buttons, Pass, Tap
 size_t PassCount() { return driver::Masks().size(); }
 
-bool Completed() { return CurrentScene == 23 && EntityTable[0].hitPoints > 0; }
-bool Failed() { return CurrentScene != 16 && CurrentScene != 23; }
+bool Completed() { return CurrentScene == kSceneLevelComplete && EntityTable[0].hitPoints > 0; }
+bool Failed() { return CurrentScene != kSceneGameplay && CurrentScene != kSceneLevelComplete; }
 
 // Probes the agent's body with a given height, leaving it as it was.
 bool FreeWithHeight(int32_t fx, int32_t fy, int height) {
@@ -62,9 +62,9 @@ bool BreakableAhead(const Entity& p) {
 // The controller that plays on after each tried pattern: walk right, shoot what stands in
 // the way, jump walls and gaps, crawl where the ceiling is low.
 uint32_t Controller() {
-  if (CurrentScene != 16) return 0;
-  if (GameplaySubState == 2) return kSkipB;
-  if (GameplaySubState == 1) return PreviousMask() & (kRightB | kLeftB);
+  if (CurrentScene != kSceneGameplay) return 0;
+  if (GameplaySubState == kGameplayMessage) return kSkipB;
+  if (GameplaySubState == kGameplayFlash) return PreviousMask() & (kRightB | kLeftB);
   const Entity& p = EntityTable[0];
   if (p.hitPoints <= 0) return 0;
 
@@ -280,7 +280,7 @@ void PlayBestPattern(int step, int horizon, bool verbose) {
                  LevelNumber, p.x, p.y, p.hitPoints, AmmoA, AmmoB, best, scores[best - first]);
   }
   const int length = PatternLength(best, step);
-  for (int k = 0; k < length && CurrentScene == 16 && EntityTable[0].hitPoints > 0; ++k) Pass(PatternMask(best, k));
+  for (int k = 0; k < length && CurrentScene == kSceneGameplay && EntityTable[0].hitPoints > 0; ++k) Pass(PatternMask(best, k));
 }
 
 // The front end played as a person would: START to the menu, Tutorial first and New Game
@@ -313,17 +313,17 @@ bool PlayWholeGame(int maxFrames, int step, int horizon, bool verbose) {
   int seenLevel = -1;
   bool died = false;
   while (RunningFlag && static_cast<int>(PassCount()) < maxFrames) {
-    if (LoadedLevel != seenLevel && LoadedLevel != 128) {
+    if (LoadedLevel != seenLevel && LoadedLevel != kNoLevel) {
       seenLevel = LoadedLevel;
       NoteStartHitPoints();
     }
-    if (LoadedLevel == 128) seenLevel = -1;  // a death: the level is loaded again
-    if (CurrentScene == 5) died = true;
-    if (CurrentScene != 16) {
+    if (LoadedLevel == kNoLevel) seenLevel = -1;  // a death: the level is loaded again
+    if (CurrentScene == kSceneDeath) died = true;
+    if (CurrentScene != kSceneGameplay) {
       Pass(FrontEnd());
       continue;
     }
-    if (GameplaySubState != 0 || EntityTable[0].hitPoints <= 0 || LoadedLevel != LevelNumber) {
+    if (GameplaySubState != kGameplayPlay || EntityTable[0].hitPoints <= 0 || LoadedLevel != LevelNumber) {
       Pass(Controller());
       continue;
     }
@@ -413,7 +413,7 @@ int main(int argc, char** argv) {
 
   if (maxFrames < 0) maxFrames = 4000;
   while (static_cast<int>(PassCount()) < maxFrames && !Finished()) {
-    if (CurrentScene != 16 || GameplaySubState != 0 || controllerOnly) {
+    if (CurrentScene != kSceneGameplay || GameplaySubState != kGameplayPlay || controllerOnly) {
       Pass(Controller());
       continue;
     }

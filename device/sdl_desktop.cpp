@@ -1,11 +1,6 @@
-// sdl_device.cpp -- the SDL 1.2 + SDL_mixer 1.2 device: window (or the handheld's
-// screen), joystick 0 and keyboard, ticks, and channel 0 / music playback.
-//
-// On the desktop the 320x240 picture is scaled by a whole number with our own
-// nearest-neighbour blit (so it looks the same under every SDL 1.2 implementation),
-// letterboxed in fullscreen, and the buttons come from the keyboard and a gamepad as
-// the settings file binds them. The handheld reads its own joystick buttons 0-17 and
-// shows the picture 1:1.
+// sdl_desktop.cpp -- the SDL 1.2 + SDL_mixer 1.2 device of the desktop: a window (or
+// fullscreen, letterboxed) showing the picture scaled by a whole number, the keyboard and
+// a gamepad as the settings file binds them, ticks, channel 0 and the music.
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <dirent.h>
@@ -23,9 +18,10 @@
 #include "device/device.h"
 #include "device/screenshot.h"
 #include "device/sdl_audio.h"
+#include "device/sdl_screen.h"
 #include "device/settings.h"
 
-#if defined(COVERT_WINDOW_ICON) && !defined(COVERT_HANDHELD)
+#ifdef COVERT_WINDOW_ICON
 // RGBA rows of the window icon, generated from the installed icon's picture.
 extern const int WindowIconWidth;
 extern const int WindowIconHeight;
@@ -37,8 +33,6 @@ namespace {
 static_assert(SDL_HAT_UP == kHatBitUp && SDL_HAT_RIGHT == kHatBitRight && SDL_HAT_DOWN == kHatBitDown &&
                   SDL_HAT_LEFT == kHatBitLeft,
               "hat bits as SDL numbers them");
-
-#ifndef COVERT_HANDHELD
 
 #ifdef COVERT_WINDOW_ICON
 // Must come before the first video mode is set.
@@ -104,31 +98,27 @@ int NextScreenshotNumber(const std::string& dir)
     return highest + 1;
 }
 
-#endif
-
-class Sdl final : public SdlAudio {
+class DesktopSdl final : public SdlAudio {
 public:
-    explicit Sdl(const WindowRequest& request) : SdlAudio(false), request_(request) {}
+    DesktopSdl() : SdlAudio(false) {}
 
-    int Init() override
+    DeviceOpening Open(const DeviceRequest& request) override
     {
-#if !defined(COVERT_HANDHELD) && !defined(__EMSCRIPTEN__)
+        DeviceOpening opening;
+        opening.silentWithoutAudio = true;
         // Without a display SDL 1.2 falls back to drawing on the terminal.
         if (!NonEmptyVariable("DISPLAY") && !NonEmptyVariable("WAYLAND_DISPLAY") &&
             !NonEmptyVariable("SDL_VIDEODRIVER")) {
-            errorText_ = "no display (DISPLAY is not set): run covert in a desktop session, under xvfb-run "
-                         "(xvfb-run covert), or with --headless";
-            return -1;
+            opening.system = {true, "no display (DISPLAY is not set): run covert in a desktop session, under "
+                                    "xvfb-run (xvfb-run covert), or with --headless"};
+            return opening;
         }
-#endif
-#ifndef COVERT_HANDHELD
         // A new window opens in the middle of the screen unless the player says otherwise.
         setenv("SDL_VIDEO_CENTERED", "1", 0);
-#endif
-        const int status = SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK);
-        if (status < 0)
-            return status;
-#ifndef COVERT_HANDHELD
+        if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) < 0) {
+            opening.system = {true, SDL_GetError()};
+            return opening;
+        }
         // The desktop size, read before any mode is set (afterwards SDL reports the window).
         if (const SDL_VideoInfo* info = SDL_GetVideoInfo()) {
             desktopW_ = info->current_w;
@@ -137,55 +127,41 @@ public:
         }
         settings_ = LoadSettings(SettingsPath(), [](const std::string& n) { return KeyByName(n) != SDLK_UNKNOWN; });
         BindKeys();
-#endif
-        return status;
-    }
-    std::string ErrorText() override { return errorText_.empty() ? SDL_GetError() : errorText_; }
-    void ShowCursor(int toggle) override { SDL_ShowCursor(toggle); }
-    bool SetVideoMode(int width, int height, int bpp) override
-    {
-        width_ = width;
-        height_ = height;
-        bpp_ = bpp;
-#ifdef COVERT_HANDHELD
-        screen_ = SDL_SetVideoMode(width, height, bpp, SDL_HWSURFACE);
-        if (!screen_)
-            return false;
-        ChoosePixelPath();
-        return true;
-#else
+
+        // A desktop without a sound card plays on in silence; channel 0 is then timed by
+        // clip length, as a headless run times it, so message reading still waits.
+        opening.audio = OpenMixer(request);
+        SDL_ShowCursor(0);
         SDL_WM_SetCaption("Covert", "covert");
         SetWindowIcon();
-        scale_ = request_.scale > 0 ? request_.scale : settings_.scale > 0 ? settings_.scale : DefaultScale();
-        fullscreen_ = request_.fullscreen || (settings_.fullscreen && !request_.windowed);
-        return OpenWindow();
-#endif
+        scale_ = request.scale > 0 ? request.scale : settings_.scale > 0 ? settings_.scale : DefaultScale();
+        fullscreen_ = request.fullscreen || (settings_.fullscreen && !request.windowed);
+        if (!OpenWindow()) {
+            opening.screen = {true, SDL_GetError()};
+            return opening;
+        }
+        if (SDL_NumJoysticks() > 0) {
+            joystick_ = SDL_JoystickOpen(0);
+            if (joystick_)
+                SDL_JoystickEventState(SDL_ENABLE);
+            else
+                opening.joystick = {true, SDL_GetError()};
+        }
+        return opening;
     }
 
-    int NumJoysticks() override { return SDL_NumJoysticks(); }
-    bool OpenJoystick() override
+    void Close() override
     {
-        joystick_ = SDL_JoystickOpen(0);
-#ifndef COVERT_HANDHELD
+        CloseMixer();
         if (joystick_)
-            SDL_JoystickEventState(SDL_ENABLE);
-#endif
-        return joystick_ != nullptr;
+            SDL_JoystickClose(joystick_);
+        joystick_ = nullptr;
+        SDL_Quit();
+        screen_.Adopt(nullptr);
     }
-    void JoystickUpdate() override
+
+    uint32_t ReadButtons() override
     {
-#ifdef COVERT_HANDHELD
-        SDL_Event event;
-        while (SDL_PollEvent(&event))
-            if (event.type == SDL_QUIT)
-                quit_ = true;
-        SDL_JoystickUpdate();
-        down_ = 0;
-        if (joystick_)
-            for (int n = 0; n < kHandheldButtons && n < SDL_JoystickNumButtons(joystick_); ++n)
-                if (SDL_JoystickGetButton(joystick_, n))
-                    down_ |= 1u << n;
-#else
         // Presses seen in the events since the last poll count even when already released,
         // so a tap shorter than a frame is not lost.
         uint32_t tapped = 0;
@@ -240,92 +216,37 @@ public:
             }
         }
         SDL_JoystickUpdate();
-        down_ = tapped | HeldKeys() | HeldPad();
+        const uint32_t down = tapped | HeldKeys() | HeldPad();
         // Esc held for a second ends the game as closing the window does: a way out of
         // fullscreen that a stray press cannot take, and that draws nothing.
         if (keyDown_[SDLK_ESCAPE] && EscapeStillDown() && SDL_GetTicks() - escapeSince_ >= kEscapeQuitMs)
             quit_ = true;
-#endif
+        return down;
     }
-    bool Button(int n) override { return n >= 0 && n < kHandheldButtons && ((down_ >> n) & 1u); }
     bool QuitRequested() override { return quit_; }
 
     void Present(const uint16_t* pixels) override
     {
         ClipPresented();
-        if (!screen_)
-            return;
-        if (SDL_MUSTLOCK(screen_) && SDL_LockSurface(screen_) < 0)
-            return;
-        if (borderFlips_ > 0) {
-            // Letterbox borders: black, on every buffer of a double-buffered screen.
-            std::memset(screen_->pixels, 0, static_cast<size_t>(screen_->pitch) * screen_->h);
-            --borderFlips_;
-        }
-        Blit(pixels);
-        if (SDL_MUSTLOCK(screen_))
-            SDL_UnlockSurface(screen_);
-        SDL_Flip(screen_);
-#ifndef COVERT_HANDHELD
+        screen_.Show(pixels);
         if (screenshotPending_) {
             screenshotPending_ = false;
             SaveScreenshot(pixels);
         }
-#endif
         // One presentation a main-loop pass: the count so far is the pass number.
         ++presents_;
     }
     uint32_t Ticks() override { return SDL_GetTicks(); }
     void Delay(uint32_t ms) override { SDL_Delay(ms); }
 
-    void Quit() override
-    {
-        if (joystick_)
-            SDL_JoystickClose(joystick_);
-        joystick_ = nullptr;
-        SDL_Quit();
-        screen_ = nullptr;
-    }
-
 private:
-    enum class PixelPath { kDirect16, kLookup32 };
-
-    // How the RGB565 picture goes into this surface: straight 16-bit copies, or 32-bit
-    // pixels built from two 256-entry tables (high byte and low byte of the RGB565 value).
-    bool ChoosePixelPath()
-    {
-        const SDL_PixelFormat* f = screen_->format;
-        if (f->BytesPerPixel == 2 && f->Rmask == 0xF800 && f->Gmask == 0x07E0 && f->Bmask == 0x001F) {
-            path_ = PixelPath::kDirect16;
-            return true;
-        }
-        if (f->BytesPerPixel == 4 && f->Rloss == 0 && f->Gloss == 0 && f->Bloss == 0) {
-            path_ = PixelPath::kLookup32;
-            for (int v = 0; v < 256; ++v) {
-                // High byte: red (bits 3-7) and the top three green bits (0-2).
-                const unsigned r5 = v >> 3, gHigh = v & 7;
-                const unsigned r8 = r5 << 3 | r5 >> 2;
-                const unsigned gFromHigh = gHigh << 5 | gHigh >> 1;
-                // Low byte: the low three green bits (5-7) and blue (0-4).
-                const unsigned gLow = v >> 5, b5 = v & 31;
-                const unsigned b8 = b5 << 3 | b5 >> 2;
-                lutHigh_[v] = r8 << f->Rshift | gFromHigh << f->Gshift;
-                lutLow_[v] = (gLow << 2) << f->Gshift | b8 << f->Bshift;
-            }
-            return true;
-        }
-        // Any other format: the caller asks SDL for a 16-bit surface, which it converts.
-        return false;
-    }
-
-#ifndef COVERT_HANDHELD
     int DefaultScale() const
     {
         int scale = 1;
         if (desktopW_ > 0 && desktopH_ > 0) {
             // Leave room for window decorations and panels.
-            while (scale < 8 && width_ * (scale + 1) <= desktopW_ * 9 / 10 &&
-                   height_ * (scale + 1) <= desktopH_ * 9 / 10)
+            while (scale < 8 && kScreenWidth * (scale + 1) <= desktopW_ * 9 / 10 &&
+                   kScreenHeight * (scale + 1) <= desktopH_ * 9 / 10)
                 ++scale;
         } else {
             scale = 2;
@@ -333,44 +254,41 @@ private:
         return scale;
     }
 
+    // A surface of the given size: the desktop's own depth where we can write it, so SDL
+    // need not convert each frame, else a 16-bit one that SDL converts.
+    bool SetMode(int w, int h, Uint32 flags)
+    {
+        const int depth = desktopBpp_ == 32 || desktopBpp_ == 16 ? desktopBpp_ : 16;
+        SDL_Surface* surface = SDL_SetVideoMode(w, h, depth, flags);
+        if (surface && !screen_.Adopt(surface))
+            screen_.Adopt(SDL_SetVideoMode(w, h, 16, flags));
+        return screen_.Surface() != nullptr;
+    }
+
     bool OpenWindow()
     {
-        // The desktop's own depth where we can write it, so SDL need not convert each frame.
-        int depth = desktopBpp_ == 32 || desktopBpp_ == 16 ? desktopBpp_ : bpp_;
-        screen_ = nullptr;
+        screen_.Adopt(nullptr);
         if (fullscreen_) {
             int w = desktopW_, h = desktopH_;
-            if (w < width_ || h < height_) {
-                w = width_;
-                h = height_;
+            if (w < kScreenWidth || h < kScreenHeight) {
+                w = kScreenWidth;
+                h = kScreenHeight;
             }
-            screen_ = SDL_SetVideoMode(w, h, depth, SDL_SWSURFACE | SDL_FULLSCREEN);
-            if (screen_ && !ChoosePixelPath())
-                screen_ = SDL_SetVideoMode(w, h, bpp_, SDL_SWSURFACE | SDL_FULLSCREEN);
-            if (!screen_) {
+            if (!SetMode(w, h, SDL_SWSURFACE | SDL_FULLSCREEN)) {
                 std::fprintf(stderr, "covert: fullscreen is not available (%s); staying in a window\n",
                              SDL_GetError());
                 fullscreen_ = false;
             }
         }
-        if (!fullscreen_) {
-            screen_ = SDL_SetVideoMode(width_ * scale_, height_ * scale_, depth, SDL_SWSURFACE);
-            if (screen_ && !ChoosePixelPath())
-                screen_ = SDL_SetVideoMode(width_ * scale_, height_ * scale_, bpp_, SDL_SWSURFACE);
-        }
-        if (!screen_)
+        if (!fullscreen_ && !SetMode(kScreenWidth * scale_, kScreenHeight * scale_, SDL_SWSURFACE))
             return false;
-        if (!ChoosePixelPath()) {
+        if (!screen_.Adopt(screen_.Surface())) {
             SDL_SetError("unusable screen pixel format");
-            screen_ = nullptr;
+            screen_.Adopt(nullptr);
             return false;
         }
         // Largest whole-number scale that fits, centred with black borders.
-        blitScale_ = std::max(1, std::min(screen_->w / width_, screen_->h / height_));
-        offsetX_ = std::max(0, (screen_->w - width_ * blitScale_) / 2);
-        offsetY_ = std::max(0, (screen_->h - height_ * blitScale_) / 2);
-        borderFlips_ = 2;
-        rowBuffer_.assign(static_cast<size_t>(width_) * blitScale_, 0);
+        screen_.Fit();
         SDL_ShowCursor(0);
         return true;
     }
@@ -465,7 +383,7 @@ private:
                 return;
             }
             close(fd);
-            if (!WriteRgb565Png(path, pixels, width_, height_)) {
+            if (!WriteRgb565Png(path, pixels, kScreenWidth, kScreenHeight)) {
                 unlink(path.c_str());
                 std::fprintf(stderr, "covert: cannot save a screenshot: writing '%s' failed\n", path.c_str());
                 return;
@@ -476,80 +394,21 @@ private:
         }
         std::fprintf(stderr, "covert: cannot save a screenshot: no free name in '%s'\n", dir.c_str());
     }
-#endif
-
-    // Nearest-neighbour copy of the 320x240 RGB565 frame into the surface: each source
-    // row is widened once into a row buffer, then copied to its `blitScale_` lines.
-    void Blit(const uint16_t* pixels)
-    {
-        uint8_t* const base = static_cast<uint8_t*>(screen_->pixels);
-        const int pitch = screen_->pitch;
-        const int s = blitScale_;
-        const int bytesPerPixel = path_ == PixelPath::kDirect16 ? 2 : 4;
-        const size_t rowBytes = static_cast<size_t>(width_) * s * bytesPerPixel;
-        if (path_ == PixelPath::kDirect16 && s == 1) {
-            if (pitch == width_ * 2 && offsetX_ == 0 && offsetY_ == 0) {
-                std::memcpy(base, pixels, static_cast<size_t>(width_) * height_ * 2);
-                return;
-            }
-            for (int y = 0; y < height_; ++y)
-                std::memcpy(base + (offsetY_ + y) * pitch + offsetX_ * 2, pixels + y * width_, rowBytes);
-            return;
-        }
-        for (int y = 0; y < height_; ++y) {
-            const uint16_t* in = pixels + y * width_;
-            const void* row;
-            if (path_ == PixelPath::kDirect16) {
-                uint16_t* out = reinterpret_cast<uint16_t*>(rowBuffer_.data());
-                for (int x = 0; x < width_; ++x)
-                    for (int k = 0; k < s; ++k)
-                        *out++ = in[x];
-                row = rowBuffer_.data();
-            } else {
-                uint32_t* out = rowBuffer_.data();
-                if (s == 1) {
-                    // Unscaled: convert straight into the surface.
-                    out = reinterpret_cast<uint32_t*>(base + (offsetY_ + y) * pitch) + offsetX_;
-                    for (int x = 0; x < width_; ++x)
-                        out[x] = lutHigh_[in[x] >> 8] | lutLow_[in[x] & 0xFF];
-                    continue;
-                }
-                for (int x = 0; x < width_; ++x) {
-                    const uint32_t v = lutHigh_[in[x] >> 8] | lutLow_[in[x] & 0xFF];
-                    for (int k = 0; k < s; ++k)
-                        *out++ = v;
-                }
-                row = rowBuffer_.data();
-            }
-            uint8_t* line = base + (offsetY_ + y * s) * pitch + offsetX_ * bytesPerPixel;
-            for (int k = 0; k < s; ++k, line += pitch)
-                std::memcpy(line, row, rowBytes);
-        }
-    }
 
     struct KeyBinding {
         SDLKey key;
         int button;
     };
-    WindowRequest request_;
-    std::string errorText_;   // a failure of ours, before SDL was asked
     uint32_t presents_ = 0;
-    SDL_Surface* screen_ = nullptr;
+    SdlScreen screen_;
     SDL_Joystick* joystick_ = nullptr;
-    uint32_t down_ = 0;   // bit n: handheld button n at the last poll
     bool quit_ = false;
     bool fullscreen_ = false;
     bool screenshotPending_ = false;
     static constexpr uint32_t kEscapeQuitMs = 1000;
     uint32_t escapeSince_ = 0;   // ticks when Esc went down
-    int scale_ = 1, blitScale_ = 1, offsetX_ = 0, offsetY_ = 0, borderFlips_ = 0;
-    int width_ = 320, height_ = 240, bpp_ = 16;
+    int scale_ = 1;
     int desktopW_ = 0, desktopH_ = 0, desktopBpp_ = 0;
-    PixelPath path_ = PixelPath::kDirect16;
-    uint32_t lutHigh_[256] = {};
-    uint32_t lutLow_[256] = {};
-    // One widened source row: 16-bit pixels use the first half of the buffer.
-    std::vector<uint32_t> rowBuffer_ = std::vector<uint32_t>(320 * 8);
     Settings settings_;
     PadState pad_;
     std::vector<KeyBinding> keyBindings_;
@@ -558,8 +417,8 @@ private:
 
 }  // namespace
 
-Device* SdlDevice(const WindowRequest& request)
+Device* NativeDevice()
 {
-    static Sdl device(request);
+    static DesktopSdl device;
     return &device;
 }
