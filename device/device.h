@@ -1,6 +1,8 @@
 // device.h -- the narrow platform interface the program drives: video, buttons, time,
 // audio. Two implementations: the SDL one (window or handheld) and the headless one.
 #pragma once
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 
@@ -101,3 +103,19 @@ struct WindowRequest {
 };
 // The SDL 1.2 device: a window on the desktop, the screen on the handheld.
 Device* SdlDevice(const WindowRequest& request);
+
+// What the handheld's own device opens: its files, unless a test gives fixtures.
+struct HandheldRequest {
+    const char* screen = "/dev/fb0";          // frame buffer, 320x240 RGB565
+    const char* sound = "/dev/dsp";           // OSS sound card
+    const char* soundMixer = "/dev/mixer";    // its mixer
+    const char* buttons = "/dev/GPIO";        // the button device
+    const char* memory = "/dev/mem";          // physical memory, for the button registers
+    off_t registerPage = static_cast<off_t>(0xC0000000u);
+    // The button registers may be read: the recognised handheld, started plain. Else
+    // the buttons come from the button device.
+    bool registers = false;
+};
+// The handheld device, without SDL: frame buffer, OSS sound through its own mixer fed
+// from the main loop, the buttons, gettimeofday and nanosleep. The caller owns it.
+Device* NewHandheldDevice(const HandheldRequest& request);

@@ -17,9 +17,11 @@ int main(int argc, char** argv)
     // Registered before the exit handler, so it runs after it: the trace ends complete.
     std::atexit(CloseHarness);
 #ifdef COVERT_NO_SDL
-    // A build without SDL (the handheld's own) has the headless device only.
-    SetDevice(HeadlessDevice());
-    EndOnTermination();
+    // The handheld's own build: its device without SDL. The button registers, like the
+    // other handheld-only steps, only on the handheld started plain.
+    HandheldRequest request;
+    request.registers = HandheldStepsAllowed(RunOptions.arguments, kHandheldPaths);
+    SetDevice(RunOptions.headless ? HeadlessDevice() : NewHandheldDevice(request));
 #else
     WindowRequest window;
     window.scale = RunOptions.scale;

@@ -1,0 +1,273 @@
+// The handheld device on fixture files: a plain file for the screen, the sound card and
+// the button device (their queries fail with ENOTTY, so the handheld's own geometry and
+// format are assumed), and a register page in a file for the button registers.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <linux/fb.h>
+#include <linux/soundcard.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "covert_run.h"
+#include "device/device.h"
+#include "device/handheld_buttons.h"
+#include "device/linux_abi.h"
+#include "device/music_codec.h"
+#include "wave_fixture.h"
+
+namespace {
+
+std::string ReadAll(const std::string& path)
+{
+    std::string s;
+    const int fd = open(path.c_str(), O_RDONLY);
+    char buf[65536];
+    ssize_t n;
+    while (fd >= 0 && (n = read(fd, buf, sizeof buf)) > 0)
+        s.append(buf, static_cast<size_t>(n));
+    if (fd >= 0)
+        close(fd);
+    return s;
+}
+
+std::vector<int16_t> Samples(const std::string& bytes)
+{
+    std::vector<int16_t> v(bytes.size() / 2);
+    for (size_t i = 0; i < v.size(); ++i)
+        v[i] = static_cast<int16_t>(static_cast<uint8_t>(bytes[2 * i]) | static_cast<uint8_t>(bytes[2 * i + 1]) << 8);
+    return v;
+}
+
+std::string Mask(uint32_t m)
+{
+    return std::string{static_cast<char>(m), static_cast<char>(m >> 8), static_cast<char>(m >> 16),
+                       static_cast<char>(m >> 24)};
+}
+
+struct Fixture {
+    std::string dir;
+    HandheldRequest request;
+    std::string screen, sound, mixer, buttons, memory;
+    explicit Fixture(const std::string& d) : dir(d)
+    {
+        screen = dir + "/fb0";
+        sound = dir + "/dsp";
+        mixer = dir + "/mixer";
+        buttons = dir + "/GPIO";
+        memory = dir + "/mem";
+        request.screen = screen.c_str();
+        request.sound = sound.c_str();
+        request.soundMixer = mixer.c_str();
+        request.buttons = buttons.c_str();
+        request.memory = memory.c_str();
+    }
+    std::unique_ptr<Device> Open() const
+    {
+        std::unique_ptr<Device> d(NewHandheldDevice(request));
+        EXPECT_EQ(d->Init(), 0);
+        return d;
+    }
+};
+
+TEST(HandheldDevice, RequestNumbersAreTheKernels)
+{
+    EXPECT_EQ(linux_abi::kFbGetVarScreenInfo, static_cast<unsigned long>(FBIOGET_VSCREENINFO));
+    EXPECT_EQ(linux_abi::kFbGetFixScreenInfo, static_cast<unsigned long>(FBIOGET_FSCREENINFO));
+    EXPECT_EQ(sizeof(linux_abi::FbVarScreenInfo), sizeof(fb_var_screeninfo));
+    EXPECT_EQ(linux_abi::kDspSpeed, static_cast<unsigned long>(SNDCTL_DSP_SPEED));
+    EXPECT_EQ(linux_abi::kDspSetFormat, static_cast<unsigned long>(SNDCTL_DSP_SETFMT));
+    EXPECT_EQ(linux_abi::kDspChannels, static_cast<unsigned long>(SNDCTL_DSP_CHANNELS));
+    EXPECT_EQ(linux_abi::kDspSetFragment, static_cast<unsigned long>(SNDCTL_DSP_SETFRAGMENT));
+    EXPECT_EQ(linux_abi::kDspGetOutputSpace, static_cast<unsigned long>(SNDCTL_DSP_GETOSPACE));
+    EXPECT_EQ(sizeof(linux_abi::AudioBufInfo), sizeof(audio_buf_info));
+    EXPECT_EQ(linux_abi::kFormatS16Le, AFMT_S16_LE);
+    EXPECT_EQ(linux_abi::kMixerWritePcm, static_cast<unsigned long>(SOUND_MIXER_WRITE_PCM));
+}
+
+TEST(HandheldDevice, FrameGoesToTheScreenFile)
+{
+    std::vector<uint16_t> frame(320 * 240);
+    for (size_t i = 0; i < frame.size(); ++i)
+        frame[i] = static_cast<uint16_t>(i * 2654435761u >> 16);
+    const std::string picture(reinterpret_cast<const char*>(frame.data()), frame.size() * 2);
+    // A file the size of the screen is mapped; an empty one is written instead.
+    for (const bool sized : {true, false}) {
+        Fixture f(TestTempDir());
+        WriteBytes(f.screen, sized ? std::string(picture.size(), '\0') : "");
+        std::unique_ptr<Device> d = f.Open();
+        ASSERT_TRUE(d->SetVideoMode(320, 240, 16)) << d->ErrorText();
+        d->Present(frame.data());
+        frame[0] ^= 0xFFFF;
+        d->Present(frame.data());
+        frame[0] ^= 0xFFFF;
+        d->Quit();
+        std::string want = picture;
+        want[0] = static_cast<char>(~want[0]);
+        want[1] = static_cast<char>(~want[1]);
+        EXPECT_TRUE(ReadAll(f.screen) == want) << (sized ? "mapped" : "written");
+    }
+    Fixture f(TestTempDir());
+    std::unique_ptr<Device> d = f.Open();
+    EXPECT_FALSE(d->SetVideoMode(320, 240, 16)) << "no screen file";
+    WriteBytes(f.screen, "");
+    EXPECT_FALSE(d->SetVideoMode(640, 480, 16)) << "another geometry";
+}
+
+TEST(HandheldDevice, SoundFileHoldsEachClipAtItsPassScaledAndMixedWithTheMusic)
+{
+    Fixture f(TestTempDir());
+    WriteBytes(f.sound, "");
+    // A clip of 1000 samples and a track of 2205 samples (a tenth of a second).
+    std::vector<int16_t> clip(1000), tune(2205);
+    for (size_t i = 0; i < clip.size(); ++i)
+        clip[i] = static_cast<int16_t>((i % 50) * 400 - 10000);
+    for (size_t i = 0; i < tune.size(); ++i)
+        tune[i] = static_cast<int16_t>(i % 441 < 220 ? 3000 : -3000);
+    WriteBytes(f.dir + "/clip.wav", WaveFile({WaveChunk("fmt ", WaveFormat(22050)), WaveChunk("data", Pcm16(clip))}));
+    const std::vector<uint8_t> track = music_codec::Encode(tune.data(), 2205, 22050);
+    WriteBytes(f.dir + "/7.cva", std::string(track.begin(), track.end()));
+    std::vector<int16_t> decoded;
+    ASSERT_TRUE(music_codec::DecodeAll(track.data(), track.size(), decoded));
+    ASSERT_EQ(decoded.size(), 2205u);
+
+    std::unique_ptr<Device> d = f.Open();
+    ASSERT_EQ(d->OpenAudio(22050, 0x0010, 1, 1024), 0);
+    const int sample = d->LoadSample(f.dir + "/clip.wav");
+    ASSERT_GE(sample, 0);
+    // The music is named as the game names it; the handheld plays its own form.
+    const int music = d->LoadMusic(f.dir + "/7.ogg");
+    ASSERT_GE(music, 0);
+    EXPECT_LT(d->LoadMusic(f.dir + "/8.ogg"), 0) << "no such track";
+    d->ChannelVolume(0, 100);
+    d->MusicVolume(50);
+    std::vector<uint16_t> frame(320 * 240, 0);
+    d->Present(frame.data());        // pass 0: silence
+    d->PlayMusic(music);
+    d->Present(frame.data());        // pass 1: music from its start
+    d->PlayChannel(0, sample);
+    d->Present(frame.data());        // pass 2: the clip starts
+    EXPECT_TRUE(d->Playing(0));
+    d->Present(frame.data());        // pass 3: 1000 samples are over within 882 * 2
+    EXPECT_FALSE(d->Playing(0));
+    d->ChannelVolume(0, 128);
+    d->PlayChannel(0, sample);
+    d->PauseMusic();
+    d->Present(frame.data());        // pass 4: the clip again, louder, no music
+    d->CloseAudio();
+
+    const std::vector<int16_t> out = Samples(ReadAll(f.sound));
+    ASSERT_EQ(out.size(), 5u * 882) << "one pass of samples a presentation";
+    for (size_t i = 0; i < out.size(); ++i) {
+        const size_t pass = i / 882, at = i % 882;
+        const size_t m = (i - 882) % 2205;   // where the music stands
+        int want = 0;
+        if (pass == 1 || pass == 2 || pass == 3)
+            want += decoded[m] * 50 / 128;
+        if ((pass == 2 || pass == 3) && i - 2 * 882 < 1000)
+            want += clip[i - 2 * 882] * 100 / 128;
+        if (pass == 4 && at < 882)
+            want += clip[at];
+        ASSERT_EQ(out[i], want) << "sample " << at << " of pass " << pass;
+    }
+    Fixture none(TestTempDir());
+    std::unique_ptr<Device> without = none.Open();
+    EXPECT_LT(without->OpenAudio(22050, 0x0010, 1, 1024), 0) << "no sound card";
+}
+
+TEST(HandheldDevice, ButtonDeviceGivesOneStateAPoll)
+{
+    Fixture f(TestTempDir());
+    const uint32_t states[] = {0, 1u << kA, 1u << kA | 1u << kRight, 1u << kVolDown | 1u << kStart, 0x3FFFF};
+    std::string script;
+    for (uint32_t s : states)
+        script += Mask(s);
+    script += Mask(0xFFFFFFFFu);   // bits past the 18 buttons are ignored
+    WriteBytes(f.buttons, script);
+    std::unique_ptr<Device> d = f.Open();
+    ASSERT_EQ(d->NumJoysticks(), 1);
+    ASSERT_TRUE(d->OpenJoystick());
+    auto mask = [&] {
+        d->JoystickUpdate();
+        uint32_t m = 0;
+        for (int n = 0; n < 32; ++n)
+            if (d->Button(n))
+                m |= 1u << n;
+        return m;
+    };
+    for (uint32_t s : states)
+        EXPECT_EQ(mask(), s);
+    EXPECT_EQ(mask(), 0x3FFFFu);
+    EXPECT_EQ(mask(), 0u) << "the script is over: nothing held";
+
+    Fixture none(TestTempDir());
+    std::unique_ptr<Device> without = none.Open();
+    EXPECT_EQ(without->NumJoysticks(), 0);
+}
+
+TEST(HandheldDevice, ButtonRegistersAreActiveLowAndOnlyReadWhenAllowed)
+{
+    Fixture f(TestTempDir());
+    const off_t page = static_cast<off_t>(0xC0000000u);
+    {
+        const int fd = open(f.memory.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(ftruncate(fd, page + 0x10000), 0);
+        close(fd);
+    }
+    auto setRegisters = [&](uint16_t c, uint16_t dPort, uint16_t m) {
+        const int fd = open(f.memory.c_str(), O_RDWR);
+        ASSERT_EQ(pwrite(fd, &c, 2, page + handheld_buttons::kPortC), 2);
+        ASSERT_EQ(pwrite(fd, &dPort, 2, page + handheld_buttons::kPortD), 2);
+        ASSERT_EQ(pwrite(fd, &m, 2, page + handheld_buttons::kPortM), 2);
+        close(fd);
+    };
+    const struct {
+        const char* what;
+        uint16_t c, d, m;
+        uint32_t buttons;
+    } cases[] = {
+        {"nothing held", 0xFFFF, 0xFFFF, 0xFFFF, 0},
+        {"up", 0xFFFF, 0xFFFF, 0xFFFE, 1u << kUp},
+        {"up-right and down-left", 0xFFFF, 0xFFFF, static_cast<uint16_t>(~(1u << 7 | 1u << 3)), 1u << kUpRight | 1u << kDownLeft},
+        {"START, A and Y", static_cast<uint16_t>(~(1u << 8 | 1u << 12 | 1u << 15)), 0xFFFF, 0xFFFF,
+         1u << kStart | 1u << kA | 1u << kY},
+        {"volume up", 0xFFFF, static_cast<uint16_t>(~(1u << 7)), 0xFFFF, 1u << kVolUp},
+        {"volume down", 0xFFFF, static_cast<uint16_t>(~(1u << 6)), 0xFFFF, 1u << kVolDown},
+        {"every pin low", 0, 0, 0, 0x3FFFF},
+    };
+    f.request.registers = true;
+    std::unique_ptr<Device> d = f.Open();
+    ASSERT_EQ(d->NumJoysticks(), 1);
+    ASSERT_TRUE(d->OpenJoystick());
+    for (const auto& c : cases) {
+        setRegisters(c.c, c.d, c.m);
+        d->JoystickUpdate();
+        uint32_t m = 0;
+        for (int n = 0; n < kHandheldButtons; ++n)
+            if (d->Button(n))
+                m |= 1u << n;
+        EXPECT_EQ(m, c.buttons) << c.what;
+    }
+    // Not allowed: the page is left alone even where it could be mapped, and the
+    // buttons come from the button device (here: none).
+    setRegisters(0, 0, 0);
+    f.request.registers = false;
+    std::unique_ptr<Device> guarded = f.Open();
+    EXPECT_EQ(guarded->NumJoysticks(), 0);
+}
+
+TEST(HandheldDevice, TerminationSignalEndsTheGame)
+{
+    Fixture f(TestTempDir());
+    std::unique_ptr<Device> d = f.Open();
+    EXPECT_FALSE(d->QuitRequested());
+    raise(SIGTERM);
+    EXPECT_TRUE(d->QuitRequested()) << "as the desktop's window close does";
+}
+
+}  // namespace
