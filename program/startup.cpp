@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,13 +27,6 @@ constexpr uint16_t kAudioU16LSB = 0x0010;
 
 // Decided once at start-up, before the exit handler can run.
 bool HandheldSteps = false;
-
-// Set by the SIGTERM handler; the main loop ends at the end of its pass.
-volatile sig_atomic_t TerminationRequested = 0;
-void OnTermination(int)
-{
-    TerminationRequested = 1;
-}
 
 // Leading and trailing blanks and tabs off.
 const char* Trim(char* text)
@@ -212,21 +204,13 @@ void MainLoop()
         RunPass();
         if (limited && ++passes >= RunOptions.frames)
             break;
-        // Closing the desktop window ends the game like the end of the credits; so
-        // does SIGTERM where EndOnTermination asked for it.
-        if (Dev()->QuitRequested() || TerminationRequested)
+        // Closing the desktop window ends the game like the end of the credits.
+        if (Dev()->QuitRequested())
             break;
         // So does an output that can no longer be written (reported already).
         if (WriteFailed())
             break;
     } while (RunningFlag);
-}
-
-void EndOnTermination()
-{
-    struct sigaction action = {};
-    action.sa_handler = OnTermination;
-    sigaction(SIGTERM, &action, nullptr);
 }
 
 void ExitHandler()

@@ -13,10 +13,6 @@ void FrameTick();
 // pass by pass call it as the main loop does.
 void RunPass();
 void ExitHandler();
-// From now on SIGTERM (a `kill` from a shell on the handheld) ends the game after the
-// current pass, as the end of the credits does, so the exit handler still hands the
-// handheld back to its menu. For builds without SDL, whose own handler does the same.
-void EndOnTermination();
 // The register steps against any mapped file: the handheld's /dev/mem page, or a test file.
 // Returns false when the file cannot be opened or mapped.
 bool ApplyMemoryTimingsAt(const char* devicePath, off_t offset);
