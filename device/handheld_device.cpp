@@ -5,6 +5,7 @@
 // waits from nanosleep. Where the kernel's queries fail (a plain file stands in for a
 // device: ENOTTY), the handheld's own screen geometry and sound format are assumed.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -32,6 +33,14 @@ constexpr uint32_t kPassSamples = kOutputRate / 25;
 constexpr int kQueueBytes = 4096;
 // Four fragments of 1024 bytes: (count << 16) | log2(size).
 constexpr int kFragments = 4 << 16 | 10;
+
+// Set by SIGTERM and SIGINT (a `kill` from a shell on the handheld): the game ends after
+// the pass, as closing the desktop's window ends it, so the menu program still takes over.
+volatile sig_atomic_t TerminationAsked = 0;
+extern "C" void OnTermination(int)
+{
+    TerminationAsked = 1;
+}
 
 std::string Reason(const char* what, const char* path)
 {
@@ -71,6 +80,12 @@ public:
         if (handheldSteps_)
             ApplyMemoryTimings(*files_.handheld);
         gettimeofday(&start_, nullptr);
+        struct sigaction action;
+        std::memset(&action, 0, sizeof action);
+        action.sa_handler = OnTermination;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGTERM, &action, nullptr);
+        sigaction(SIGINT, &action, nullptr);
         DeviceOpening opening;
         opening.audio = OpenSound();
         if (opening.audio)
@@ -100,6 +115,7 @@ public:
         FeedSound();
     }
     uint32_t ReadButtons() override { return buttons_.Read(); }
+    bool QuitRequested() override { return TerminationAsked != 0; }
 
     uint32_t Ticks() override
     {

@@ -18,10 +18,6 @@ int main(int argc, char** argv)
     // Registered before the exit handler, so it runs after it: the trace ends complete.
     std::atexit(CloseHarness);
     SetDevice(RunOptions.headless ? HeadlessDevice() : NativeDevice());
-#ifdef COVERT_NO_SDL
-    // No SDL to turn SIGTERM into a quit request: the program's own handler does.
-    EndOnTermination();
-#endif
     StartUp();
     LoadAssets();
     ApplyWarp();

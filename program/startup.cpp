@@ -2,7 +2,6 @@
 // exit handler. Fatal start-up failures exit with status 1 through the exit handler.
 #include "program/startup.h"
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -19,15 +18,6 @@
 #include "services/present.h"
 #include "services/random.h"
 #include "services/state.h"
-
-namespace {
-// Set by the SIGTERM handler; the main loop ends at the end of its pass.
-volatile sig_atomic_t TerminationRequested = 0;
-void OnTermination(int)
-{
-    TerminationRequested = 1;
-}
-}  // namespace
 
 void ResetProgramState()
 {
@@ -125,21 +115,13 @@ void MainLoop()
         RunPass();
         if (limited && ++passes >= RunOptions.frames)
             break;
-        // Closing the desktop window ends the game like the end of the credits; so
-        // does SIGTERM where EndOnTermination asked for it.
-        if (Dev()->QuitRequested() || TerminationRequested)
+        // Closing the desktop window ends the game like the end of the credits.
+        if (Dev()->QuitRequested())
             break;
         // So does an output that can no longer be written (reported already).
         if (WriteFailed())
             break;
     } while (RunningFlag);
-}
-
-void EndOnTermination()
-{
-    struct sigaction action = {};
-    action.sa_handler = OnTermination;
-    sigaction(SIGTERM, &action, nullptr);
 }
 
 void ExitHandler()

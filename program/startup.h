@@ -12,10 +12,5 @@ void FrameTick();
 // pass by pass call it as the main loop does.
 void RunPass();
 void ExitHandler();
-// From now on SIGTERM (a `kill` from a shell on the handheld) ends the game after the
-// current pass, as the end of the credits does, so the exit handler still hands the
-// handheld back to its menu. For builds without SDL, whose own handler does the same.
-void EndOnTermination();
-
 // Every floor's globals back to their start-up values (for in-process tests and tools).
 void ResetProgramState();

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <linux/fb.h>
 #include <linux/soundcard.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -279,6 +280,15 @@ TEST(HandheldDevice, ButtonRegistersAreActiveLowAndOnlyReadOnTheHandheldStartedB
         setRegisters(c.c, c.d, c.m);
         EXPECT_EQ(d->ReadButtons(), c.buttons) << c.what;
     }
+}
+
+TEST(HandheldDevice, TerminationSignalEndsTheGame)
+{
+    Fixture f(TestTempDir());
+    std::unique_ptr<Device> d = f.Open();
+    EXPECT_FALSE(d->QuitRequested());
+    raise(SIGTERM);
+    EXPECT_TRUE(d->QuitRequested()) << "as closing the desktop's window does";
 }
 
 }  // namespace
