@@ -80,6 +80,7 @@ public:
         if (handheldSteps_)
             ApplyMemoryTimings(*files_.handheld);
         gettimeofday(&start_, nullptr);
+        // SIGTERM and SIGINT end the game (QuitRequested) rather than the process.
         struct sigaction action;
         std::memset(&action, 0, sizeof action);
         action.sa_handler = OnTermination;
