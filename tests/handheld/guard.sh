@@ -91,7 +91,9 @@ run() {   # NAME CPU LAUNCHER [ARGS...]
         sleep 0.1
       done
       sleep 0.5
-      pkill -TERM -P "$tracer" -x "$(basename "${emulator%% *}")" || true
+      # The emulator is the only child of strace.
+      program=$(pgrep -P "$tracer" | head -n 1)
+      [ -z "$program" ] || kill -TERM "$program"
     fi
     status=0
     wait "$tracer" || status=$?
