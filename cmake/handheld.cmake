@@ -9,6 +9,10 @@
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR arm)
 
+find_program(COVERT_ARM_GXX arm-none-eabi-g++)
+if(NOT COVERT_ARM_GXX OR NOT EXISTS /usr/lib/arm-none-eabi/include/c++ OR NOT EXISTS /usr/lib/arm-none-eabi/lib/libc.a)
+  message(FATAL_ERROR "No arm-none-eabi GCC with newlib and libstdc++: run ./setup.sh --handheld")
+endif()
 set(CMAKE_C_COMPILER arm-none-eabi-gcc)
 set(CMAKE_CXX_COMPILER arm-none-eabi-g++)
 # The compiler checks link no runtime yet.
