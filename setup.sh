@@ -2,8 +2,8 @@
 # Installs what building, running and testing covert needs on Debian 12.
 #   ./setup.sh              the desktop game, its tools and tests
 #   ./setup.sh --handheld   also the handheld's cross build: Debian's arm-none-eabi GCC
-#                           with newlib and its libstdc++ (ARMv4T, soft float), qemu-arm
-#                           and strace for its tests
+#                           with newlib and its libstdc++ (ARMv4T, soft float) and qemu-arm
+#                           for its tests (they also use strace, in the desktop's list)
 #   ./setup.sh --web        also the browser build and its test: emscripten, node-acorn
 #                           (the parser emcc's optimiser runs on) and chromium
 set -e
@@ -20,10 +20,11 @@ PACKAGES="build-essential cmake pkg-config
   libsdl1.2-dev libsdl-mixer1.2-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   espeak-ng sox libvorbis-dev
-  xvfb xdotool x11-utils imagemagick desktop-file-utils python3
-  clang libclang-rt-14-dev"
+  xvfb xdotool x11-utils imagemagick desktop-file-utils python3 strace
+  clang libclang-rt-14-dev
+  debhelper dpkg-dev lintian appstream"
 [ -n "$HANDHELD" ] && PACKAGES="$PACKAGES gcc-arm-none-eabi libnewlib-arm-none-eabi
-  libstdc++-arm-none-eabi-newlib qemu-user strace"
+  libstdc++-arm-none-eabi-newlib qemu-user"
 [ -n "$WEB" ] && PACKAGES="$PACKAGES emscripten node-acorn chromium"
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO=sudo

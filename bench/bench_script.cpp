@@ -1,6 +1,10 @@
 // Button scripts: one poll's lookup in a long recording, where most lines lie ahead.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "services/automation.h"
@@ -24,5 +28,32 @@ void BM_ScriptButtonsLongScript(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ScriptButtonsLongScript)->Arg(1000)->Arg(147538);
+
+// A recorded session of N passes with A pressed every other pass (a line a press), the
+// file kept current every 250 passes as the game does: the cost per pass should not grow
+// with N. (Rewriting the whole file at each flush made it grow in proportion.)
+void BM_RecordSession(benchmark::State& state)
+{
+    char dir[] = "/tmp/covert-bench-record.XXXXXX";
+    if (!mkdtemp(dir)) {
+        state.SkipWithError("no scratch folder");
+        return;
+    }
+    const std::string path = std::string(dir) + "/session.txt";
+    const uint32_t passes = static_cast<uint32_t>(state.range(0));
+    for (auto _ : state) {
+        StartRecording(path);
+        for (uint32_t pass = 0; pass < passes; ++pass)
+            RecordPass(pass, pass % 2 ? 0 : 1u << 12, false, false);
+        StopRecording();
+    }
+    if (WriteFailed())
+        state.SkipWithError("the recording could not be written");
+    state.counters["ns_per_pass"] =
+        benchmark::Counter(static_cast<double>(passes), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    std::remove(path.c_str());
+    rmdir(dir);
+}
+BENCHMARK(BM_RecordSession)->Arg(50000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -86,6 +86,12 @@ add_custom_target(covert_page ALL DEPENDS ${COVERT_PAGE_OUTPUTS})
 set(COVERT_NATIVE_BUILD ${CMAKE_SOURCE_DIR}/build CACHE PATH
   "A desktop build of the same sources, whose covert the page is compared with")
 enable_testing()
+# The page's query-string parser on its own, under the Node.js that emcc runs on.
+find_program(COVERT_NODE NAMES node nodejs REQUIRED)
+add_test(NAME web.query COMMAND ${COVERT_NODE} ${CMAKE_SOURCE_DIR}/tests/web/query_test.js ${CMAKE_SOURCE_DIR})
 add_test(NAME web.page
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/web/page_test.py
     ${CMAKE_BINARY_DIR} ${COVERT_NATIVE_BUILD}/covert ${CMAKE_SOURCE_DIR})
+# The browser helper with descriptors 3 and 4 free, as outside ctest.
+add_test(NAME web.browser_fd
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/web/browser_fd_test.py)

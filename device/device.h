@@ -20,9 +20,15 @@ constexpr int kScreenHeight = 240;
 
 // What the game asks for when it opens the device.
 struct DeviceRequest {
-    // The mixer: 22050 Hz, unsigned 16-bit little-endian samples, mono, 1024-frame chunks.
+    // The mixer: 22050 Hz, signed 16-bit samples in the machine's byte order (SDL's
+    // AUDIO_S16SYS), mono, 1024-frame chunks. SDL 1.2 accepts unsigned 16-bit too but mixes
+    // every buffer of it to silence.
     int audioFrequency = 22050;
-    uint16_t audioFormat = 0x0010;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    uint16_t audioFormat = 0x9010;
+#else
+    uint16_t audioFormat = 0x8010;
+#endif
     int audioChannels = 1;
     int audioChunkFrames = 1024;
     // The window the command line asks for (desktop; other devices ignore it).

@@ -5,7 +5,6 @@
 // waits from nanosleep. Where the kernel's queries fail (a plain file stands in for a
 // device: ENOTTY), the handheld's own screen geometry and sound format are assumed.
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -33,14 +32,6 @@ constexpr uint32_t kPassSamples = kOutputRate / 25;
 constexpr int kQueueBytes = 4096;
 // Four fragments of 1024 bytes: (count << 16) | log2(size).
 constexpr int kFragments = 4 << 16 | 10;
-
-// Set by SIGTERM and SIGINT (a `kill` from a shell on the handheld): the game ends after
-// the pass, as closing the desktop's window ends it, so the menu program still takes over.
-volatile sig_atomic_t TerminationAsked = 0;
-extern "C" void OnTermination(int)
-{
-    TerminationAsked = 1;
-}
 
 std::string Reason(const char* what, const char* path)
 {
@@ -80,13 +71,8 @@ public:
         if (handheldSteps_)
             ApplyMemoryTimings(*files_.handheld);
         gettimeofday(&start_, nullptr);
-        // SIGTERM and SIGINT end the game (QuitRequested) rather than the process.
-        struct sigaction action;
-        std::memset(&action, 0, sizeof action);
-        action.sa_handler = OnTermination;
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGTERM, &action, nullptr);
-        sigaction(SIGINT, &action, nullptr);
+        // Stop signals are the program's (CatchStopSignals): the main loop ends after the
+        // pass and the exit handler's Close hands over to the menu program.
         DeviceOpening opening;
         opening.audio = OpenSound();
         if (opening.audio)
@@ -116,7 +102,8 @@ public:
         FeedSound();
     }
     uint32_t ReadButtons() override { return buttons_.Read(); }
-    bool QuitRequested() override { return TerminationAsked != 0; }
+    // No window to close: only the program's stop signals end a run from outside.
+    bool QuitRequested() override { return false; }
 
     uint32_t Ticks() override
     {

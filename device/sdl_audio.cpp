@@ -118,3 +118,25 @@ void SdlAudio::CloseMixer()
     SDL_CloseAudio();
     audioOpen_ = false;
 }
+
+void SdlAudio::PauseSound()
+{
+    if (!audioOpen_)
+        return;
+    // A finished clip is not resumed (in a web page, playing it again would start it over).
+    heldChannel_ = Mix_Playing(0) && !Mix_Paused(0);
+    if (heldChannel_)
+        Mix_Pause(0);
+    heldMusic_ = Mix_PlayingMusic() && !Mix_PausedMusic();
+    if (heldMusic_)
+        Mix_PauseMusic();
+}
+
+void SdlAudio::ResumeSound()
+{
+    if (heldChannel_)
+        Mix_Resume(0);
+    if (heldMusic_)
+        Mix_ResumeMusic();
+    heldChannel_ = heldMusic_ = false;
+}

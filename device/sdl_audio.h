@@ -27,6 +27,10 @@ public:
     void SetVolume(int volume) override;
 
 protected:
+    // The player's pause: holds channel 0 and the music where they are, and lets go of
+    // just what it held (a track the game paused itself stays paused).
+    void PauseSound();
+    void ResumeSound();
     // The mixer as the request asks (after SDL_Init); a failure leaves the device silent,
     // timing channel 0 by clip length.
     OpenFailure OpenMixer(const DeviceRequest& request);
@@ -46,6 +50,7 @@ private:
 
     const bool haltBeforeStart_;
     bool audioOpen_ = false;
+    bool heldChannel_ = false, heldMusic_ = false;   // what PauseSound paused
     ClipClock clip_;
     HandleTable<Sample, kSampleHandles> samples_;
     HandleTable<_Mix_Music*, kMusicHandles> music_;

@@ -1,9 +1,12 @@
 // sdl_desktop.cpp -- the SDL 1.2 + SDL_mixer 1.2 device of the desktop: a window (or
 // fullscreen, letterboxed) showing the picture scaled by a whole number, the keyboard and
-// a gamepad as the settings file binds them, ticks, channel 0 and the music.
+// a gamepad as the settings file binds them, ticks, channel 0 and the music. A window the
+// player resizes keeps the whole-number scale, centred on black. P, or the window losing
+// the keyboard, pauses: no pass runs until a key is pressed.
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <dirent.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -16,6 +19,7 @@
 #include <vector>
 
 #include "device/device.h"
+#include "device/paused_picture.h"
 #include "device/screenshot.h"
 #include "device/sdl_audio.h"
 #include "device/sdl_screen.h"
@@ -76,26 +80,29 @@ SDLKey KeyByName(const std::string& name)
     return SDLK_UNKNOWN;
 }
 
+// ALSA's library writes its own lines on standard error whenever it finds no sound card
+// (eight of them for a machine without one), before SDL reports the failure that our
+// start-up names in one line. SDL loads the library itself when it tries the ALSA driver;
+// loading it first gives SDL the same copy, with our handler that says nothing. Without
+// the library there is nothing to silence. It stays loaded: SDL holds it as well.
+void QuietAlsaLib(const char* /*file*/, int /*line*/, const char* /*function*/, int /*err*/, const char* /*fmt*/, ...)
+{
+}
+
+void SilenceAlsaMessages()
+{
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+    if (!alsa)
+        return;
+    if (auto setHandler = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler")))
+        setHandler(QuietAlsaLib);
+}
+
 bool NonEmptyVariable(const char* name)
 {
     const char* v = std::getenv(name);
     return v && *v;
-}
-
-// Screenshot name: covert-NNNN.png, one past the highest number already in `dir`.
-int NextScreenshotNumber(const std::string& dir)
-{
-    int highest = 0;
-    if (DIR* d = opendir(dir.c_str())) {
-        while (const dirent* e = readdir(d)) {
-            int n = 0;
-            char tail[8] = {0};
-            if (std::sscanf(e->d_name, "covert-%d.%4s", &n, tail) == 2 && std::strcmp(tail, "png") == 0)
-                highest = std::max(highest, n);
-        }
-        closedir(d);
-    }
-    return highest + 1;
 }
 
 class DesktopSdl final : public SdlAudio {
@@ -109,12 +116,16 @@ public:
         // Without a display SDL 1.2 falls back to drawing on the terminal.
         if (!NonEmptyVariable("DISPLAY") && !NonEmptyVariable("WAYLAND_DISPLAY") &&
             !NonEmptyVariable("SDL_VIDEODRIVER")) {
+            // -noreset: SDL connects more than once, and a server that resets when its first
+            // client leaves can refuse the next one.
             opening.system = {true, "no display (DISPLAY is not set): run covert in a desktop session, under "
-                                    "xvfb-run (xvfb-run covert), or with --headless"};
+                                    "xvfb-run (xvfb-run -s -noreset covert), or with --headless"};
             return opening;
         }
         // A new window opens in the middle of the screen unless the player says otherwise.
         setenv("SDL_VIDEO_CENTERED", "1", 0);
+        // SDL_Init already tries the sound card.
+        SilenceAlsaMessages();
         if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) < 0) {
             opening.system = {true, SDL_GetError()};
             return opening;
@@ -173,16 +184,13 @@ public:
                 break;
             case SDL_KEYDOWN: {
                 const SDLKey key = event.key.keysym.sym;
-                if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (event.key.keysym.mod & KMOD_ALT)) {
-                    // Alt+Enter is the shell's, not a START press.
-                    fullscreen_ = !fullscreen_;
-                    if (!OpenWindow()) {
-                        // Nothing left to show the game in: end it as a closed window would.
-                        std::fprintf(stderr, "covert: cannot open the window again: %s\n", SDL_GetError());
-                        quit_ = true;
-                    }
+                if (IsFullscreenKey(event.key.keysym)) {
+                    // Alt+Enter and F11 are the shell's, not a START press.
+                    ToggleFullscreen();
                 } else if (key == SDLK_F12) {
                     screenshotPending_ = true;
+                } else if (key == SDLK_p && !(event.key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_META))) {
+                    pauseAsked_ = true;
                 } else {
                     if (key == SDLK_ESCAPE && !keyDown_[SDLK_ESCAPE])
                         escapeSince_ = SDL_GetTicks();
@@ -192,12 +200,9 @@ public:
                 break;
             }
             case SDL_KEYUP:
-                SetKeyDown(event.key.keysym.sym, false);
-                break;
             case SDL_ACTIVEEVENT:
-                // Keys released while another window has the keyboard send us nothing.
-                if ((event.active.state & SDL_APPINPUTFOCUS) && !event.active.gain)
-                    keyDown_.assign(keyDown_.size(), 0);
+            case SDL_VIDEORESIZE:
+                WindowEvent(event);
                 break;
             case SDL_JOYBUTTONDOWN:
                 if (event.jbutton.which == 0)
@@ -215,6 +220,11 @@ public:
                 break;
             }
         }
+        if (!quit_ && (pauseAsked_ || FocusLongLost())) {
+            // The presses that led here were the player's to the shell, not to the game.
+            Pause();
+            tapped = 0;
+        }
         SDL_JoystickUpdate();
         const uint32_t down = tapped | HeldKeys() | HeldPad();
         // Esc held for a second ends the game as closing the window does: a way out of
@@ -229,6 +239,8 @@ public:
     {
         ClipPresented();
         screen_.Show(pixels);
+        // Kept for the pause screen, which shows it darkened.
+        std::memcpy(lastFrame_.data(), pixels, lastFrame_.size() * sizeof lastFrame_[0]);
         if (screenshotPending_) {
             screenshotPending_ = false;
             SaveScreenshot(pixels);
@@ -265,6 +277,136 @@ private:
         return screen_.Surface() != nullptr;
     }
 
+    static bool IsFullscreenKey(const SDL_keysym& k)
+    {
+        return k.sym == SDLK_F11 || ((k.sym == SDLK_RETURN || k.sym == SDLK_KP_ENTER) && (k.mod & KMOD_ALT));
+    }
+
+    void ToggleFullscreen()
+    {
+        fullscreen_ = !fullscreen_;
+        if (!OpenWindow()) {
+            // Nothing left to show the game in: end it as a closed window would.
+            std::fprintf(stderr, "covert: cannot open the window again: %s\n", SDL_GetError());
+            quit_ = true;
+        }
+    }
+
+    // The player made the window another size: the picture takes the largest whole
+    // number that fits, centred, with black borders. Never smaller than the picture.
+    void ResizeWindow(int w, int h)
+    {
+        if (fullscreen_)
+            return;
+        windowW_ = std::max(w, kScreenWidth);
+        windowH_ = std::max(h, kScreenHeight);
+        const SDL_Surface* surface = screen_.Surface();
+        if (surface && surface->w == windowW_ && surface->h == windowH_)
+            return;
+        if (!OpenWindow()) {
+            std::fprintf(stderr, "covert: cannot resize the window: %s\n", SDL_GetError());
+            quit_ = true;
+        }
+    }
+
+    // Key releases, focus and size: the same whether the game runs or is paused.
+    void WindowEvent(const SDL_Event& event)
+    {
+        if (event.type == SDL_KEYUP)
+            SetKeyDown(event.key.keysym.sym, false);
+        else if (event.type == SDL_ACTIVEEVENT)
+            NoteFocus(event.active);
+        else if (event.type == SDL_VIDEORESIZE)
+            ResizeWindow(event.resize.w, event.resize.h);
+    }
+
+    // Losing the keyboard pauses the game, once it has stayed lost for a moment: the
+    // window being made again (fullscreen and back) can drop it briefly.
+    void NoteFocus(const SDL_ActiveEvent& active)
+    {
+        if (!(active.state & (SDL_APPINPUTFOCUS | SDL_APPACTIVE)))
+            return;
+        if (active.gain) {
+            focusLost_ = false;
+            return;
+        }
+        // Keys released while another window has the keyboard send us nothing.
+        keyDown_.assign(keyDown_.size(), 0);
+        if (!focusLost_)
+            focusLostAt_ = SDL_GetTicks();
+        focusLost_ = true;
+    }
+
+    bool FocusLongLost() const
+    {
+        const uint32_t now = SDL_GetTicks();
+        return focusLost_ && now - focusLostAt_ >= kFocusPauseMs && now - windowOpenedAt_ >= kFocusPauseMs;
+    }
+
+    // The pause: no pass of the game runs until the player presses a key or a pad button
+    // (or clicks) with the window focused; channel 0 and the music hold meanwhile. The key that
+    // resumes is not a press for the game, nor held for it until pressed again.
+    void Pause()
+    {
+        pauseAsked_ = false;
+        PauseSound();
+        SDL_WM_SetCaption("Covert (paused)", "covert");
+        ShowPaused();
+        for (bool paused = true; paused && !quit_;) {
+            SDL_Event event;
+            while (paused && !quit_ && SDL_PollEvent(&event)) {
+                switch (event.type) {
+                case SDL_QUIT:
+                    quit_ = true;
+                    break;
+                case SDL_KEYDOWN:
+                    if (IsFullscreenKey(event.key.keysym)) {
+                        ToggleFullscreen();
+                        ShowPaused();
+                    } else if (event.key.keysym.sym < SDLK_NUMLOCK || event.key.keysym.sym > SDLK_COMPOSE) {
+                        // Any key but a modifier alone (Alt of Alt+Tab back to us).
+                        paused = false;
+                    }
+                    break;
+                case SDL_MOUSEBUTTONDOWN:
+                    paused = false;
+                    break;
+                case SDL_JOYBUTTONDOWN:
+                    if (event.jbutton.which == 0) {
+                        if (padResumed_.size() <= event.jbutton.button)
+                            padResumed_.resize(event.jbutton.button + 1u, 0);
+                        padResumed_[event.jbutton.button] = 1;
+                        paused = false;
+                    }
+                    break;
+                case SDL_KEYUP:
+                case SDL_ACTIVEEVENT:
+                case SDL_VIDEORESIZE:
+                    WindowEvent(event);
+                    if (event.type == SDL_VIDEORESIZE)
+                        ShowPaused();
+                    break;
+                case SDL_VIDEOEXPOSE:
+                    ShowPaused();
+                    break;
+                default:
+                    break;
+                }
+            }
+            if (paused)
+                SDL_Delay(10);
+        }
+        focusLost_ = false;
+        SDL_WM_SetCaption("Covert", "covert");
+        ResumeSound();
+    }
+
+    void ShowPaused()
+    {
+        DrawPausedPicture(lastFrame_.data(), pausedFrame_.data());
+        screen_.Show(pausedFrame_.data());
+    }
+
     bool OpenWindow()
     {
         screen_.Adopt(nullptr);
@@ -280,8 +422,14 @@ private:
                 fullscreen_ = false;
             }
         }
-        if (!fullscreen_ && !SetMode(kScreenWidth * scale_, kScreenHeight * scale_, SDL_SWSURFACE))
-            return false;
+        if (!fullscreen_) {
+            if (windowW_ == 0) {
+                windowW_ = kScreenWidth * scale_;
+                windowH_ = kScreenHeight * scale_;
+            }
+            if (!SetMode(windowW_, windowH_, SDL_SWSURFACE | SDL_RESIZABLE))
+                return false;
+        }
         if (!screen_.Adopt(screen_.Surface())) {
             SDL_SetError("unusable screen pixel format");
             screen_.Adopt(nullptr);
@@ -290,6 +438,7 @@ private:
         // Largest whole-number scale that fits, centred with black borders.
         screen_.Fit();
         SDL_ShowCursor(0);
+        windowOpenedAt_ = SDL_GetTicks();
         return true;
     }
 
@@ -347,8 +496,15 @@ private:
         pad_.buttons.resize(static_cast<size_t>(std::max(0, SDL_JoystickNumButtons(joystick_))));
         pad_.axes.resize(static_cast<size_t>(std::max(0, SDL_JoystickNumAxes(joystick_))));
         pad_.hats.resize(static_cast<size_t>(std::max(0, SDL_JoystickNumHats(joystick_))));
-        for (size_t n = 0; n < pad_.buttons.size(); ++n)
+        padResumed_.resize(pad_.buttons.size(), 0);
+        for (size_t n = 0; n < pad_.buttons.size(); ++n) {
             pad_.buttons[n] = SDL_JoystickGetButton(joystick_, static_cast<int>(n));
+            // The button that ended a pause counts for the game only once pressed again.
+            if (!pad_.buttons[n])
+                padResumed_[n] = 0;
+            else if (padResumed_[n])
+                pad_.buttons[n] = 0;
+        }
         for (size_t n = 0; n < pad_.axes.size(); ++n)
             pad_.axes[n] = SDL_JoystickGetAxis(joystick_, static_cast<int>(n));
         for (size_t n = 0; n < pad_.hats.size(); ++n)
@@ -370,9 +526,10 @@ private:
             return;
         }
         // Claim the name first, so an existing picture is never overwritten.
-        for (int n = NextScreenshotNumber(dir), tries = 0; tries < 1000; ++n, ++tries) {
-            char name[32];
-            std::snprintf(name, sizeof name, "/covert-%04d.png", n);
+        uint64_t n = NextScreenshotNumber(dir);
+        for (int tries = 0; tries < 1000; ++n, ++tries) {
+            char name[40];
+            std::snprintf(name, sizeof name, "/covert-%04llu.png", static_cast<unsigned long long>(n));
             const std::string path = dir + name;
             const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
             if (fd < 0) {
@@ -406,6 +563,14 @@ private:
     bool fullscreen_ = false;
     bool screenshotPending_ = false;
     static constexpr uint32_t kEscapeQuitMs = 1000;
+    static constexpr uint32_t kFocusPauseMs = 250;
+    bool pauseAsked_ = false;       // P pressed since the last poll
+    bool focusLost_ = false;        // the window has not had the keyboard since focusLostAt_
+    uint32_t focusLostAt_ = 0, windowOpenedAt_ = 0;
+    int windowW_ = 0, windowH_ = 0;   // the window's size; 0 until it first opens
+    std::vector<uint8_t> padResumed_;   // by pad button: it ended a pause and is still down
+    std::vector<uint16_t> lastFrame_ = std::vector<uint16_t>(kScreenWidth * kScreenHeight, 0);
+    std::vector<uint16_t> pausedFrame_ = std::vector<uint16_t>(kScreenWidth * kScreenHeight, 0);
     uint32_t escapeSince_ = 0;   // ticks when Esc went down
     int scale_ = 1;
     int desktopW_ = 0, desktopH_ = 0, desktopBpp_ = 0;

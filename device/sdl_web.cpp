@@ -11,6 +11,8 @@
 // - key names are not known to it and its key codes depend on the browser, so the page
 //   matches key events to the bindings of the settings text (kept in the browser's storage);
 // - SDL_Quit only prints a line; it is not called.
+// The page pauses the game (P, or leaving the page) and resumes it at a key press; while
+// paused this device shows the pause screen and runs no pass, as the desktop's does.
 // Time is SDL's; a wait yields to the browser (Asyncify) for as long as it was asked.
 #ifdef __EMSCRIPTEN__
 
@@ -18,10 +20,12 @@
 #include <SDL_mixer.h>
 #include <emscripten.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "device/device.h"
+#include "device/paused_picture.h"
 #include "device/sdl_audio.h"
 #include "device/settings.h"
 
@@ -72,6 +76,11 @@ EM_JS(void, WebDelay, (unsigned ms), {
             channel.port2.postMessage(0);
         }, ms);
     });
+});
+// The player paused the game (P, or the page losing focus) and has not yet pressed a key.
+EM_JS(int, WebPaused, (), {
+    var web = Module['covertWeb'];
+    return web && web.paused() ? 1 : 0;
 });
 EM_JS(void, WebPresented, (unsigned frame), {
     var web = Module['covertWeb'];
@@ -132,6 +141,15 @@ public:
 
     uint32_t ReadButtons() override
     {
+        if (WebPaused()) {
+            // No pass runs while paused: the wait yields to the page until a key.
+            PauseSound();
+            DrawPausedPicture(lastFrame_.data(), pausedFrame_.data());
+            Show(pausedFrame_.data());
+            while (WebPaused())
+                WebDelay(20);
+            ResumeSound();
+        }
         uint32_t down = static_cast<uint32_t>(WebKeyButtons());
         uint8_t buttons[kMaxPadButtons];
         int axes[kMaxPadAxes];
@@ -149,6 +167,17 @@ public:
     void Present(const uint16_t* pixels) override
     {
         ClipPresented();
+        Show(pixels);
+        // Kept for the pause screen, which shows it darkened.
+        std::copy(pixels, pixels + lastFrame_.size(), lastFrame_.begin());
+        WebPresented(++presents_);
+    }
+    uint32_t Ticks() override { return SDL_GetTicks(); }
+    void Delay(uint32_t ms) override { WebDelay(ms); }
+
+private:
+    void Show(const uint16_t* pixels)
+    {
         if (!screen_ || SDL_LockSurface(screen_) < 0)
             return;
         uint32_t* out = static_cast<uint32_t*>(screen_->pixels);
@@ -160,13 +189,11 @@ public:
         }
         SDL_UnlockSurface(screen_);
         SDL_Flip(screen_);
-        WebPresented(++presents_);
     }
-    uint32_t Ticks() override { return SDL_GetTicks(); }
-    void Delay(uint32_t ms) override { WebDelay(ms); }
 
-private:
     SDL_Surface* screen_ = nullptr;
+    std::vector<uint16_t> lastFrame_ = std::vector<uint16_t>(kScreenWidth * kScreenHeight, 0);
+    std::vector<uint16_t> pausedFrame_ = std::vector<uint16_t>(kScreenWidth * kScreenHeight, 0);
     uint32_t presents_ = 0;
     Settings settings_;
     PadState pad_;

@@ -99,9 +99,9 @@ inline uint8_t FileCode(const uint8_t* bytes, int cell)
 
 // A level that cannot be played: say why once, forget the level so that coming back to
 // the gameplay scene tries again, and go back to the main menu in this frame.
-void RejectLevel(const char* fileName, const char* problem)
+void RejectLevel(const char* fileName, const std::string& problem)
 {
-    std::fprintf(stderr, "covert: %s: %s\n", fileName, problem);
+    std::fprintf(stderr, "covert: %s: %s\n", DataPath(fileName).c_str(), problem.c_str());
     LoadedLevel = kNoLevel;
     NextScene = kSceneMainMenu;
     TransitionCountdown = 1;
@@ -159,9 +159,10 @@ void LoadLevel()
 
     char fileName[32];
     std::snprintf(fileName, sizeof fileName, "data/level%i.dat", static_cast<int>(LevelNumber));
-    FILE* file = OpenDataFile(fileName, "rb");
+    std::string why;
+    FILE* file = OpenDataFile(fileName, why);
     if (!file) {
-        RejectLevel(fileName, "cannot open level file");
+        RejectLevel(fileName, "cannot open level file: " + why);
         return;
     }
     // Straight into FileImage, with no stdio buffer to copy through: on the handheld

@@ -86,6 +86,28 @@ bool IsDirectory(const std::string& path)
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// The folder `path` would be made in.
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Whether a new file can be made in `path`'s folder; on no, `why` says why.
+bool FolderTakesNewFile(const std::string& path, std::string& why)
+{
+    const std::string folder = FolderOf(path);
+    if (!IsDirectory(folder)) {
+        why = "no directory '" + folder + "'";
+        return false;
+    }
+    if (access(folder.c_str(), W_OK | X_OK) != 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
 // Whether a file can be written at `path` later in the run, found out without leaving
 // anything there: an existing file must be writable, a new one must be creatable in its
 // folder. On no, `why` says why.
@@ -103,17 +125,36 @@ bool CanWriteFileAt(const std::string& path, std::string& why)
         }
         return true;
     }
+    return FolderTakesNewFile(path, why);
+}
+
+// Whether the recording can be made at `path`: it is written beside its name and renamed
+// over it, so the folder must take a new file, and what is there must be a regular file
+// (renaming over a device or a FIFO would replace it).
+bool CanRecordAt(const std::string& path, std::string& why)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        why = S_ISDIR(st.st_mode) ? "it is a directory" : "not a regular file";
+        return false;
+    }
+    return FolderTakesNewFile(path, why);
+}
+
+// What names one file, however it is spelt: the file itself where it exists, else its
+// folder's real path and its own name.
+std::string FileIdentity(const std::string& path)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0)
+        return "file " + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+    const std::string folder = FolderOf(path);
     const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    if (!IsDirectory(folder)) {
-        why = "no directory '" + folder + "'";
-        return false;
-    }
-    if (access(folder.c_str(), W_OK | X_OK) != 0) {
-        why = std::strerror(errno);
-        return false;
-    }
-    return true;
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    char* real = realpath(folder.c_str(), nullptr);
+    const std::string where = real ? real : folder;
+    std::free(real);
+    return "name " + where + "/" + name;
 }
 
 // A data folder counts only when it holds the picture bank: any other folder named
@@ -367,6 +408,26 @@ int ParseOptions(int argc, char** argv, bool& exitNow)
         if (!CanWriteFileAt(shot.path, why))
             return OptionError(what + ": cannot write '" + shot.path + "': " + why);
     }
+    if (!RunOptions.recordPath.empty()) {
+        std::string why;
+        if (!CanRecordAt(RunOptions.recordPath, why))
+            return OptionError("option '--record': cannot write '" + RunOptions.recordPath + "': " + why);
+    }
+    // Two outputs under one name would leave only one of them.
+    {
+        std::vector<std::pair<std::string, std::string>> outputs;   // option and path
+        if (!RunOptions.tracePath.empty() && RunOptions.tracePath != "-")
+            outputs.push_back({"--trace", RunOptions.tracePath});
+        if (!RunOptions.recordPath.empty())
+            outputs.push_back({"--record", RunOptions.recordPath});
+        for (const Screenshot& shot : RunOptions.screenshots)
+            outputs.push_back({"--screenshot", shot.path});
+        for (size_t i = 0; i < outputs.size(); ++i)
+            for (size_t j = 0; j < i; ++j)
+                if (FileIdentity(outputs[i].second) == FileIdentity(outputs[j].second))
+                    return OptionError("options '" + outputs[j].first + "' and '" + outputs[i].first +
+                                       "' both write '" + outputs[i].second + "'");
+    }
     if (!RunOptions.dataDir.empty()) {
         const std::string& d = RunOptions.dataDir;
         if (!IsDirectory(d))
@@ -387,17 +448,8 @@ int ParseOptions(int argc, char** argv, bool& exitNow)
                                "': " + std::strerror(errno));
         CollectTraceEvents(true);
     }
-    if (!RunOptions.recordPath.empty()) {
-        // Fail now rather than after a long session.
-        const std::string tmp = RunOptions.recordPath + ".part";
-        FILE* f = std::fopen(tmp.c_str(), "w");
-        if (!f)
-            return OptionError("option '--record': cannot write '" + tmp + "': " +
-                               std::strerror(errno));
-        std::fclose(f);
-        std::remove(tmp.c_str());
+    if (!RunOptions.recordPath.empty())
         StartRecording(RunOptions.recordPath);
-    }
     return 0;
 }
 

@@ -17,10 +17,13 @@ int main(int argc, char** argv)
     ResolveDataRoot(argv[0]);
     // Registered before the exit handler, so it runs after it: the trace ends complete.
     std::atexit(CloseHarness);
+    CatchStopSignals();
     SetDevice(RunOptions.headless ? HeadlessDevice() : NativeDevice());
     StartUp();
     LoadAssets();
     ApplyWarp();
     MainLoop();
-    return FinishHarness();
+    const int finished = FinishHarness();
+    // Ended by a signal: its conventional status, once everything is written.
+    return finished != 0 || !StopSignal() ? finished : 128 + StopSignal();
 }

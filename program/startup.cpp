@@ -2,6 +2,8 @@
 // exit handler. Fatal start-up failures exit with status 1 through the exit handler.
 #include "program/startup.h"
 
+#include <signal.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -18,6 +20,33 @@
 #include "services/present.h"
 #include "services/random.h"
 #include "services/state.h"
+
+namespace {
+
+volatile sig_atomic_t CaughtSignal = 0;
+
+void NoteStopSignal(int signal)
+{
+    CaughtSignal = signal;
+}
+
+}  // namespace
+
+void CatchStopSignals()
+{
+    struct sigaction action = {};
+    action.sa_handler = NoteStopSignal;
+    sigemptyset(&action.sa_mask);
+    // Writes and waits go on; the loop looks at the flag after each pass.
+    action.sa_flags = SA_RESTART;
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(signal, &action, nullptr);
+}
+
+int StopSignal()
+{
+    return CaughtSignal;
+}
 
 void ResetProgramState()
 {
@@ -115,8 +144,9 @@ void MainLoop()
         RunPass();
         if (limited && ++passes >= RunOptions.frames)
             break;
-        // Closing the desktop window ends the game like the end of the credits.
-        if (Dev()->QuitRequested())
+        // Closing the desktop window ends the game like the end of the credits; so does
+        // a request to stop from outside.
+        if (Dev()->QuitRequested() || StopSignal())
             break;
         // So does an output that can no longer be written (reported already).
         if (WriteFailed())

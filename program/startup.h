@@ -12,5 +12,14 @@ void FrameTick();
 // pass by pass call it as the main loop does.
 void RunPass();
 void ExitHandler();
+// SIGTERM, SIGINT and SIGHUP end the run as the end of the game does: the main loop stops
+// after the pass it is in, and the outputs (recording, trace) are finished. Installed
+// before the device starts, so SDL keeps these handlers rather than its own; the
+// handheld's device has none of its own, and its Close at exit still hands over to the
+// menu program.
+void CatchStopSignals();
+// The stop signal caught, or 0.
+int StopSignal();
+
 // Every floor's globals back to their start-up values (for in-process tests and tools).
 void ResetProgramState();

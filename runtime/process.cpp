@@ -108,11 +108,14 @@ int munmap(void* address, size_t length)
 }
 
 // Only signals both sides number alike, so a handler is called with the number it expects;
-// sa_flags SA_SIGINFO and SA_ONSTACK (kernel values differ, and the runtime has no use for
-// them) are refused.
+// of sa_flags only SA_NOCLDSTOP and SA_RESTART (the kernel's values, include/signal.h):
+// SA_SIGINFO and SA_ONSTACK (kernel values differ, and the runtime has no use for them)
+// are refused.
 int sigaction(int signal, const struct sigaction* action, struct sigaction* old)
 {
-    if (runtime::SharedSignal(signal) < 0 || (action && (action->sa_flags & ~SA_NOCLDSTOP))) {
+    constexpr int kFlags = SA_NOCLDSTOP | SA_RESTART;
+    static_assert(SA_NOCLDSTOP == 1 && SA_RESTART == static_cast<int>(kSaRestart), "the kernel's flag values");
+    if (runtime::SharedSignal(signal) < 0 || (action && (action->sa_flags & ~kFlags))) {
         errno = EINVAL;
         return -1;
     }
@@ -122,14 +125,14 @@ int sigaction(int signal, const struct sigaction* action, struct sigaction* old)
         for (int s = 1; s < 32; ++s)
             if ((action->sa_mask & (1ul << (s - 1))) && runtime::SharedSignal(s) == s)
                 in.mask |= 1u << (s - 1);
-        in.flags = static_cast<uint32_t>(action->sa_flags & SA_NOCLDSTOP);   // 1 on both sides
+        in.flags = static_cast<uint32_t>(action->sa_flags & kFlags);
     }
     const long r = Result(Sys<kSigaction>(signal, action ? Arg(&in) : 0, Arg(&out)));
     if (r == 0 && old) {
         *old = {};
         old->sa_handler = reinterpret_cast<_sig_func_ptr>(static_cast<uintptr_t>(out.handler));
         old->sa_mask = out.mask;
-        old->sa_flags = static_cast<int>(out.flags & SA_NOCLDSTOP);
+        old->sa_flags = static_cast<int>(out.flags & kFlags);
     }
     return static_cast<int>(r);
 }

@@ -58,15 +58,15 @@ const char CaptionTable[20 * 48 + 1] =
     "The mine boss is"   // 17
     "fast but frail. "
     "Dodge and strike"
-    "Our last team   "   // 18
-    "fell here. Move "
-    "fast and quiet. "
-    "Their tower, the"   // 19
-    "heart of piracy."
-    "The chief waits."
-    "The chief is    "   // 20
-    "tough. Save your"
-    "ammo for him.   "
+    "Our team fell   "   // 18
+    "here. Move fast."
+    "                "
+    "Their tower. The"   // 19
+    "chief waits.    "
+    "                "
+    "Save your ammo. "   // 20
+    "                "
+    "                "
     ;
 
 namespace {
@@ -89,6 +89,8 @@ const CaptionRun kCaptionRuns[] = {
     {70, 2, 19},   // level 5
 };
 
+}  // namespace
+
 // The caption of a speech clip, or nullptr when the clip has none.
 const char* CaptionFor(uint16_t id)
 {
@@ -98,8 +100,6 @@ const char* CaptionFor(uint16_t id)
     }
     return nullptr;
 }
-
-}  // namespace
 
 void UpdateCaption()
 {

@@ -27,6 +27,7 @@ extern uint8_t BriefingPage;
 
 // Captions.
 extern const char CaptionTable[20 * 48 + 1];   // captions 1-20, 3 lines of 16
+const char* CaptionFor(uint16_t id);           // a speech clip's caption, or nullptr
 
 void UpdateScene();
 void EnterScene(uint8_t id);

@@ -8,13 +8,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <sstream>
 
 #include "device/device.h"
 #include "device/quote.h"
-#include "device/read_file.h"
 
 namespace {
 
@@ -78,7 +78,16 @@ std::vector<Span> RecordedButtons;
 std::vector<Span> RecordedBusy;
 bool Recording_ = false;
 std::string RecordPath;
+// The file under RecordPath once it has been made (-1 before), how many of its bytes are
+// whole lines, and how many runs of each list it holds.
+int RecordFd = -1;
+off_t RecordedBytes = 0;
+size_t ButtonRunsWritten = 0;
+size_t BusyRunsWritten = 0;
+bool BusyNoteWritten = false;
 uint32_t RecordedUpTo = 0;   // the passes the file under RecordPath holds: 0 .. this - 1
+uint32_t LastRecordedPass = 0;
+bool AnyPassRecorded = false;
 
 // What a failed write leaves under the recording's name.
 std::string RecordingNote()
@@ -126,57 +135,6 @@ std::string ButtonList(uint32_t buttons)
 
 namespace {
 
-// Overlapping button lines as disjoint spans of their union: a sweep over the passes
-// where a line starts or ends, counting per button how many lines hold it down.
-std::vector<Span> UnionOfButtonLines(const std::vector<Span>& lines)
-{
-    struct Edge {
-        uint64_t pass;   // a line ends after pass 2^32 - 1 too
-        uint32_t buttons;
-        bool starts;
-    };
-    std::vector<Edge> edges;
-    edges.reserve(2 * lines.size());
-    for (const Span& l : lines) {
-        if (!l.value)
-            continue;
-        edges.push_back({l.first, l.value, true});
-        edges.push_back({static_cast<uint64_t>(l.last) + 1, l.value, false});
-    }
-    std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.pass < b.pass; });
-    std::vector<Span> spans;
-    int held[kHandheldButtons] = {};
-    uint32_t down = 0;
-    for (size_t i = 0; i < edges.size();) {
-        const uint64_t at = edges[i].pass;
-        for (; i < edges.size() && edges[i].pass == at; ++i)
-            for (int b = 0; b < kHandheldButtons; ++b)
-                if (edges[i].buttons & (1u << b))
-                    held[b] += edges[i].starts ? 1 : -1;
-        down = 0;
-        for (int b = 0; b < kHandheldButtons; ++b)
-            if (held[b] > 0)
-                down |= 1u << b;
-        // The state from `at` holds until the next edge.
-        if (down && i < edges.size()) {
-            const uint32_t last = static_cast<uint32_t>(edges[i].pass - 1);
-            if (!spans.empty() && spans.back().value == down && spans.back().last + 1 == at)
-                spans.back().last = last;
-            else
-                spans.push_back({static_cast<uint32_t>(at), last, down});
-        }
-    }
-    return spans;
-}
-
-void WriteRun(FILE* f, const Span& r, const std::string& what)
-{
-    if (r.first == r.last)
-        std::fprintf(f, "%u %s\n", r.first, what.c_str());
-    else
-        std::fprintf(f, "%u-%u %s\n", r.first, r.last, what.c_str());
-}
-
 // Appends `pass` to a list of runs, extending the last run when it goes on with the same value.
 void AddToRuns(std::vector<Span>& runs, uint32_t pass, uint32_t value)
 {
@@ -204,90 +162,285 @@ bool ParseUnsigned(const std::string& s, uint32_t& out)
     return true;
 }
 
-bool ParseScript(const std::string& text, std::string& error)
+// The reader keeps, for each button, the passes it is held as disjoint intervals in
+// rising order while the lines come in order (a line that overlaps or touches the last
+// interval extends it), and sorts and joins them at the end when they did not. So a
+// script costs memory in proportion to the spans it makes, not to its length: a
+// recording of a long session, or the same line a million times, stays small.
+struct ScriptReader::Held {
+    struct Interval {
+        uint32_t first;
+        uint32_t last;
+    };
+    std::vector<Interval> intervals[kHandheldButtons];
+    bool inOrder[kHandheldButtons];
+    Held() { std::fill(std::begin(inOrder), std::end(inOrder), true); }
+
+    void Add(uint32_t first, uint32_t last, uint32_t buttons)
+    {
+        for (int b = 0; b < kHandheldButtons; ++b) {
+            if (!(buttons & (1u << b)))
+                continue;
+            std::vector<Interval>& v = intervals[b];
+            if (!v.empty() && first >= v.back().first && first <= static_cast<uint64_t>(v.back().last) + 1) {
+                v.back().last = std::max(v.back().last, last);
+                continue;
+            }
+            if (!v.empty() && first < v.back().first)
+                inOrder[b] = false;
+            v.push_back({first, last});
+        }
+    }
+
+    // Each button's intervals sorted and joined where they overlap or touch.
+    void Normalise()
+    {
+        for (int b = 0; b < kHandheldButtons; ++b) {
+            std::vector<Interval>& v = intervals[b];
+            if (inOrder[b])
+                continue;
+            std::sort(v.begin(), v.end(), [](const Interval& x, const Interval& y) { return x.first < y.first; });
+            size_t kept = 0;
+            for (size_t i = 1; i < v.size(); ++i) {
+                if (v[i].first <= static_cast<uint64_t>(v[kept].last) + 1)
+                    v[kept].last = std::max(v[kept].last, v[i].last);
+                else
+                    v[++kept] = v[i];
+            }
+            v.resize(v.empty() ? 0 : kept + 1);
+            v.shrink_to_fit();
+        }
+    }
+
+    // The union as disjoint spans: a sweep over the passes where some button's interval
+    // starts or ends.
+    std::vector<Span> Spans()
+    {
+        Normalise();
+        size_t at[kHandheldButtons] = {};
+        std::vector<Span> spans;
+        constexpr uint64_t kNever = uint64_t(1) << 33;
+        uint32_t down = 0;
+        uint64_t from = 0;
+        for (;;) {
+            // The next pass where a button goes down or comes up.
+            uint64_t next = kNever;
+            for (int b = 0; b < kHandheldButtons; ++b) {
+                if (at[b] >= intervals[b].size())
+                    continue;
+                const Interval& i = intervals[b][at[b]];
+                next = std::min(next, (down >> b) & 1u ? static_cast<uint64_t>(i.last) + 1 : i.first);
+            }
+            if (down && next > from) {
+                const uint32_t last = static_cast<uint32_t>(next - 1);
+                if (!spans.empty() && spans.back().value == down && static_cast<uint64_t>(spans.back().last) + 1 == from)
+                    spans.back().last = last;
+                else
+                    spans.push_back({static_cast<uint32_t>(from), last, down});
+            }
+            if (next == kNever)
+                break;
+            for (int b = 0; b < kHandheldButtons; ++b) {
+                if (at[b] >= intervals[b].size())
+                    continue;
+                const Interval& i = intervals[b][at[b]];
+                if ((down >> b) & 1u) {
+                    if (static_cast<uint64_t>(i.last) + 1 == next) {
+                        down &= ~(1u << b);
+                        ++at[b];
+                    }
+                } else if (i.first == next) {
+                    down |= 1u << b;
+                }
+            }
+            from = next;
+        }
+        for (std::vector<Interval>& v : intervals)
+            std::vector<Interval>().swap(v);
+        return spans;
+    }
+};
+
+ScriptReader::ScriptReader() : held_(new Held) {}
+ScriptReader::~ScriptReader() = default;
+
+namespace {
+
+constexpr size_t kTokenKept = 44;   // enough to quote 40 bytes and show that more followed
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+
+bool IsSeparator(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' || c == '+';
+}
+
+}  // namespace
+
+void ScriptReader::Feed(const char* bytes, size_t n)
+{
+    for (size_t i = 0; i < n && error_.empty(); ++i) {
+        // Editors on some systems begin a text file with a UTF-8 byte-order mark: it is
+        // no part of the script (as in the settings file).
+        if (offset_ < 3) {
+            pending_ += bytes[i];
+            ++offset_;
+            if (pending_ == kByteOrderMark) {
+                pending_.clear();
+            } else if (pending_.compare(0, pending_.size(), kByteOrderMark, pending_.size()) != 0) {
+                std::string replay;
+                replay.swap(pending_);
+                offset_ = 3;
+                for (char c : replay)
+                    Take(c);
+            }
+            continue;
+        }
+        Take(bytes[i]);
+    }
+}
+
+void ScriptReader::Take(char c)
+{
+    if (!error_.empty())
+        return;
+    if (c == '\n') {
+        EndToken();
+        EndLine();
+        return;
+    }
+    if (inComment_)
+        return;
+    if (c == '#') {
+        EndToken();
+        inComment_ = true;
+        return;
+    }
+    if (IsSeparator(c)) {
+        EndToken();
+        return;
+    }
+    if (token_.size() < kTokenKept)
+        token_ += c;
+    inToken_ = true;
+}
+
+void ScriptReader::Fail(const std::string& message)
+{
+    if (error_.empty())
+        error_ = std::to_string(line_) + ": " + message;
+}
+
+void ScriptReader::EndToken()
+{
+    if (!inToken_)
+        return;
+    inToken_ = false;
+    std::string word;
+    word.swap(token_);
+    static const std::string busyWord = Upper(kChannelBusyWord);
+    switch (state_) {
+    case State::kRange: {
+        const size_t dash = word.find('-');
+        bool ok;
+        if (dash == std::string::npos) {
+            ok = ParseUnsigned(word, first_);
+            last_ = first_;
+        } else {
+            ok = ParseUnsigned(word.substr(0, dash), first_) && ParseUnsigned(word.substr(dash + 1), last_) &&
+                 first_ <= last_;
+        }
+        if (!ok)
+            return Fail("bad pass or range " + QuoteForMessage(word));
+        buttons_ = 0;
+        state_ = State::kButtons;
+        return;
+    }
+    case State::kButtons: {
+        if (Upper(word) == busyWord) {
+            if (buttons_)
+                return Fail(std::string("'") + kChannelBusyWord + "' cannot share a line with buttons");
+            state_ = State::kBusyValue;
+            return;
+        }
+        const int b = ButtonByName(word);
+        if (b < 0)
+            return Fail("unknown button " + QuoteForMessage(word));
+        buttons_ |= 1u << b;
+        return;
+    }
+    case State::kBusyValue:
+        if (word != "0" && word != "1")
+            return Fail(std::string("'") + kChannelBusyWord + "' needs 0 or 1 and nothing after it");
+        busy_.push_back({{first_, last_, word == "1" ? 1u : 0u}, line_});
+        state_ = State::kBusyDone;
+        return;
+    case State::kBusyDone:
+        return Fail(std::string("'") + kChannelBusyWord + "' needs 0 or 1 and nothing after it");
+    }
+}
+
+void ScriptReader::EndLine()
+{
+    if (state_ == State::kBusyValue)
+        Fail(std::string("'") + kChannelBusyWord + "' needs 0 or 1 and nothing after it");
+    if (state_ == State::kButtons && buttons_)
+        held_->Add(first_, last_, buttons_);
+    state_ = State::kRange;
+    inComment_ = false;
+    ++line_;
+}
+
+bool ScriptReader::Finish(std::string& error)
 {
     ScriptButtonSpans.Clear();
     ScriptBusySpans.Clear();
     HaveScript = false;
-    std::vector<Span> buttonLines;
-    struct BusyLine {
-        Span span;
-        int line;
-    };
-    std::vector<BusyLine> busyLines;
-    std::istringstream lines(text);
-    std::string line;
-    int number = 0;
-    auto fail = [&](const std::string& message) {
-        error = std::to_string(number) + ": " + message;
+    if (offset_ < 3) {
+        // Shorter than a byte-order mark: whatever came is text.
+        std::string replay;
+        replay.swap(pending_);
+        offset_ = 3;
+        for (char c : replay)
+            Take(c);
+    }
+    if (error_.empty() && (inToken_ || state_ != State::kRange || inComment_)) {
+        // The last line had no newline.
+        EndToken();
+        if (error_.empty())
+            EndLine();
+    }
+    if (!error_.empty()) {
+        error = error_;
         return false;
-    };
-    while (std::getline(lines, line)) {
-        ++number;
-        const size_t hash = line.find('#');
-        if (hash != std::string::npos)
-            line.erase(hash);
-        for (char& c : line)
-            if (c == '+' || c == '\t' || c == '\r')
-                c = ' ';
-        std::istringstream words(line);
-        std::string range;
-        if (!(words >> range))
-            continue;
-        Span entry{0, 0, 0};
-        const size_t dash = range.find('-');
-        bool ok;
-        if (dash == std::string::npos) {
-            ok = ParseUnsigned(range, entry.first);
-            entry.last = entry.first;
-        } else {
-            ok = ParseUnsigned(range.substr(0, dash), entry.first) &&
-                 ParseUnsigned(range.substr(dash + 1), entry.last) && entry.first <= entry.last;
-        }
-        if (!ok)
-            return fail("bad pass or range " + QuoteForMessage(range));
-        std::string name;
-        bool busyLine = false;
-        static const std::string busyWord = Upper(kChannelBusyWord);
-        while (words >> name) {
-            if (Upper(name) == busyWord) {
-                std::string value, extra;
-                if (entry.value)
-                    return fail(std::string("'") + kChannelBusyWord + "' cannot share a line with buttons");
-                if (!(words >> value) || (value != "0" && value != "1") || (words >> extra))
-                    return fail(std::string("'") + kChannelBusyWord + "' needs 0 or 1 and nothing after it");
-                entry.value = value == "1";
-                busyLine = true;
-                break;
-            }
-            const int b = ButtonByName(name);
-            if (b < 0)
-                return fail("unknown button " + QuoteForMessage(name));
-            entry.value |= 1u << b;
-        }
-        if (busyLine)
-            busyLines.push_back({entry, number});
-        else
-            buttonLines.push_back(entry);
     }
     // ChannelBusy lines may not overlap: two answers for one pass would be a guess.
-    std::stable_sort(busyLines.begin(), busyLines.end(),
+    std::stable_sort(busy_.begin(), busy_.end(),
                      [](const BusyLine& a, const BusyLine& b) { return a.span.first < b.span.first; });
     std::vector<Span> busy;
-    for (const BusyLine& b : busyLines) {
+    busy.reserve(busy_.size());
+    for (size_t k = 0; k < busy_.size(); ++k) {
+        const BusyLine& b = busy_[k];
         // Sorted by first pass, a line overlaps an earlier one only if it overlaps the last.
-        if (!busy.empty() && b.span.first <= busy.back().last) {
-            const int earlier = busyLines[busy.size() - 1].line;
+        if (k > 0 && b.span.first <= busy_[k - 1].span.last) {
+            const int earlier = busy_[k - 1].line;
             error = std::to_string(std::max(earlier, b.line)) + ": " + kChannelBusyWord +
                     " passes overlap those of line " + std::to_string(std::min(earlier, b.line));
             return false;
         }
-        busy.push_back(b.span);
+        busy.push_back({b.span.first, b.span.last, b.span.value});
     }
-    ScriptButtonSpans.Set(UnionOfButtonLines(buttonLines));
+    std::vector<BusyLine>().swap(busy_);
+    ScriptButtonSpans.Set(held_->Spans());
     ScriptBusySpans.Set(std::move(busy));
     HaveScript = true;
     return true;
+}
+
+bool ParseScript(const std::string& text, std::string& error)
+{
+    ScriptReader reader;
+    reader.Feed(text.data(), text.size());
+    return reader.Finish(error);
 }
 
 bool LoadScriptFile(const std::string& path, std::string& error)
@@ -298,20 +451,33 @@ bool LoadScriptFile(const std::string& path, std::string& error)
         error = "cannot read " + named + ": " + std::strerror(errno);
         return false;
     }
-    std::string text;
-    int readError = 0;
-    const bool read = ReadUpTo(fd, kMaxScriptBytes, text, readError);
+    // Read and parsed a piece at a time: the text is never held whole.
+    ScriptReader reader;
+    std::vector<char> piece(65536);
+    size_t total = 0;
+    for (;;) {
+        const ssize_t n = read(fd, piece.data(), piece.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            error = "cannot read " + named + ": " + std::strerror(errno);
+            close(fd);
+            return false;
+        }
+        if (n == 0)
+            break;
+        total += static_cast<size_t>(n);
+        if (total > kMaxScriptBytes) {
+            close(fd);
+            error = named + " holds more than " + std::to_string(kMaxScriptBytes >> 20) +
+                    " MiB, more than a button script may";
+            return false;
+        }
+        reader.Feed(piece.data(), static_cast<size_t>(n));
+    }
     close(fd);
-    if (!read) {
-        error = "cannot read " + named + ": " + std::strerror(readError);
-        return false;
-    }
-    if (text.size() > kMaxScriptBytes) {
-        error = named + " holds more than 64 MiB, more than a button script may";
-        return false;
-    }
     std::string lineError;
-    if (!ParseScript(text, lineError)) {
+    if (!reader.Finish(lineError)) {
         error = path + ":" + lineError;
         return false;
     }
@@ -337,10 +503,18 @@ bool ScriptChannelBusy(uint32_t pass, bool byClipLength)
 
 void StartRecording(const std::string& path)
 {
+    if (RecordFd >= 0)
+        close(RecordFd);
     RecordPath = path;
     RecordedButtons.clear();
     RecordedBusy.clear();
+    RecordFd = -1;
+    RecordedBytes = 0;
+    ButtonRunsWritten = 0;
+    BusyRunsWritten = 0;
+    BusyNoteWritten = false;
     RecordedUpTo = 0;
+    AnyPassRecorded = false;
     Recording_ = true;
 }
 
@@ -349,6 +523,8 @@ void RecordPass(uint32_t pass, uint32_t buttons, bool busy, bool byClipLength)
     if (!Recording_)
         return;
     AddToRuns(RecordedButtons, pass, buttons);
+    LastRecordedPass = pass;
+    AnyPassRecorded = true;
     if (busy != byClipLength)
         AddToRuns(RecordedBusy, pass, busy ? 1 : 0);
     // Keep the file on disk current, so a crash loses at most a few seconds.
@@ -356,53 +532,152 @@ void RecordPass(uint32_t pass, uint32_t buttons, bool busy, bool byClipLength)
         FlushRecording();
 }
 
-void FlushRecording()
+namespace {
+
+// Writes all of `text` at the end of fd; the errno of a failure, else 0.
+int WriteAll(int fd, const std::string& text)
+{
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : EIO;
+        done += static_cast<size_t>(n);
+    }
+    return 0;
+}
+
+std::string RunLine(const Span& r, const std::string& what)
+{
+    char range[32];
+    if (r.first == r.last)
+        std::snprintf(range, sizeof range, "%u ", r.first);
+    else
+        std::snprintf(range, sizeof range, "%u-%u ", r.first, r.last);
+    return range + what + "\n";
+}
+
+// The lines of the runs that can no longer change, in pass order. A run still growing
+// (the one the last pass belongs to) and every run from its first pass on wait for a
+// later flush, so the file stays in pass order; at the end (`all`) everything goes.
+// `upTo` is then the first pass the file does not yet hold.
+std::string NewLines(bool all, uint32_t& upTo)
+{
+    uint64_t limit = AnyPassRecorded ? static_cast<uint64_t>(LastRecordedPass) + 1 : 0;
+    if (!all) {
+        // Buttons up is no line, so a run of them held open costs nothing.
+        if (!RecordedButtons.empty() && RecordedButtons.back().value && RecordedButtons.back().last == LastRecordedPass)
+            limit = std::min<uint64_t>(limit, RecordedButtons.back().first);
+        if (!RecordedBusy.empty() && RecordedBusy.back().last == LastRecordedPass)
+            limit = std::min<uint64_t>(limit, RecordedBusy.back().first);
+    }
+    std::string out;
+    size_t& b = ButtonRunsWritten;
+    size_t& c = BusyRunsWritten;
+    for (;;) {
+        const bool button = b < RecordedButtons.size() && (all || RecordedButtons[b].first < limit);
+        const bool busy = c < RecordedBusy.size() && (all || RecordedBusy[c].first < limit);
+        if (!button && !busy)
+            break;
+        if (button && (!busy || RecordedButtons[b].first <= RecordedBusy[c].first)) {
+            const Span& r = RecordedButtons[b++];
+            if (r.value)
+                out += RunLine(r, ButtonList(r.value));
+        } else {
+            const Span& r = RecordedBusy[c++];
+            if (!BusyNoteWritten) {
+                out += std::string("# ") + kChannelBusyWord +
+                       " lines: passes where channel 0 played otherwise than the clip lengths say\n";
+                BusyNoteWritten = true;
+            }
+            out += RunLine(r, std::string(kChannelBusyWord) + (r.value ? " 1" : " 0"));
+        }
+    }
+    upTo = static_cast<uint32_t>(std::min<uint64_t>(limit, UINT32_MAX));
+    return out;
+}
+
+// The file is made under a name of its own beside RecordPath, written and synced whole,
+// then renamed over RecordPath; from then on each flush appends the lines that are new
+// and syncs them, so a flush costs what it adds. What is under RecordPath is therefore
+// always a whole recording: a write that fails is cut back to the last whole line.
+void WriteRecording(bool all)
 {
     if (!Recording_)
         return;
-    const std::string tmp = RecordPath + ".part";
-    FILE* f = std::fopen(tmp.c_str(), "w");
-    if (!f) {
-        ReportWriteFailure("recording", tmp, errno, RecordingNote());
-        Recording_ = false;
+    const size_t buttonsBefore = ButtonRunsWritten, busyBefore = BusyRunsWritten;
+    const bool noteBefore = BusyNoteWritten;
+    uint32_t upTo = 0;
+    std::string text = NewLines(all, upTo);
+    int err = 0;
+    if (RecordFd < 0) {
+        text = "# covert button recording\n" + text;
+        std::string tmp = RecordPath + ".XXXXXX";
+        const int fd = mkstemp(&tmp[0]);
+        if (fd < 0) {
+            ReportWriteFailure("recording", RecordPath, errno, RecordingNote());
+            Recording_ = false;
+            return;
+        }
+        // mkstemp makes the file for its owner alone; a recording is an ordinary file,
+        // as the umask makes one (and always the owner's to read and write: Emscripten's
+        // umask masks every bit).
+        const mode_t mask = umask(0);
+        umask(mask);
+        if (fchmod(fd, (0666 & ~mask) | 0600) != 0 || (err = WriteAll(fd, text)) != 0 || fsync(fd) != 0 ||
+            rename(tmp.c_str(), RecordPath.c_str()) != 0) {
+            if (!err)
+                err = errno;
+            close(fd);
+            unlink(tmp.c_str());
+            ReportWriteFailure("recording", RecordPath, err, RecordingNote());
+            Recording_ = false;
+            return;
+        }
+        RecordFd = fd;
+        RecordedBytes = static_cast<off_t>(text.size());
+        RecordedUpTo = upTo;
         return;
     }
-    errno = 0;
-    std::fprintf(f, "# covert button recording\n");
-    if (!RecordedBusy.empty())
-        std::fprintf(f, "# %s lines: passes where channel 0 played otherwise than the clip lengths say\n",
-                     kChannelBusyWord);
-    // Both kinds of line in pass order.
-    size_t b = 0, c = 0;
-    while (b < RecordedButtons.size() || c < RecordedBusy.size()) {
-        if (c >= RecordedBusy.size() || (b < RecordedButtons.size() && RecordedButtons[b].first <= RecordedBusy[c].first)) {
-            const Span& r = RecordedButtons[b++];
-            if (r.value)
-                WriteRun(f, r, ButtonList(r.value));
-        } else {
-            const Span& r = RecordedBusy[c++];
-            WriteRun(f, r, std::string(kChannelBusyWord) + (r.value ? " 1" : " 0"));
-        }
+    if (text.empty()) {
+        RecordedUpTo = upTo;
+        return;
     }
-    int err = 0;
-    if (std::ferror(f) || std::fflush(f) != 0 || fsync(fileno(f)) != 0)
-        err = errno ? errno : EIO;
-    if (std::fclose(f) != 0 && !err)
-        err = errno;
-    if (!err && std::rename(tmp.c_str(), RecordPath.c_str()) != 0)
+    err = WriteAll(RecordFd, text);
+    if (!err && fdatasync(RecordFd) != 0)
         err = errno;
     if (err) {
-        std::remove(tmp.c_str());
+        // Back to the last whole line, so the file still replays.
+        if (ftruncate(RecordFd, RecordedBytes) == 0)
+            fdatasync(RecordFd);
+        ButtonRunsWritten = buttonsBefore;
+        BusyRunsWritten = busyBefore;
+        BusyNoteWritten = noteBefore;
         ReportWriteFailure("recording", RecordPath, err, RecordingNote());
+        close(RecordFd);
+        RecordFd = -1;
         Recording_ = false;
         return;
     }
-    RecordedUpTo = RecordedButtons.empty() ? 0 : RecordedButtons.back().last + 1;
+    RecordedBytes += static_cast<off_t>(text.size());
+    RecordedUpTo = upTo;
+}
+
+}  // namespace
+
+void FlushRecording()
+{
+    WriteRecording(false);
 }
 
 void StopRecording()
 {
-    FlushRecording();
+    WriteRecording(true);
+    if (RecordFd >= 0)
+        close(RecordFd);
+    RecordFd = -1;
     Recording_ = false;
 }
 

@@ -21,11 +21,10 @@ namespace {
 // which path was tried, since a black game with no word is a puzzle.
 void LoadStore(const char* path, uint8_t* store, int blockReads, const char* without)
 {
-    FILE* f = OpenDataFile(path, "rb");
+    std::string why;
+    FILE* f = OpenDataFile(path, why);
     if (!f) {
-        const int error = errno;
-        std::fprintf(stderr, "covert: cannot open '%s': %s; %s\n", DataPath(path).c_str(),
-                     std::strerror(error), without);
+        std::fprintf(stderr, "covert: cannot open '%s': %s; %s\n", DataPath(path).c_str(), why.c_str(), without);
         return;
     }
     int pos = 0;

@@ -10,7 +10,9 @@ extern std::string DataRoot;
 // (`--data` naming the folder of the files); empty: DataRoot/data.
 extern std::string DataFolder;
 
-// Opens `relativePath` (e.g. "data/level1.dat") below DataRoot; nullptr if it cannot.
-FILE* OpenDataFile(const char* relativePath, const char* mode);
+// Opens `relativePath` (e.g. "data/level1.dat") below DataRoot for reading, only when it
+// is a regular file and without ever blocking; nullptr if it cannot, with the reason
+// ("No such file or directory", "Is a directory", "not a regular file") in `why`.
+FILE* OpenDataFile(const char* relativePath, std::string& why);
 // The full path of `relativePath` below DataRoot (or in DataFolder).
 std::string DataPath(const char* relativePath);

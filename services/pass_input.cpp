@@ -6,7 +6,11 @@
 
 uint32_t PollButtons(uint32_t pass)
 {
-    return ScriptActive() ? ScriptButtons(pass) : Dev()->ReadButtons();
+    // The device is polled under a script too: its buttons are not the game's then (the
+    // replay stays the script's), but the ways out it reads (a closed window, Esc held,
+    // a quit) and the window's own keys (fullscreen, screenshot) keep working.
+    const uint32_t fromDevice = Dev()->ReadButtons();
+    return ScriptActive() ? ScriptButtons(pass) : fromDevice;
 }
 
 void SampleChannelBusy(uint32_t pass, PassInput& input)

@@ -10,7 +10,8 @@ struct PassInput {
     bool channelBusyByClipLength = false;   // what the clip lengths alone say
 };
 
-// The buttons down at the poll of `pass`.
+// The buttons down at the poll of `pass`. The device is polled either way, so that it
+// still sees the player's ways out during a replay.
 uint32_t PollButtons(uint32_t pass);
 // ChannelBusy at the end of the presentation of `pass` (and what the clip-length clock
 // says), into `input`. Under a button script: the script's value where it gives one,

@@ -4,12 +4,51 @@
 // keyboard and gamepad reading that the web device (device/sdl_web.cpp) asks for.
 'use strict';
 
-(function () {
+// The program's options from the page's query string (search: location.search, href:
+// the page's address): ?warp=1&frames=300&headless&trace is --warp 1 --frames 300
+// --headless --trace -. input=NAME names a button script served beside the page, which
+// the page fetches into the program's /input folder; given twice, the last one counts, as
+// on the desktop's command line. Returns the arguments, the files the run writes (for the
+// page to offer), and the script's address and path in the program's files (or null).
+// Kept apart from the page, so it runs under Node.js too (tests/web/query_test.js).
+function parseQuery(search, href) {
+  var INPUT_DIR = '/input';
+  var result = { args: [], outputs: [], inputUrl: null, inputPath: null };
+  var page = new URL(href);
+  new URLSearchParams(search).forEach(function (value, key) {
+    if (key === 'input') {
+      var url = null;
+      try {
+        if (value !== '') url = new URL(value, href);
+      } catch (e) {
+        url = null;   // not an address: the program says it cannot read it
+      }
+      if (url && url.origin === page.origin) {
+        var base = url.pathname.replace(/^.*\//, '') || 'input';
+        value = INPUT_DIR + '/' + base;
+        result.inputUrl = url;
+        result.inputPath = value;
+      } else {
+        result.inputUrl = null;
+        result.inputPath = null;
+      }
+    }
+    result.args.push('--' + key);
+    if (value !== '') result.args.push(value);
+    else if (key === 'trace') result.args.push('-');
+    if ((key === 'record' && value !== '') || (key === 'trace' && value !== '' && value !== '-')) result.outputs.push(value);
+    if (key === 'screenshot' && value.indexOf(':') > 0) result.outputs.push(value.slice(value.indexOf(':') + 1));
+  });
+  return result;
+}
+
+if (typeof module === 'object' && module.exports) module.exports = { parseQuery: parseQuery };
+
+if (typeof window === 'object') (function () {
   var SCREEN_W = 320, SCREEN_H = 240;
   var STORAGE_KEY = 'covert.settings';
   var CONFIG_HOME = '/config';                     // XDG_CONFIG_HOME of the program
   var SETTINGS_FILE = CONFIG_HOME + '/covert/settings.ini';
-  var INPUT_DIR = '/input';
 
   // The handheld buttons in the device's numbering, with their setting names.
   var BUTTON_NAMES = ['up', 'upleft', 'left', 'downleft', 'down', 'downright', 'right', 'upright',
@@ -113,27 +152,11 @@
   var rebinding = null;    // table row waiting for a key
 
   // ---- options from the query string ----
-  // ?warp=1&frames=300&headless&trace is --warp 1 --frames 300 --headless --trace -.
-  // input=NAME names a button script served beside the page.
-  var inputUrl = null;
-  (function readQuery() {
-    var params = new URLSearchParams(window.location.search);
-    params.forEach(function (value, key) {
-      if (key === 'input' && value !== '') {
-        var url = new URL(value, window.location.href);
-        if (url.origin === window.location.origin) {
-          inputUrl = url;
-          var base = url.pathname.replace(/^.*\//, '') || 'input';
-          value = INPUT_DIR + '/' + base;
-        }
-      }
-      page.args.push('--' + key);
-      if (value !== '') page.args.push(value);
-      else if (key === 'trace') page.args.push('-');
-      if (key === 'record' || (key === 'trace' && value !== '' && value !== '-')) page.outputs.push(value);
-      if (key === 'screenshot' && value.indexOf(':') > 0) page.outputs.push(value.slice(value.indexOf(':') + 1));
-    });
-  })();
+  var query = parseQuery(window.location.search, window.location.href);
+  page.args = query.args;
+  page.outputs = query.outputs;
+  var inputUrl = query.inputUrl;
+  var inputPath = query.inputPath;
   var headless = page.args.indexOf('--headless') >= 0;
 
   var canvas = document.getElementById('screen');
@@ -168,6 +191,25 @@
   }
   document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
 
+  // ---- pause: P or leaving the page; a key (or a click on the picture) resumes ----
+  var MODIFIER_KEYS = ['Shift', 'Control', 'Alt', 'Meta', 'AltGraph', 'CapsLock', 'NumLock'];
+  page.paused = false;
+  function pause() {
+    if (page.state !== 'running' || headless || page.paused) return;
+    page.paused = true;
+    setStatus('Paused: press a key to play on.');
+  }
+  function resume() {
+    page.paused = false;
+    setStatus('Playing.');
+  }
+  window.addEventListener('pointerdown', function (event) {
+    if (page.paused && stage.contains(event.target)) resume();
+  });
+  document.addEventListener('visibilitychange', function () {
+    if (document.visibilityState === 'hidden') pause();
+  });
+
   // ---- keyboard ----
   function releaseKeys() {
     heldByCode = {};
@@ -178,6 +220,19 @@
       return;
     }
     if (page.state !== 'running') return;
+    if (page.paused) {
+      // The key that resumes is the player's to the page, not a press for the game.
+      if (MODIFIER_KEYS.indexOf(event.key) < 0) {
+        event.preventDefault();
+        if (!event.repeat) resume();
+      }
+      return;
+    }
+    if (event.code === 'KeyP' && !event.ctrlKey && !event.altKey && !event.metaKey && !headless) {
+      event.preventDefault();
+      pause();
+      return;
+    }
     if (event.key === 'Enter' && event.altKey) {
       // The shell's, as on the desktop: not a START press.
       event.preventDefault();
@@ -197,7 +252,10 @@
       event.preventDefault();
     }
   });
-  window.addEventListener('blur', releaseKeys);
+  window.addEventListener('blur', function () {
+    releaseKeys();
+    pause();
+  });
 
   // ---- gamepads ----
   function padState(pad) {
@@ -246,6 +304,7 @@
       return bits;
     },
     readPad: readPad,
+    paused: function () { return page.paused; },
     presented: function (frame) {
       page.frames = frame;
       if (page.firstPictureMs === null) {
@@ -361,8 +420,9 @@
   function listOutputs() {
     var list = document.getElementById('file-list');
     page.outputs.forEach(function (path) {
+      // Only files: an output that names a folder was refused by the program already.
       var file = Module.FS.analyzePath(path);
-      if (!file.exists) return;
+      if (!file.exists || !file.object || !Module.FS.isFile(file.object.mode)) return;
       var blob = new Blob([Module.FS.readFile(path)]);
       var link = document.createElement('a');
       link.href = URL.createObjectURL(blob);
@@ -393,8 +453,8 @@
       if (!response.ok) throw new Error(response.status + ' ' + response.statusText);
       return response.arrayBuffer();
     }).then(function (bytes) {
-      Module.FS.mkdirTree(INPUT_DIR);
-      Module.FS.writeFile(page.args[page.args.indexOf('--input') + 1], new Uint8Array(bytes));
+      Module.FS.mkdirTree(inputPath.slice(0, inputPath.lastIndexOf('/')));
+      Module.FS.writeFile(inputPath, new Uint8Array(bytes));
     }).catch(function (error) {
       // The program says that it cannot read the script, as on the desktop.
       console.error('covert: cannot load ' + inputUrl.href + ': ' + error.message);

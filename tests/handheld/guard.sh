@@ -10,6 +10,8 @@
 #   - plain on an ARM920T without the launcher: nothing;
 #   - plain on a faked handheld: /dev/mem is opened, mapped and the registers written as
 #     the handheld wants them, and at the end (SIGTERM) the launcher replaces the program.
+# The plain runs are ended by SIGTERM, which the program catches as everywhere: the run
+# ends after its pass, status 128 + 15, except where the launcher takes its place.
 # Usage: guard.sh "EMULATOR ARGS" ARM_BIN DATA TMPDIR (DATA holds data/)
 set -uo pipefail
 emulator=$1 arm=$2 data=$3 tmp=$4
@@ -82,7 +84,7 @@ run() {   # NAME CPU LAUNCHER [ARGS...]
     fi
     cd "$root/run"
     # shellcheck disable=SC2086
-    strace -f -qq -o "$log" -e trace=%file,chdir,mmap,mmap2 $emulator "$arm" "$@" > "$root/out" 2>&1 &
+    strace -f -q -o "$log" -e trace=%file,chdir,mmap,mmap2 $emulator "$arm" "$@" > "$root/out" 2>&1 &
     tracer=$!
     if [ $# -eq 0 ]; then
       # Plain runs go on until told to stop: SIGTERM once the assets are loaded.
@@ -106,9 +108,13 @@ run() {   # NAME CPU LAUNCHER [ARGS...]
 touched() {   # LOG
   grep -E '"/dev/mem"|chdir\("/usr/gp2x"|execve\("/usr/gp2x' "$1"
 }
-expect_nothing() {   # NAME WHAT
-  local name=$1 what=$2
-  [ "$(cat "$tmp/$name/status" 2> /dev/null)" = 0 ] || fail "$what: ended with status $(cat "$tmp/$name/status" 2> /dev/null) ($(tail -n 3 "$tmp/$name/out" 2> /dev/null))"
+# STATUS is what the run must end with: 0 after its frames, 143 when SIGTERM ended it.
+# That 143 must be the program's own exit after its pass (strace: "exited with"), not
+# the default action killing the emulator, which the shell reports as 143 as well.
+expect_nothing() {   # NAME WHAT STATUS
+  local name=$1 what=$2 status=$3
+  [ "$(cat "$tmp/$name/status" 2> /dev/null)" = "$status" ] || fail "$what: ended with status $(cat "$tmp/$name/status" 2> /dev/null), not $status ($(tail -n 3 "$tmp/$name/out" 2> /dev/null))"
+  grep -q "+++ exited with $status +++" "$tmp/$name.strace" || fail "$what: the program did not exit by itself with status $status"
   grep -q 'screens.dat' "$tmp/$name.strace" || fail "$what: strace saw no data file opened, so it saw nothing"
   if touched "$tmp/$name.strace"; then
     fail "$what: touched the handheld's memory or launcher (above)"
@@ -118,15 +124,15 @@ expect_nothing() {   # NAME WHAT
 }
 
 run with-arguments arm920t yes --headless --frames 30
-expect_nothing with-arguments "with arguments on a faked handheld"
+expect_nothing with-arguments "with arguments on a faked handheld" 0
 grep -q '/proc/cpuinfo' "$tmp/with-arguments.strace" && fail "with arguments: the device check ran at all"
 
 run other-cpu other yes
-expect_nothing other-cpu "plain, under another CPU"
+expect_nothing other-cpu "plain, under another CPU" 143
 grep -q '/proc/cpuinfo' "$tmp/other-cpu.strace" || fail "plain, under another CPU: the device check never read /proc/cpuinfo"
 
 run no-launcher arm920t no
-expect_nothing no-launcher "plain, on an ARM920T without the launcher"
+expect_nothing no-launcher "plain, on an ARM920T without the launcher" 143
 grep -q '/usr/gp2x/gp2xmenu' "$tmp/no-launcher.strace" || fail "plain, without the launcher: the device check never looked for it"
 
 run handheld arm920t yes

@@ -204,6 +204,16 @@ int main(int argc, char** argv)
     Check("signal reads back", sigaction(SIGINT, nullptr, &back) == 0 && back.sa_handler == OnSignal);
     Caught = 0;
     Check("kill after signal", kill(getpid(), SIGINT) == 0 && Caught == SIGINT);
+    // The program's stop handlers ask for interrupted calls to go on: the flag reaches
+    // the kernel and comes back from it.
+    struct sigaction restart = {};
+    restart.sa_handler = OnSignal;
+    restart.sa_flags = SA_RESTART;
+    Caught = 0;
+    Check("sigaction SA_RESTART", sigaction(SIGHUP, &restart, nullptr) == 0 &&
+                                      sigaction(SIGHUP, nullptr, &back) == 0 &&
+                                      back.sa_handler == OnSignal && (back.sa_flags & SA_RESTART));
+    Check("kill SIGHUP", kill(getpid(), SIGHUP) == 0 && Caught == SIGHUP, std::to_string(Caught));
 
     // libstdc++'s random_device takes the kernel's entropy.
     std::random_device device;

@@ -247,8 +247,8 @@ TEST(GameplayReplay, UnplayableLevelReturnsToTheMenu)
         bool writeFile;
         const char* error;
     } cases[] = {
-        {false, "covert: data/level3.dat: cannot open level file\n"},
-        {true, "covert: data/level3.dat: level has no agent start\n"},
+        {false, "cannot open level file: No such file or directory\n"},
+        {true, "level has no agent start\n"},
     };
     for (const Case& c : cases) {
         const std::string data = MakeDataDir(false);
@@ -265,7 +265,7 @@ TEST(GameplayReplay, UnplayableLevelReturnsToTheMenu)
         }
         const RunResult run = RunCovert({"--warp", "3", "--data", data, "--frames", "30"});
         ASSERT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(run.err, missingArt + c.error);
+        EXPECT_EQ(run.err, missingArt + "covert: " + data + "/data/level3.dat: " + c.error);
         ASSERT_EQ(run.trace.size(), 30u);
         EXPECT_EQ(run.trace[0].Int("CurrentScene"), 8);
         EXPECT_EQ(run.trace[0].Int("LoadedLevel"), 128);

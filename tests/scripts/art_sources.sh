@@ -35,6 +35,24 @@ sys.exit(1 if bad else 0)
 PY
 then ok "citizens stand"; else bad "citizens stand"; fi
 
+# Text lines drawn 10 rows apart never touch: a message's caption has its lowest line at
+# row 90 while the prompt under it is at row 100 in the frame where the speech starts, so
+# every glyph (cells 64-191) keeps its ink on cell rows 2-10, tails included.
+if python3 - "$data/sprites.dat" <<'PY'
+import sys
+d = open(sys.argv[1], "rb").read()
+low = []
+for n in range(64, 192):
+    o = (n % 8) * 16 + (n // 8) * 2048
+    rows = [r for r in range(16) for c in range(16) if d[o + r * 128 + c] != d[o]]
+    if rows and (min(rows) < 2 or max(rows) > 10):
+        low.append((n - 64, min(rows), max(rows)))
+if low:
+    print("glyphs outside cell rows 2-10 (glyph index, top, bottom):", low)
+sys.exit(1 if low else 0)
+PY
+then ok "text lines 10 rows apart do not touch"; else bad "text lines 10 rows apart do not touch"; fi
+
 # Pickups (cells 8 and 9) stand on the floor: the game draws a pickup's top row
 # 8 rows above its marker, and a marker is the row above the floor, so the
 # lowest drawn row of each cell is row 8.

@@ -75,6 +75,31 @@ else
     fail "missing stores: status $(status missing), stderr: $(cat "$WORK/missing.err")"
 fi
 
+# Whatever stands in a data file's place, the game neither hangs at it nor says nothing:
+# a FIFO that no one writes, or a directory, under the picture bank, the sprite sheet and
+# the level is named with the reason, and the game runs on (the level back to the menu).
+for kind in fifo dir; do
+    mkdir -p "$WORK/odd-$kind/data"
+    for f in "$DATA"/*; do ln -s "$f" "$WORK/odd-$kind/data/"; done
+    for f in screens.dat sprites.dat level1.dat; do
+        rm "$WORK/odd-$kind/data/$f"
+        if [ $kind = fifo ]; then mkfifo "$WORK/odd-$kind/data/$f"; else mkdir "$WORK/odd-$kind/data/$f"; fi
+    done
+    why=$([ $kind = fifo ] && echo "not a regular file" || echo "Is a directory")
+    (cd "$WORK" && timeout 20 "$BIN" --headless --frames 30 --warp 1 --data "$WORK/odd-$kind" \
+        >"$WORK/odd-$kind.out" 2>"$WORK/odd-$kind.err")
+    st=$?
+    at="$WORK/odd-$kind/data"
+    if [ $st = 0 ] && [ "$(wc -l <"$WORK/odd-$kind.err")" = 3 ] &&
+        grep -qF "covert: cannot open '$at/screens.dat': $why; " "$WORK/odd-$kind.err" &&
+        grep -qF "covert: cannot open '$at/sprites.dat': $why; " "$WORK/odd-$kind.err" &&
+        grep -qxF "covert: $at/level1.dat: cannot open level file: $why" "$WORK/odd-$kind.err"; then
+        pass "a $kind in place of the data files: named with the reason, no hang"
+    else
+        fail "a $kind in place of the data files: status $st, stderr: $(cat "$WORK/odd-$kind.err")"
+    fi
+done
+
 # A folder with neither data/ nor screens.dat is a mistake in the option.
 run neither "$WORK" --data "$WORK/home/data"
 if [ "$(status neither)" = 2 ] &&
@@ -85,12 +110,17 @@ else
     fail "--data without data: status $(status neither), $(cat "$WORK/neither.err")"
 fi
 
-# A program with no data anywhere near it names the installed place it looked in.
-mkdir -p "$WORK/prefix/bin"
-cp "$BIN" "$WORK/prefix/bin/covert"
-(cd "$WORK/home" && "$WORK/prefix/bin/covert" --headless --frames 2 >/dev/null 2>"$WORK/lost.err")
-if [ $? = 0 ] && grep -qF "'$WORK/prefix/share/covert/data/screens.dat'" "$WORK/lost.err"; then
-    pass "no data found: the warning names <prefix>/share/covert/data"
+# A program with no data anywhere near it names the installed place it looked in: below
+# its prefix as the build installs it (bin/ and share/covert by default).
+cache() { sed -n "s/^$1:[A-Z]*=//p" "$(dirname "$BIN")/CMakeCache.txt" 2>/dev/null; }
+BINDIR=$(cache CMAKE_INSTALL_BINDIR)
+GAMEDIR=$(cache COVERT_INSTALL_DATA_DIR)
+BINDIR=${BINDIR:-bin} GAMEDIR=${GAMEDIR:-share/covert}
+mkdir -p "$WORK/prefix/$BINDIR"
+cp "$BIN" "$WORK/prefix/$BINDIR/covert"
+(cd "$WORK/home" && "$WORK/prefix/$BINDIR/covert" --headless --frames 2 >/dev/null 2>"$WORK/lost.err")
+if [ $? = 0 ] && grep -qF "'$WORK/prefix/$GAMEDIR/data/screens.dat'" "$WORK/lost.err"; then
+    pass "no data found: the warning names <prefix>/$GAMEDIR/data"
 else
     fail "no data found: $(cat "$WORK/lost.err")"
 fi

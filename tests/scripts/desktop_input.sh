@@ -2,7 +2,8 @@
 # Keys through a virtual X server reach the game: taps shorter than a frame and held
 # keys, the default bindings and ones rebound in the settings file. F12 saves numbered
 # PNG screenshots that never overwrite and match --screenshot of the same pass in a
-# headless replay; a screenshot directory that cannot be made is reported and play goes on.
+# headless replay, numbered past any covert-N.png already there however high; a
+# screenshot directory that cannot be made is reported and play goes on.
 # Usage: desktop_input.sh <covert-binary> <built-data-dir> <source-dir>
 set -u
 BIN=$1
@@ -69,6 +70,24 @@ if launch keys --frames 400 --trace "$WORK/keys.trace" --record "$WORK/keys.rec"
 else
     fail "no window: $(cat "$WORK/keys.err")"
 fi
+
+# --- Numbers past 32 bits already in the folder: F12 takes the next one ---
+export XDG_DATA_HOME=$WORK/high
+mkdir -p "$WORK/high/covert/screenshots"
+touch "$WORK/high/covert/screenshots/covert-2147483647.png"
+if launch high --frames 200; then
+    sleep 0.5
+    keys key F12
+    sleep 0.5
+    close_and_wait
+    [ "$STATUS" = "0" ] && [ -s "$WORK/high/covert/screenshots/covert-2147483648.png" ] &&
+        grep -qF "Screenshot saved: $WORK/high/covert/screenshots/covert-2147483648.png" "$WORK/high.out" &&
+        pass "after covert-2147483647.png, F12 writes covert-2147483648.png" ||
+        fail "after covert-2147483647.png: status $STATUS, $(ls "$WORK/high/covert/screenshots") $(cat "$WORK/high.out" "$WORK/high.err")"
+else
+    fail "no window for the high-numbers run: $(cat "$WORK/high.err")"
+fi
+export XDG_DATA_HOME=${SHOTS%/covert/screenshots}
 
 # --- Rebound in the settings file: d is right, the arrow no longer is; a held key ---
 mkdir -p "$XDG_CONFIG_HOME/covert"

@@ -11,7 +11,7 @@ set -u
 BIN=$1
 DATA=$2
 BUILD=$(dirname "$BIN")
-APP=io.github.covertgame.Covert
+APP=io.github.covertgame.covert
 
 if [ ! -f "$BUILD/CMakeCache.txt" ]; then
     echo "skipped: $BUILD is not a CMake build directory"
@@ -58,6 +58,12 @@ MANDIR=$(cache CMAKE_INSTALL_MANDIR)
 case "$DATADIR" in /*) DATADIR=${DATADIR#"$PREFIX"/} ;; esac
 case "$MANDIR" in /*) MANDIR=${MANDIR#"$PREFIX"/} ;; esac
 DATADIR=${DATADIR:-share}
+# The program's folder and the game's data folder, as this build installs them (a
+# distribution's games: games/ and share/games/covert).
+BINDIR=$(cache CMAKE_INSTALL_BINDIR)
+BINDIR=${BINDIR:-bin}
+GAMEDIR=$(cache COVERT_INSTALL_DATA_DIR)
+GAMEDIR=${GAMEDIR:-$DATADIR/covert}
 MANDIR=${MANDIR:-share/man}
 
 # Three installations: where each puts its files (ROOT: the prefix as seen from here).
@@ -84,23 +90,20 @@ CASES
 check_program() {
 ROOT=$1
 # The program, run from a folder with no data, finds the installed data from where it is.
-if [ -x "$ROOT/bin/covert" ] && "$ROOT/bin/covert" --version | grep -q '^covert '; then
-    pass "bin/covert runs"
+if [ -x "$ROOT/$BINDIR/covert" ] && "$ROOT/$BINDIR/covert" --version | grep -q '^covert '; then
+    pass "$BINDIR/covert runs"
 else
-    fail "no working $ROOT/bin/covert"
+    fail "no working $ROOT/$BINDIR/covert"
 fi
-GAME_DATA=$ROOT/$DATADIR/covert/data
+GAME_DATA=$ROOT/$GAMEDIR/data
 count=0
 for f in "$DATA"/*; do
     [ -f "$f" ] || continue
     count=$((count + 1))
     cmp -s "$f" "$GAME_DATA/$(basename "$f")" || fail "data file $(basename "$f") not installed intact"
 done
-pass "$count built data files installed in $DATADIR/covert/data"
-mkdir -p "$WORK/elsewhere"
-if (cd "$WORK/elsewhere" && "$ROOT/bin/covert" --headless --frames 60 --screenshot 59:"$WORK/installed.png" \
-        >/dev/null 2>"$WORK/installed.err") && [ ! -s "$WORK/installed.err" ] &&
-    cmp -s "$WORK/installed.png" "$WORK/reference.png"; then
+pass "$count built data files installed in $GAMEDIR/data"
+if plays_installed "$ROOT/$BINDIR/covert"; then
     pass "the installed program plays on its installed data, found from its own place"
 else
     fail "the installed program does not find its data: $(cat "$WORK/installed.err")"
@@ -144,12 +147,13 @@ fi
 if [ ! -f "$METAINFO" ]; then
     fail "no metainfo file"
 elif command -v appstreamcli >/dev/null 2>&1; then
-    appstreamcli validate --no-net "$METAINFO" >"$WORK/as.log" 2>&1 && pass "appstreamcli validate" ||
+    appstreamcli validate --pedantic --no-net "$METAINFO" >"$WORK/as.log" 2>&1 && ! grep -q '^[EWIP]:' "$WORK/as.log" &&
+        pass "appstreamcli validate --pedantic: clean" ||
         fail "appstreamcli validate: $(cat "$WORK/as.log")"
 fi
 
 # Icons: square RGBA pictures at each size.
-for size in 32 64 128 256; do
+for size in 32 48 64 128 256; do
     icon=$ROOT/$DATADIR/icons/hicolor/${size}x${size}/apps/$APP.png
     if [ ! -f "$icon" ]; then
         fail "no ${size}x${size} icon"
@@ -161,6 +165,59 @@ for size in 32 64 128 256; do
         esac
     fi
 done
+
+# The scalable icon is the same picture: its squares, drawn at each PNG's size with the
+# colour each covers a pixel with (weighted by area and alpha), give that PNG; so the
+# whole multiples are its sharp enlargements and 48 px is what a renderer draws.
+SVG=$ROOT/$DATADIR/icons/hicolor/scalable/apps/$APP.svg
+if [ ! -s "$SVG" ]; then
+    fail "no scalable icon"
+elif command -v convert >/dev/null 2>&1; then
+    for size in 32 48 64 256; do
+        convert "$ROOT/$DATADIR/icons/hicolor/${size}x${size}/apps/$APP.png" -depth 8 rgba:"$WORK/icon$size.rgba"
+    done
+    if python3 - "$SVG" "$WORK" <<'PY'; then
+import re, sys
+import xml.etree.ElementTree as ET
+svg = ET.parse(sys.argv[1]).getroot()
+n = int(svg.get('width'))
+assert svg.get('viewBox') == '0 0 %d %d' % (n, n), 'viewBox'
+grid = [[None] * n for _ in range(n)]
+for path in svg.iter('{http://www.w3.org/2000/svg}path'):
+    colour = tuple(int(path.get('fill')[i:i + 2], 16) for i in (1, 3, 5))
+    for x0, y0, x1, y1, x2 in re.findall(r'M(\d+) (\d+)H(\d+)V(\d+)H(\d+)Z', path.get('d')):
+        x0, y0, x1, y1 = int(x0), int(y0), int(x1), int(y1)
+        assert y1 == y0 + 1 and int(x2) == x0, 'a square run'
+        for x in range(x0, x1):
+            grid[y0][x] = colour
+bad = []
+for size in (32, 48, 64, 256):
+    png = open('%s/icon%d.rgba' % (sys.argv[2], size), 'rb').read()
+    f = n / size
+    for oy in range(size):
+        for ox in range(size):
+            area = alpha = 0.0
+            rgb = [0.0, 0.0, 0.0]
+            for y in range(int(oy * f), min(n, int((oy + 1) * f + 0.999))):
+                for x in range(int(ox * f), min(n, int((ox + 1) * f + 0.999))):
+                    w = max(0, min(x + 1, (ox + 1) * f) - max(x, ox * f)) * max(0, min(y + 1, (oy + 1) * f) - max(y, oy * f))
+                    area += w
+                    if grid[y][x]:
+                        alpha += w
+                        rgb = [c + w * g for c, g in zip(rgb, grid[y][x])]
+            want = [c / alpha if alpha else 0 for c in rgb] + [255 * alpha / area]
+            got = png[4 * (oy * size + ox):4 * (oy * size + ox) + 4]
+            channels = range(4) if want[3] else (3,)
+            if any(abs(got[c] - want[c]) > 1 for c in channels):
+                bad.append('%d px at %d,%d: %s, not %s' % (size, ox, oy, list(got), [round(v) for v in want]))
+if bad:
+    sys.exit('%d pixels differ, %s' % (len(bad), bad[0]))
+PY
+        pass "the SVG icon draws the 32, 48, 64 and 256 px PNGs"
+    else
+        fail "the SVG icon and the PNGs are not the same picture"
+    fi
+fi
 
 # The manual page: renders without warnings, lists every option of --help and the files.
 MAN=$ROOT/$MANDIR/man6/covert.6
@@ -178,7 +235,7 @@ else
     for option in $("$BIN" --help | sed -n 's/^  \(--[a-z-]*\).*/\1/p'); do
         grep -q -- "$option" <<<"$text" || fail "manual page does not list $option"
     done
-    for name in settings.ini screenshots "$DATADIR/covert/data" Alt+Enter F12 XDG_CONFIG_HOME XDG_DATA_HOME; do
+    for name in settings.ini screenshots "$GAMEDIR/data" Alt+Enter F12 XDG_CONFIG_HOME XDG_DATA_HOME; do
         grep -q -F -- "$name" <<<"$text" || fail "manual page does not mention $name"
     done
     pass "manual page lists the options of --help, the keys and the files"

@@ -2,8 +2,9 @@
 # The desktop window under virtual X servers: its size by default, with --scale and with
 # the settings file; the picture it shows (a whole-number nearest-neighbour enlargement of
 # the frame a headless run draws, on 32- and 16-bit screens); fullscreen from the start
-# and with Alt+Enter (letterboxed, black borders, not a START press); and a clean exit 0
-# when the window is closed.
+# and with Alt+Enter or F11 (letterboxed, black borders, not a START press); a window the
+# player resizes (whole-number scale, centred on black); and a clean exit 0 when the
+# window is closed.
 # Usage: desktop_window.sh <covert-binary> <built-data-dir> <source-dir>
 set -u
 BIN=$1
@@ -104,30 +105,56 @@ else
     fail "no window with --fullscreen: $(cat "$WORK/full.err")"
 fi
 
-# Alt+Enter switches to fullscreen and back, and is not a START press.
-if launch altenter --frames 250 --trace "$WORK/altenter.trace"; then
+# Alt+Enter and F11 switch to fullscreen and back, and are not a START press.
+for key in alt+Return F11; do
+if launch "fs$key" --frames 250 --trace "$WORK/fs$key.trace"; then
     xdotool windowfocus --sync "$WIN" 2>/dev/null
     sleep 0.4
-    xdotool key alt+Return
+    xdotool key "$key"
     sleep 0.6
     WIN=$(xdotool search --name '^Covert$' | head -1)
     size=$(size_of "$WIN")
-    [ "$size" = "1920x1080" ] && pass "Alt+Enter: fullscreen ($size)" || fail "Alt+Enter: window is $size, expected 1920x1080"
+    [ "$size" = "1920x1080" ] && pass "$key: fullscreen ($size)" || fail "$key: window is $size, expected 1920x1080"
     xdotool windowfocus --sync "$WIN" 2>/dev/null
-    xdotool key alt+Return
+    xdotool key "$key"
     sleep 0.6
     WIN=$(xdotool search --name '^Covert$' | head -1)
     size=$(size_of "$WIN")
-    [ "$size" = "1280x960" ] && pass "Alt+Enter again: back to the window ($size)" ||
-        fail "Alt+Enter again: window is $size, expected 1280x960"
+    [ "$size" = "1280x960" ] && pass "$key again: back to the window ($size)" ||
+        fail "$key again: window is $size, expected 1280x960"
     close_and_wait
-    [ "$STATUS" = "0" ] || fail "Alt+Enter run: exit status $STATUS"
+    [ "$STATUS" = "0" ] || fail "$key run: exit status $STATUS"
     starts=$(python3 -c '
 import json, sys
-print(sum(1 for l in open(sys.argv[1]) if json.loads(l)["ButtonCounters"][8]))' "$WORK/altenter.trace")
-    [ "$starts" = "0" ] && pass "Alt+Enter is not a START press" || fail "START seen in $starts passes during Alt+Enter"
+print(sum(1 for l in open(sys.argv[1]) if json.loads(l)["ButtonCounters"][8]))' "$WORK/fs$key.trace")
+    [ "$starts" = "0" ] && pass "$key is not a START press" || fail "START seen in $starts passes during $key"
 else
-    fail "no window for the Alt+Enter run: $(cat "$WORK/altenter.err")"
+    fail "no window for the $key run: $(cat "$WORK/fs$key.err")"
+fi
+done
+
+# A window resized by the player keeps whole-number scaling, centred on black: 1100x700
+# holds scale 2 (640x480) with borders of 230 and 110 pixels; 400x300 scale 1; a window
+# made smaller than the picture stays 320x240.
+if launch resized --frames 400; then
+    for case in 1100x700:2:230:110 400x300:1:40:30 200x100:1:0:0; do
+        IFS=: read -r asked s left top <<<"$case"
+        xdotool windowsize --sync "$WIN" "${asked%x*}" "${asked#*x}" 2>/dev/null
+        sleep 0.6
+        size=$(size_of "$WIN")
+        [ "$asked" = 200x100 ] && asked=320x240
+        import -window "$WIN" "$WORK/resized.png"
+        w=$((320 * s)) h=$((240 * s))
+        convert "$WORK/resized.png" -crop "${w}x$h+$left+$top" +repage "$WORK/resized_mid.png"
+        border=$(convert "$WORK/resized.png" -fill black -draw "rectangle $left,$top $((left + w - 1)),$((top + h - 1))" \
+            -format '%[max]' info:)
+        [ "$size" = "$asked" ] && shows_a_frame "$WORK/resized_mid.png" "$s" 0 && [ "$border" = "0" ] &&
+            pass "resized to $size: a frame at scale $s, black borders $left and $top" ||
+            fail "resized to $asked: the window is $size, border max $border, or no frame at scale $s at $left,$top"
+    done
+    close_and_wait
+else
+    fail "no window for the resize run: $(cat "$WORK/resized.err")"
 fi
 
 # --- A 1366x768 screen, 16-bit colour: scale 2, the 16-bit blit ---

@@ -74,11 +74,40 @@ done
 spdx=$(head -1 "$SRC/LICENSE" 2>/dev/null | sed -n 's/^\([A-Za-z0-9.-]*\) License$/\1/p')
 if [ -n "$spdx" ]; then
     grep -q "$spdx licence" "$README" && grep -q '(LICENSE)' "$README" &&
-        grep -qx "  <project_license>$spdx</project_license>" "$SRC/dist/io.github.covertgame.Covert.metainfo.xml" &&
+        grep -qx "  <project_license>$spdx</project_license>" "$SRC/dist/io.github.covertgame.covert.metainfo.xml" &&
         pass "LICENSE ($spdx) named in the README and the metainfo" ||
         fail "the README or the metainfo do not name the $spdx licence of LICENSE"
 else
     fail "no LICENSE naming its licence on its first line"
 fi
+
+# Releases: the project's version, CHANGELOG.md, the metainfo's <release> list and
+# debian/changelog name the same versions with the same dates, newest first.
+project=$(sed -n 's/^project(covert VERSION \([0-9.]*\).*/\1/p' "$SRC/CMakeLists.txt")
+changelog=$(sed -n 's/^## \([0-9][0-9.]*\) - \([0-9-]*\)$/\1 \2/p' "$SRC/CHANGELOG.md")
+metainfo=$(sed -n 's/.*<release version="\([^"]*\)" date="\([^"]*\)".*/\1 \2/p' \
+    "$SRC/dist/io.github.covertgame.covert.metainfo.xml")
+debian=$(cd "$SRC" && dpkg-parsechangelog --all -S Version 2>/dev/null | head -1)
+if [ -z "$changelog" ]; then
+    fail "CHANGELOG.md has no '## VERSION - YYYY-MM-DD' sections"
+elif [ "$changelog" != "$metainfo" ]; then
+    fail "CHANGELOG.md's releases '$changelog' differ from the metainfo's '$metainfo'"
+elif [ "${changelog%% *}" != "$project" ]; then
+    fail "the newest release in CHANGELOG.md is not the project's version $project"
+else
+    pass "CHANGELOG.md and the metainfo list the same $(wc -l <<<"$changelog") release(s), the newest $project"
+fi
+if command -v dpkg-parsechangelog >/dev/null 2>&1; then
+    debian_date=$(cd "$SRC" && date -u -d "$(dpkg-parsechangelog -S Date)" +%F)
+    [ "$debian" = "$project" ] && [ "$debian_date" = "$(head -1 <<<"$changelog" | cut -d' ' -f2)" ] &&
+        pass "debian/changelog's newest entry is $project of the same date" ||
+        fail "debian/changelog's newest entry '$debian' of $debian_date is not $project of the CHANGELOG.md date"
+fi
+grep -q "git tag -a v$project" "$README" && pass "README's release steps show the tag v$project" ||
+    fail "README's release steps do not show the tag of version $project (git tag -a v$project)"
+# The screenshot addresses carry the version they were taken of.
+other=$(grep -o 'screenshots/[^/]*/' "$SRC/dist/io.github.covertgame.covert.metainfo.xml" | grep -v "/$project/" | head -1)
+[ -z "$other" ] && pass "the metainfo's screenshots are those of $project" ||
+    fail "the metainfo has screenshots of another version: $other"
 
 finish "documentation"

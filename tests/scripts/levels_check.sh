@@ -71,6 +71,30 @@ bad = [(k, px(*k), v) for k, v in want.items() if px(*k) != v]
 sys.exit(1 if bad else 0)
 PY
 
+# A destructible wall's pattern starts at the wall's own foot and left face, wherever
+# the wall stands, so every wall of a material shows whole crates or blocks there.
+cat > "$tmp/anchor.txt" <<'SRC'
+include common.inc
+level 0
+material checks 12
+  12
+  34
+end
+ground 0 2000 100 earth
+breakable 101 41 14 59 checks
+agent 20
+SRC
+"$gen" "$tmp/anchor.txt" "$tmp/anchor.dat" || bad "anchor fixture refused"
+python3 - "$tmp/anchor.dat" <<'PY' || bad "a breakable wall's pattern does not start at its foot and left face"
+import sys
+data = open(sys.argv[1], 'rb').read()
+def colour(column, row):  # the foreground block: two cells a byte, high nibble first
+    i = row * 2000 + column
+    return data[i // 2] >> 4 if i % 2 == 0 else data[i // 2] & 15
+want = {(101, 99): 3, (102, 99): 4, (101, 98): 1, (102, 98): 2, (114, 99): 4, (101, 41): 3}
+sys.exit(0 if all(colour(*k) == v for k, v in want.items()) else 1)
+PY
+
 # Bad sources: each a small level on a flat floor (top row 100) plus one fault.
 cp "$src/content/levels/common.inc" "$tmp/"
 base='include common.inc
@@ -103,7 +127,7 @@ message 100"
 check unknown_command "unknown_command.txt:5: level 3: unknown command 'tunel'" "tunel 100 20 100 earth"
 check same_cell       "level 3: enemy at column 20, row 99: shares its cell with another marker" "enemy 20"
 check band_row_300    "band_row_300.txt:5: level 3: a band starts at a row from 0 to 119, not 300" "bands far 0:1 300:5"
-check band_row_huge   "band_row_huge.txt:5: level 3: '4294967596' is too large a number" "bands near 4294967596:5"
+check band_row_huge   "band_row_huge.txt:5: level 3: '4294967596' is outside -8000 to 8000" "bands near 4294967596:5"
 check include_loop    "include_loop.txt:5: level 3: '$tmp/include_loop.txt' is already being read: the includes go round in a loop" "include include_loop.txt"
 # A shot starts past the face of a destructible wall thinner than 14 columns: from either
 # side, where an agent can stand pressed against it.

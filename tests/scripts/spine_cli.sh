@@ -72,7 +72,7 @@ check "a second run is byte-identical" eval '
 printf '30 A\n40-45 RIGHT\n50 START\n60-62 VOLUP\n70 B+X\n' > "$WORK/script.txt"
 check "a recording of a scripted run replays identically" eval '
   status_is 0 "$covert" --headless --frames 120 --input "$WORK/script.txt" --record "$WORK/rec.txt" --trace "$WORK/s1.jsonl" &&
-  [ -f "$WORK/rec.txt" ] && [ ! -e "$WORK/rec.txt.part" ] &&
+  [ -f "$WORK/rec.txt" ] && [ -z "$(ls "$WORK" | grep "^rec\.txt.")" ] &&
   status_is 0 "$covert" --headless --frames 120 --input "$WORK/rec.txt" --trace "$WORK/s2.jsonl" &&
   cmp -s "$WORK/s1.jsonl" "$WORK/s2.jsonl" && grep -q "^60-62 VOLUP$" "$WORK/rec.txt"'
 
@@ -90,12 +90,21 @@ check "... also with music and speech playing (a level and its first message)" \
   env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$covert" --warp 1 --frames 40
 check "the windowed runs wrote their settings file into the test's folder" \
   test -f "$XDG_CONFIG_HOME/covert/settings.ini"
-check "no audio device: 'Unable to open audio!' on stdout, then plays on silently" eval '
-  SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=no-such-driver status_is 0 "$covert" --frames 5 && out_has "Unable to open audio!" &&
-  err_has "playing without sound"'
+# No sound card: "Unable to open audio!" alone on stdout and one line of ours on stderr,
+# also through ALSA, whose library has lines of its own to say (an unknown device stands
+# for a missing card on any machine).
+while read -r drivers; do
+  check "no audio device ($drivers): 'Unable to open audio!' on stdout, one line on stderr, plays on silently" eval '
+    env SDL_VIDEODRIVER=dummy '"$drivers"' "$covert" --frames 5 >"$WORK/out" 2>"$WORK/err"; [ $? = 0 ] &&
+    [ "$(cat "$WORK/out")" = "Unable to open audio!" ] && [ "$(wc -l <"$WORK/err")" = 1 ] && err_has "playing without sound" ||
+    { echo "  stdout:"; cat "$WORK/out"; echo "  stderr:"; cat "$WORK/err"; false; }'
+done <<'DRIVERS'
+SDL_AUDIODRIVER=no-such-driver
+SDL_AUDIODRIVER=alsa AUDIODEV=covert_no_such_device
+DRIVERS
 check "no display: one line that says how to run it, status 1, nothing drawn on the terminal" eval '
   status_is 1 env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy "$covert" --frames 5 &&
-  [ "$(wc -l <"$WORK/err")" = 1 ] && err_has "xvfb-run" && err_has "--headless" && [ ! -s "$WORK/out" ]'
+  [ "$(wc -l <"$WORK/err")" = 1 ] && err_has "(xvfb-run -s -noreset covert)" && err_has "--headless" && [ ! -s "$WORK/out" ]'
 check "the windowed run paces at 40 ms a pass" eval '
   start=$(date +%s%N); SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$covert" --frames 25; end=$(date +%s%N);
   ms=$(( (end - start) / 1000000 )); [ "$ms" -ge 990 ] || { echo "  25 passes in $ms ms"; false; }'

@@ -282,13 +282,36 @@ TEST(HandheldDevice, ButtonRegistersAreActiveLowAndOnlyReadOnTheHandheldStartedB
     }
 }
 
-TEST(HandheldDevice, TerminationSignalEndsTheGame)
+volatile sig_atomic_t Noted = 0;
+void NoteSignal(int signal)
 {
+    Noted = signal;
+}
+
+TEST(HandheldDevice, LeavesTheStopSignalsToTheProgram)
+{
+    // The program's handlers, set before the device opens, stay the only ones: its main
+    // loop ends the run after the pass, and the device's Close then hands over.
+    const int stops[] = {SIGTERM, SIGINT, SIGHUP};
+    struct sigaction program = {}, saved[3] = {};
+    program.sa_handler = NoteSignal;
+    sigemptyset(&program.sa_mask);
+    program.sa_flags = SA_RESTART;
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(sigaction(stops[i], &program, &saved[i]), 0);
     Fixture f(TestTempDir());
     std::unique_ptr<Device> d = f.Open();
-    EXPECT_FALSE(d->QuitRequested());
-    raise(SIGTERM);
-    EXPECT_TRUE(d->QuitRequested()) << "as closing the desktop's window does";
+    for (int i = 0; i < 3; ++i) {
+        struct sigaction now = {};
+        ASSERT_EQ(sigaction(stops[i], nullptr, &now), 0);
+        EXPECT_EQ(now.sa_handler, NoteSignal) << "signal " << stops[i];
+        Noted = 0;
+        raise(stops[i]);
+        EXPECT_EQ(Noted, stops[i]);
+    }
+    EXPECT_FALSE(d->QuitRequested()) << "no second flag of the device's own";
+    for (int i = 0; i < 3; ++i)
+        sigaction(stops[i], &saved[i], nullptr);
 }
 
 }  // namespace

@@ -129,6 +129,10 @@ TEST(ButtonScript, RejectsMalformedLines)
         {"3 ChannelBusy 1 A\n", "1: 'ChannelBusy' needs 0 or 1 and nothing after it"},
         {"3 A ChannelBusy 1\n", "1: 'ChannelBusy' cannot share a line with buttons"},
         {"10-20 ChannelBusy 1\n5 A\n20-30 ChannelBusy 0\n", "3: ChannelBusy passes overlap those of line 1"},
+        {"1 A\n\xEF\xBB\xBF" "2 A\n", "2: bad pass or range '\\xef\\xbb\\xbf2'"},
+        {"\xEF\xBB" "1 A\n", "1: bad pass or range '\\xef\\xbb1'"},
+        {"1 A\n2 JUMP", "2: unknown button 'JUMP'"},
+        {"1 A\n2 ChannelBusy", "2: 'ChannelBusy' needs 0 or 1 and nothing after it"},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -137,6 +141,12 @@ TEST(ButtonScript, RejectsMalformedLines)
     }
     std::string error;
     EXPECT_TRUE(ParseScript("1 a+b  # comment\n2-4 up right\n", error)) << error;
+    EXPECT_EQ(ScriptButtons(1), (1u << kA) | (1u << kB));
+    EXPECT_EQ(ScriptButtons(3), (1u << kUp) | (1u << kRight));
+    EXPECT_EQ(ScriptButtons(5), 0u);
+    // A UTF-8 byte-order mark at the start is no part of the script, as in the settings
+    // file; anywhere else it is a bad token.
+    EXPECT_TRUE(ParseScript("\xEF\xBB\xBF" "1 a+b\n2-4 up right", error)) << error;
     EXPECT_EQ(ScriptButtons(1), (1u << kA) | (1u << kB));
     EXPECT_EQ(ScriptButtons(3), (1u << kUp) | (1u << kRight));
     EXPECT_EQ(ScriptButtons(5), 0u);

@@ -1,6 +1,9 @@
 // Level loading: unpacking, the spawn scan, capacities, resets and unplayable files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -385,32 +388,45 @@ TEST_F(LevelLoader, ReloadRestoresWallsEnemiesAndPickups)
 
 TEST_F(LevelLoader, UnplayableLevelsGoBackToTheMenu)
 {
+    // What stands under the level's name: nothing, a level without an agent start, a
+    // directory, a FIFO that no one writes (it must not hold the game at the open).
+    enum class Put { kNothing, kNoAgent, kDirectory, kFifo };
     struct Case {
-        bool writeFile;
-        const char* message;
+        Put put;
+        const char* problem;
     } cases[] = {
-        {false, "covert: data/level4.dat: cannot open level file\n"},
-        {true, "covert: data/level4.dat: level has no agent start\n"},
+        {Put::kNothing, "cannot open level file: No such file or directory"},
+        {Put::kNoAgent, "level has no agent start"},
+        {Put::kDirectory, "cannot open level file: Is a directory"},
+        {Put::kFifo, "cannot open level file: not a regular file"},
     };
+    const std::string path = dir + "/data/level4.dat";
     for (const Case& c : cases) {
         ResetSceneState();
         ResetWorldState();
-        if (c.writeFile) {
+        std::remove(path.c_str());
+        rmdir(path.c_str());
+        if (c.put == Put::kNoAgent) {
             LevelBuilder level;   // an enemy but no agent start
             level.Floor(100).Enemy(50, 99);
             level.WriteTo(dir, 4);
+        } else if (c.put == Put::kDirectory) {
+            ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+        } else if (c.put == Put::kFifo) {
+            ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
         }
         LevelNumber = 4;
         CurrentScene = 16;
         testing::internal::CaptureStderr();
         LoadLevel();
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "covert: " + path + ": " + c.problem + "\n");
         EXPECT_EQ(NextScene, 8);
         EXPECT_EQ(TransitionCountdown, 1);
         // Not marked as loaded: the next visit to the gameplay scene tries again.
         EXPECT_EQ(LoadedLevel, 128);
         EXPECT_EQ(EntityTable[0].active, 0);
     }
+    std::remove(path.c_str());
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ class MixerEnvironment : public ::testing::Environment {
   void SetUp() override {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0) << SDL_GetError();
-    ASSERT_EQ(Mix_OpenAudio(22050, AUDIO_U16LSB, 1, 1024), 0) << Mix_GetError();
+    ASSERT_EQ(Mix_OpenAudio(22050, AUDIO_S16SYS, 1, 1024), 0) << Mix_GetError();
   }
 };
 ::testing::Environment* const kMixer = ::testing::AddGlobalTestEnvironment(new MixerEnvironment);

@@ -3,6 +3,7 @@ chromium, headless, driven over the DevTools protocol on a pipe (no extra librar
 a small web server on 127.0.0.1 that serves the page's files and nothing else."""
 
 import base64
+import fcntl
 import http.server
 import json
 import os
@@ -75,9 +76,16 @@ class Chromium:
         args += list(extra_args) + ['about:blank']
 
         def child_fds():
-            # The protocol's pipe: the browser reads fd 3 and writes fd 4.
-            os.dup2(to_browser_r, 3)
-            os.dup2(from_browser_w, 4)
+            # The protocol's pipe: the browser reads fd 3 and writes fd 4. Both ends move
+            # above 4 first, so that neither lands on the other's number, and then dup2
+            # to a different number gives descriptors without close-on-exec (the pipe
+            # may already be fd 3, and dup2(3, 3) would leave it closed at exec).
+            high_r = fcntl.fcntl(to_browser_r, fcntl.F_DUPFD, 5)
+            high_w = fcntl.fcntl(from_browser_w, fcntl.F_DUPFD, 5)
+            os.dup2(high_r, 3)
+            os.dup2(high_w, 4)
+            os.close(high_r)
+            os.close(high_w)
 
         self.log = open(os.path.join(self.profile, 'chromium.log'), 'wb')
         self.process = subprocess.Popen(args, preexec_fn=child_fds, close_fds=False, stdin=subprocess.DEVNULL,

@@ -13,6 +13,7 @@ import sys
 import tempfile
 import time
 import unittest
+import wave
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from browser import Chromium, PageServer, decode_png  # noqa: E402
@@ -139,6 +140,27 @@ class Traces(PageCase):
         errors = '\n'.join(self.page.console(('error',)))
         self.assertIn('no-such-script.txt', errors)
         self.assertIn("option '--input': cannot read", errors)
+
+    def test_outputs_naming_folders_end_the_run_without_page_errors(self):
+        # The program refuses them (status 2); the page then offers nothing and throws nothing.
+        for query in ['headless&frames=10&trace=/data', 'headless&frames=10&screenshot=1:/',
+                      'headless&frames=10&record=/data']:
+            with self.subTest(query):
+                self.open(query)
+                self.assertEqual(self.wait_end(), 2)
+                self.assertEqual(self.page.errors(), [])
+                self.assertEqual(self.page.evaluate("document.querySelectorAll('#file-list a').length"), 0)
+
+    def test_a_script_given_twice_is_the_last_one_as_native(self):
+        args = ['--headless', '--warp', '1', '--input', os.path.join(FIXTURES, 'menu.txt'),
+                '--input', os.path.join(LEVEL_SCRIPTS, 'level1.txt'), '--frames', '300', '--trace', '-']
+        status, out, err = native(args)
+        self.assertEqual((status, err), (0, b''))
+        self.open('headless&warp=1&input=menu.txt&input=level1.txt&frames=300&trace')
+        self.assertEqual(self.wait_end(), 0)
+        got = ''.join(line + '\n' for line in self.page.console()).encode()
+        self.assertTrue(got == out, 'the page played another script than the last one given')
+        self.assertNoPageErrors()
 
     def test_headless_run_lets_the_page_breathe(self):
         # A timer of the page's own fires while a long headless run is still going.
@@ -275,6 +297,125 @@ class Sound(PageCase):
         self.assertNoPageErrors()
 
 
+    def test_audio_graph_follows_the_trace(self):
+        # The Web Audio graph as the page builds it: every buffer source, the pass it
+        # started and stopped in (trace lines printed so far), its length and looping, and
+        # every value its gain node took and when. Level 0's start with the volume keys
+        # down to 0 and up to 127 (the desktop's sound output test plays the same script).
+        self.page.before_load("""
+            window.__passes = 0;
+            var log = console.log;
+            console.log = function (line) {
+                if (typeof line === 'string' && line.charAt(0) === '{') ++__passes;
+                return log.apply(console, arguments);
+            };
+            var connect = AudioNode.prototype.connect;
+            AudioNode.prototype.connect = function (target) {
+                (this.__to = this.__to || []).push(target);
+                return connect.apply(this, arguments);
+            };
+            var value = Object.getOwnPropertyDescriptor(AudioParam.prototype, 'value');
+            Object.defineProperty(AudioParam.prototype, 'value', {
+                get: value.get, configurable: true,
+                set: function (v) {
+                    value.set.call(this, v);
+                    if (this.__gains) this.__gains.push([__passes, this.value]);
+                }
+            });
+            window.__sources = [];
+            var start = AudioBufferSourceNode.prototype.start, stop = AudioBufferSourceNode.prototype.stop;
+            AudioBufferSourceNode.prototype.start = function () {
+                // source -> panner -> gain -> destination
+                var gain = null, node = this;
+                while (node.__to && !gain) {
+                    node = node.__to[0];
+                    if (node instanceof GainNode) gain = node.gain;
+                }
+                this.__entry = { pass: __passes, seconds: this.buffer.duration, loop: this.loop,
+                                 loopStart: this.loopStart, loopEnd: this.loopEnd, stopped: null,
+                                 gains: gain ? [[__passes, gain.value]] : [] };
+                if (gain) gain.__gains = this.__entry.gains;
+                __sources.push(this.__entry);
+                return start.apply(this, arguments);
+            };
+            AudioBufferSourceNode.prototype.stop = function () {
+                if (this.__entry && this.__entry.stopped === null) this.__entry.stopped = __passes;
+                return stop.apply(this, arguments);
+            };
+        """)
+        self.open('warp=0&input=sound_volume.txt&frames=270&trace')
+        self.start()
+        self.assertEqual(self.wait_end(), 0)
+        self.assertNoPageErrors()
+        trace = trace_lines(self.page)
+        self.assertEqual(len(trace), 270)
+        sources = self.page.evaluate('__sources')
+        data = os.path.join(os.path.dirname(NATIVE), 'data')
+
+        def seconds(name):
+            path = os.path.join(data, name)
+            if not os.path.exists(path):
+                return None
+            if name.endswith('.wav'):
+                with wave.open(path) as w:
+                    return w.getnframes() / w.getframerate()
+            return int(subprocess.check_output(['soxi', '-s', path])) / 22050
+
+        def volume_before(p):
+            # The volume keys are read in the pass's poll, after its sounds start.
+            return trace[p - 1]['Volume'] if p > 0 else 100
+
+        events = [(line['FrameCounter'], kind, n) for line in trace for kind, n in line['events']]
+        channel = [(p, seconds(('s%d' if kind == 'effect' else 'e%d') % n + '.wav'), '%s %d of pass %d' % (kind, n, p))
+                   for p, kind, n in events if kind in ('effect', 'speech')]
+        channel = [c for c in channel if c[1] is not None]
+        music = [(p, n) for p, kind, n in events if kind == 'music']
+        # Tracks last 20 s or more, effects and speech clips under 15 s.
+        played = [s for s in sources if s['seconds'] < 15]
+        looping = [s for s in sources if s['seconds'] >= 15]
+
+        # Every effect and speech clip: a buffer of its length, started in its pass at the
+        # volume of the moment, stopped when the next sound on channel 0 starts.
+        self.assertEqual(len(played), len(channel))
+        for i, ((p, length, name), s) in enumerate(zip(channel, played)):
+            self.assertEqual((s['pass'], s['loop']), (p, False), name)
+            self.assertAlmostEqual(s['seconds'], length, delta=0.002, msg=name)
+            self.assertAlmostEqual(s['gains'][0][1], volume_before(p) / 128, delta=1e-6, msg=name)
+            if i + 1 < len(channel):
+                cut = channel[i + 1][0]
+                if s['stopped'] is not None:
+                    self.assertEqual(s['stopped'], cut, name + ' stopped before the next sound started')
+                else:
+                    self.assertLess(p + length * 25, cut + 1, name + ' plays on under the next sound')
+
+        # Every track: a whole-buffer loop of its length from its pass (the browser decodes
+        # a track it has not played before first, which may take a pass or two), stopped by
+        # the next.
+        tracks = [(p, n) for p, n in music if n != 128]
+        self.assertEqual(len(looping), len(tracks))
+        for (p, n), s in zip(tracks, looping):
+            self.assertIn(s['pass'] - p, (0, 1, 2), 'music %d of pass %d starts in pass %d' % (n, p, s['pass']))
+            self.assertEqual((s['loop'], s['loopStart'], s['loopEnd']), (True, 0, 0), 'music %d loops' % n)
+            self.assertAlmostEqual(s['seconds'], seconds('%d.ogg' % n), delta=0.002, msg='music %d' % n)
+            self.assertAlmostEqual(s['gains'][0][1], volume_before(p) / 128, delta=1e-6, msg='music %d' % n)
+            after = [q for q, _ in music if q > p]
+            if after:
+                self.assertEqual(s['stopped'], after[0], 'music %d is not replaced by the next' % n)
+
+        # Each volume step reaches the gain of every sound still playing, in the pass of
+        # the key: the music's and the clip's alike, 0 included.
+        steps = [(p, n) for p, kind, n in events if kind == 'volume']
+        self.assertIn(0, [v for _, v in steps])
+        self.assertIn(127, [v for _, v in steps])
+        for p, v in steps:
+            live = [s for s in sources if s['pass'] <= p and (s['stopped'] is None or s['stopped'] > p)
+                    and (s['loop'] or p < s['pass'] + s['seconds'] * 25 - 1)]
+            self.assertTrue(any(s['loop'] for s in live), 'no music playing at pass %d' % p)
+            for s in live:
+                self.assertIn([p, v / 128], [[q, round(g * 128) / 128] for q, g in s['gains']],
+                              'volume %d of pass %d not applied to a sound started in pass %d' % (v, p, s['pass']))
+
+
 class Network(PageCase):
     def test_the_page_reaches_only_its_own_files(self):
         other = PageServer([FIXTURES])   # another origin, which the page must not reach
@@ -301,7 +442,7 @@ class Network(PageCase):
 # Key events as a US keyboard sends them: key, code, Windows key code, text.
 KEYS = {
     'z': ('z', 'KeyZ', 90, 'z'), 'x': ('x', 'KeyX', 88, 'x'), 'c': ('c', 'KeyC', 67, 'c'),
-    'q': ('q', 'KeyQ', 81, 'q'), 'space': (' ', 'Space', 32, ' '),
+    'q': ('q', 'KeyQ', 81, 'q'), 'p': ('p', 'KeyP', 80, 'p'), 'space': (' ', 'Space', 32, ' '),
     'ctrl': ('Control', 'ControlLeft', 17, None), 'enter': ('Enter', 'Enter', 13, '\r'),
     'kpenter': ('Enter', 'NumpadEnter', 13, '\r'), 'tab': ('Tab', 'Tab', 9, None),
     'rshift': ('Shift', 'ShiftRight', 16, None), 'right': ('ArrowRight', 'ArrowRight', 39, None),
@@ -411,8 +552,43 @@ class Input(Player):
         self.wait_line(start, held(1), 'X held')
         start = len(self.page.console())
         self.page.evaluate("window.dispatchEvent(new Event('blur'))")
+        # Leaving also pauses: back on the page, a key (Q, bound to nothing) plays on.
+        self.page.wait_for('covertPage.paused')
+        self.press(['q'])
+        self.release(['q'])
         self.wait_line(start, lambda l, b: l['ButtonCounters'][1] == 0, 'X let go on leaving the page')
         self.release(['x'])
+
+    def test_pause_holds_every_pass_until_a_key(self):
+        self.run_game()
+        self.idle()
+        band = (8, 8, 24)   # the pause screen's band across the picture, RGB565 widened
+
+        def passes():
+            return len(trace_lines(self.page))
+
+        def band_shown():
+            width, height, rgb = self.page.screenshot('#screen')
+            i = 3 * ((height * 100 // 240) * width + 4)   # row 100 of 240, at the left edge
+            return tuple(rgb[i:i + 3]) == band
+
+        for how, do_pause in [('P', lambda: (self.press(['p']), self.release(['p']))),
+                              ('leaving the page', lambda: self.page.evaluate("window.dispatchEvent(new Event('blur'))"))]:
+            with self.subTest(how):
+                do_pause()
+                self.page.wait_for('covertPage.paused')
+                time.sleep(0.3)
+                held = passes()
+                time.sleep(1)
+                self.assertEqual(passes(), held, 'passes ran while paused by ' + how)
+                self.assertTrue(band_shown(), 'the picture does not show the pause screen')
+                # Z, the A button, resumes and is not a press for the game.
+                start = len(self.page.console())
+                self.press(['z'])
+                self.release(['z'])
+                self.wait_line(start + 5, anything, 'five passes after the resume')
+                self.assertFalse(any(l['ButtonCounters'][0] for l in trace_lines(self.page, start)))
+                self.assertFalse(band_shown(), 'the pause screen stayed')
 
     def test_alt_enter_is_fullscreen_not_start(self):
         self.run_game()
@@ -513,6 +689,12 @@ class Recording(Player):
             self.press([key])
             self.wait_line(start, condition, what)
             self.release([key])
+            # A pause on the way, which the recording does not see.
+            for pause_key in ('p', 'q'):
+                self.page.wait_for('covertPage.paused === %s' % ('false' if pause_key == 'p' else 'true'))
+                self.press([pause_key])
+                self.release([pause_key])
+                time.sleep(0.5)
         self.assertEqual(self.wait_end(), 0)
         played = [(l['FrameCounter'], l['ButtonCounters'], l['canvas']) for l in trace_lines(self.page)]
         self.assertEqual(len(played), 150)

@@ -13,11 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "../tool_input.h"
 #include "art_png.h"
 
 namespace {
 
 constexpr int kPictureBytes = 160 * 120;
+constexpr int kCellRowBytes = 8 * 256;     // eight 16 x 16 cells side by side
+constexpr size_t kStoreBytes = 1 << 20;    // the game's picture and sprite stores
 
 // 3x5 digits for the labels, one row per 3 bits.
 const uint8_t kDigits[10][5] = {
@@ -51,17 +54,6 @@ struct Sheet {
   }
 };
 
-std::vector<uint8_t> ReadAll(const char* path) {
-  std::vector<uint8_t> bytes;
-  FILE* f = fopen(path, "rb");
-  if (!f) return bytes;
-  uint8_t buffer[65536];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
-  fclose(f);
-  return bytes;
-}
-
 uint32_t Base(uint8_t v) { return v < 16 ? art::kBaseColours[v] : 0; }
 uint32_t Scan(uint8_t v) { return v < 16 ? art::kScanlineColours[v] : 0; }
 
@@ -87,7 +79,7 @@ Sheet Pictures(const std::vector<uint8_t>& data) {
 }
 
 Sheet Sprites(const std::vector<uint8_t>& data, int first, int last) {
-  const int total = static_cast<int>(data.size() / 256);
+  const int total = static_cast<int>(data.size() / kCellRowBytes * 8);
   if (last >= total) last = total - 1;
   if (first > last) first = last;
   first -= first % 8;
@@ -140,7 +132,18 @@ int main(int argc, char** argv) {
     if (!strcmp(argv[i], "--screens")) kind = 1;
     else if (!strcmp(argv[i], "--sprites")) kind = 2;
     else if (!strcmp(argv[i], "--cells") && i + 1 < argc) {
-      if (sscanf(argv[++i], "%d-%d", &first, &last) != 2 || first < 0 || last < first) return Usage();
+      // A-B: cell numbers of the sheet, 0-4095.
+      const std::string range = argv[++i];
+      const size_t dash = range.find('-');
+      long long a = 0, b = 0;
+      if (dash == std::string::npos || !tool_input::ParseWhole(range.substr(0, dash), 0, 4095, a) ||
+          !tool_input::ParseWhole(range.substr(dash + 1), a, 4095, b)) {
+        fprintf(stderr, "covert-artview: option '--cells' takes A-B, cells 0 to 4095 with A <= B, not '%s'\n",
+                range.c_str());
+        return 2;
+      }
+      first = static_cast<int>(a);
+      last = static_cast<int>(b);
     } else paths.push_back(argv[i]);
   }
   if (paths.size() != 2) return Usage();
@@ -152,11 +155,20 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  const std::vector<uint8_t> data = ReadAll(paths[0]);
-  if (data.size() < (kind == 1 ? static_cast<size_t>(kPictureBytes) : 256u)) {
-    fprintf(stderr, "covert-artview: %s: missing or too short\n", paths[0]);
+  std::string text, why;
+  if (!tool_input::ReadSourceFile(paths[0], text, why, kStoreBytes)) {
+    fprintf(stderr, "covert-artview: %s: %s\n", paths[0], why.c_str());
     return 1;
   }
+  // Only whole pictures, or whole rows of cells: a cell's rows lie 128 bytes apart, so a
+  // cell row cut short holds no whole cell.
+  const size_t unit = kind == 1 ? static_cast<size_t>(kPictureBytes) : static_cast<size_t>(kCellRowBytes);
+  if (text.empty() || text.size() % unit != 0) {
+    fprintf(stderr, "covert-artview: %s: %zu bytes, not a whole number of %s (%zu bytes each)\n", paths[0],
+            text.size(), kind == 1 ? "pictures" : "rows of eight sprite cells", unit);
+    return 1;
+  }
+  const std::vector<uint8_t> data(text.begin(), text.end());
   const Sheet sheet = kind == 1 ? Pictures(data) : Sprites(data, first, last);
   std::string error;
   if (!art::WriteRgbPng(paths[1], sheet.width, sheet.height, sheet.rgb, &error)) {

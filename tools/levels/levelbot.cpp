@@ -34,11 +34,17 @@
 // agent), play passes, passes with the caption over the agent's rows (in all, and during
 // a fight: an alerted enemy or an enemy bullet on screen), the share of play passes with
 // music 7, and sound effects cut off before 80 ms (the next sound on the one channel
-// started sooner, while the effect's clip still had more to play).
+// started sooner, while the effect's clip still had more to play). Then the pacing: the
+// first live enemy that came into view, the longest stretch of play passes with no live
+// enemy on screen, and the rounds in hand at a win; what the level holds (live enemies
+// by type and per 320 pixels, how far ahead of the start the first stands) and how often
+// the caption's letters themselves (not only its rows) lay over the agent's figure.
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -48,6 +54,7 @@
 #include <string>
 #include <vector>
 
+#include "../tool_input.h"
 #include "device/sound_file.h"
 #include "engine_driver.h"
 #include "game/game.h"
@@ -108,6 +115,8 @@ class SeenViews {
   std::array<View, kKept> views_;
 };
 
+bool Verbose = false;
+
 bool OnScreen(int x, int cameraX) { return ActorOnScreen(x - cameraX); }
 
 View Look() {
@@ -140,7 +149,6 @@ View Look() {
 
 // ---- What the player remembers of the map, and its feel for its own movement ----
 
-bool Verbose = false;
 constexpr uint8_t kUnknown = 255;
 std::vector<uint8_t> Known(kMapCells, kUnknown);
 
@@ -258,9 +266,27 @@ struct Stats {
   bool completed = false;
   int deaths = 0, hits = 0, alerts = 0, passes = 0, playPasses = 0;
   int captionOverAgent = 0, captionInFight = 0, music7 = 0;
+  int captionInkOnAgent = 0, captionInkInFight = 0;  // the letters themselves over the figure
   int effects = 0, effectsCut = 0, effectsUnheard = 0;
   int hitPointsLeft = 0, shotsFired = 0, kills = 0;
   int lastX = 0;
+  // Pacing: the first live enemy seen (its x, and the agent's x then; -1: none), the
+  // longest run of play passes with no live enemy on screen (message reading not
+  // counted) and the agent's x where it began and ended, and the rounds in hand when
+  // the level was won (-1: not won).
+  int firstEnemyX = -1, firstEnemyAgentX = -1;
+  int longestCalm = 0, calmFromX = 0, calmToX = 0;
+  int roundsAtEnd = -1;
+  int bossHits = 0, bossHitsFromBehind = 0;  // hits on special enemies; of them, from behind
+  bool outputFailed = false;  // a script or screenshot could not be written (said on stderr)
+  int roundsLeft = -1;  // rounds in hand when the level was won; -1: not won
+  // The level as loaded: its live enemies by type, and where the first of them stands
+  // (canvas pixels to the right of the agent's start; -1: none).
+  int enemiesByType[20] = {};
+  int enemies = 0, firstEnemyDistance = -1;
+  // The longest run of play passes (message reading and flashes do not count, nor
+  // break it) with no live enemy on screen, and the agent's x at its ends.
+  int longestFree = 0, longestFreeFromX = 0, longestFreeToX = 0;
 };
 
 std::map<std::string, int> ClipMilliseconds;
@@ -286,21 +312,30 @@ class Meter {
 
   // Passes each caption lay over a fight with each enemy, and where the agent was first.
   void PrintCaptionFights() const {
+    for (const auto& [id, passes] : overByCaption_)
+      std::fprintf(stderr, "caption %d over the agent: %d play passes\n", id, passes);
     for (const auto& [key, f] : captionFights_)
       std::fprintf(stderr, "caption %d over a fight with enemy %d: %d passes, from agent x %d (column %d)\n", key.first,
                    key.second, f.first, f.second, f.second / 2);
   }
 
   // After every pass: the real state and the audio calls the pass made.
-  void Observe() {
+  // `watching`: the player has not begun to play yet (its first passes only look).
+  void Observe(bool watching) {
+    watching_ = watching;
     const Entity& a = EntityTable[0];
     ++s_.passes;
     if (LoadedLevel != loaded_) {
       loaded_ = LoadedLevel;
       for (int i = 0; i < kEntities; ++i) hp_[i] = EntityTable[i].hitPoints, alert_[i] = 0;
       rounds_ = AmmoA + AmmoB;
+      calm_ = 0;
+      freeRun_ = 0;
+      for (int i = 0; i < kEntities; ++i) startColumn_[i] = EntityTable[i].x / 2;
+      if (LoadedLevel != 128 && !counted_) CountEnemies();
     }
     const bool play = CurrentScene == kSceneGameplay && GameplaySubState == kGameplayPlay;
+    if (play && !watching) ObservePacing();
     if (play) {
       ++s_.playPasses;
       if (CurrentMusic == 7) ++s_.music7;
@@ -313,14 +348,34 @@ class Meter {
         alert_[i] = e.hitPoints > 0 ? e.alertTimer : 0;
         if (e.hitPoints > 0 && e.alertTimer > 50 && OnScreen(e.x, CameraX)) fight = true, fighter = i;
         if (hp_[i] > 0 && e.hitPoints <= 0) ++s_.kills;
+        // A special enemy hit while it looks away from the agent cannot answer the blow.
+        if ((e.type & 1) && e.hitPoints < hp_[i] && hp_[i] > 0) {
+          ++s_.bossHits;
+          if ((e.facing == 0) != (a.x >= e.x)) ++s_.bossHitsFromBehind;
+        }
         hp_[i] = e.hitPoints;
       }
       for (const Bullet& b : BulletTable)
         if (b.age != 0 && b.owner != 0 && OnScreen(b.x, CameraX)) fight = true, fighter = fighter ? fighter : b.owner;
+      bool enemyInView = false;
+      for (int i = 1; i < kEntities; ++i)
+        if (EntityTable[i].active && EntityTable[i].hitPoints > 0 && OnScreen(EntityTable[i].x, CameraX))
+          enemyInView = true;
+      if (enemyInView || watching_) {  // the passes a run first only watches are not play
+        freeRun_ = 0;
+      } else {
+        if (freeRun_++ == 0) freeFromX_ = a.x;
+        if (freeRun_ > s_.longestFree) s_.longestFree = freeRun_, s_.longestFreeFromX = freeFromX_, s_.longestFreeToX = a.x;
+      }
       bool inFight = false;
       if (CaptionCountdown != 0 && CaptionRowsOverAgent()) {
         ++s_.captionOverAgent;
+        ++overByCaption_[CaptionId];
         if (fight) ++s_.captionInFight, inFight = true;
+      }
+      if (CaptionCountdown != 0 && CaptionInkOnAgent()) {
+        ++s_.captionInkOnAgent;
+        if (fight) ++s_.captionInkInFight;
       }
       if (inFight) {
         auto& f = captionFights_[{CaptionId, fighter}];
@@ -330,6 +385,16 @@ class Meter {
     }
     if (CurrentScene == kSceneGameplay && hp_[0] > 0 && a.hitPoints < hp_[0]) {
       ++s_.hits;
+      if (Verbose) {
+        // Who hit: the nearest live enemy, whose start column names him in the level source.
+        int by = 0;
+        for (int i = 1; i < kEntities; ++i)
+          if (EntityTable[i].active && EntityTable[i].hitPoints > 0 &&
+              (by == 0 || std::abs(EntityTable[i].x - a.x) < std::abs(EntityTable[by].x - a.x)))
+            by = i;
+        std::fprintf(stderr, "level %d run %d: hit at x %d (column %d), nearest enemy %d (started at column %d)\n",
+                     s_.level, s_.run, a.x, a.x / 2, by, by ? startColumn_[by] : -1);
+      }
       if (a.hitPoints <= 0) ++s_.deaths;
     }
     hp_[0] = a.hitPoints;
@@ -365,19 +430,85 @@ class Meter {
     int pass, length;
   };
 
-  // The ink of the caption's three lines (rows 2 to 12 of each 16-row line, drawn from row
-  // CaptionCountdown / 12 + 16 this pass) against the rows of the agent's body.
+  // First enemy and enemy-free stretches, over the play passes of every attempt.
+  void ObservePacing() {
+    const Entity& a = EntityTable[0];
+    int seen = -1;
+    for (int i = 1; i < kEntities; ++i) {
+      const Entity& e = EntityTable[i];
+      if (e.active && e.hitPoints > 0 && OnScreen(e.x, CameraX)) {
+        seen = i;
+        break;
+      }
+    }
+    if (seen > 0 && s_.firstEnemyX < 0) s_.firstEnemyX = EntityTable[seen].x, s_.firstEnemyAgentX = a.x;
+    if (seen > 0 || a.hitPoints <= 0) {
+      calm_ = 0;
+      return;
+    }
+    if (calm_++ == 0) calmFromX_ = a.x;
+    if (calm_ > s_.longestCalm) s_.longestCalm = calm_, s_.calmFromX = calmFromX_, s_.calmToX = a.x;
+  }
+
+  void CountEnemies() {
+    counted_ = true;
+    const int start = EntityTable[0].x;
+    for (int i = 1; i < kEntities; ++i) {
+      const Entity& e = EntityTable[i];
+      if (!e.active || e.hitPoints <= 0) continue;
+      ++s_.enemies;
+      if (e.type >= 0 && e.type < 20) ++s_.enemiesByType[e.type];
+      const int distance = std::max(0, e.x - start);
+      if (s_.firstEnemyDistance < 0 || distance < s_.firstEnemyDistance) s_.firstEnemyDistance = distance;
+    }
+  }
+
+  // Whether a letter of the caption (each in its 14 canvas columns of the 18 it advances,
+  // rows 2 to 10 of its 16-row line) lies over the agent's figure: its body rows, and the
+  // 20 canvas columns around its x that its suit and arms cover.
+  static bool CaptionInkOnAgent() {
+    const char* caption = CaptionFor(CaptionId);
+    if (!caption) return false;
+    const int top = (CaptionCountdown + 1) / 12 + 16;
+    const Entity& a = EntityTable[0];
+    const int left = a.x - CameraX - 10, right = a.x - CameraX + 10;
+    for (int k = 0; k < 3; ++k) {
+      const int row = top + 16 * k;
+      if (row + 10 < a.y - a.bodyHeight || row + 2 > a.y - 1) continue;
+      for (int i = 0; i < 16; ++i) {
+        const int x = 5 + 18 * i + 2;
+        if (caption[16 * k + i] != ' ' && x < right && x + 14 > left) return true;
+      }
+    }
+    return false;
+  }
+
+  // The ink of the caption's lines (rows 2 to 12 of each 16-row line, drawn from row
+  // CaptionCountdown / 12 + 16 this pass) against the rows of the agent's body; a blank
+  // line has no ink.
   static bool CaptionRowsOverAgent() {
+    const char* caption = CaptionFor(CaptionId);
+    if (!caption) return false;
     // The caption was drawn with the countdown before this pass's decrease.
     const int top = (CaptionCountdown + 1) / 12 + 16;
     const Entity& a = EntityTable[0];
-    return top + 2 <= a.y - 1 && a.y - a.bodyHeight <= top + 44;
+    for (int k = 0; k < 3; ++k) {
+      const char* line = caption + 16 * k;
+      if (std::all_of(line, line + 16, [](char c) { return c == ' '; })) continue;
+      if (top + 16 * k + 2 <= a.y - 1 && a.y - a.bodyHeight <= top + 16 * k + 12) return true;
+    }
+    return false;
   }
 
  private:
   Stats& s_;
   std::map<std::pair<int, int>, std::pair<int, int>> captionFights_;
+  std::map<int, int> overByCaption_;  // caption id: play passes it lay over the agent
   int loaded_ = -1, rounds_ = 0;
+  int calm_ = 0, calmFromX_ = 0;
+  bool counted_ = false, watching_ = false;
+  int freeRun_ = 0, freeFromX_ = 0;
+  int startColumn_[kEntities] = {};
   int hp_[kEntities] = {};
   int alert_[kEntities] = {};
   Sound sound_{};
@@ -799,13 +930,17 @@ Stats PlayLevel(int level, int run, const BotOptions& o, const char* argv0) {
     const int pass = s.passes;
     const uint32_t mask = pass <= watch ? 0 : player.Decide(pass, seen);
     driver::Pass(mask);
-    meter.Observe();
+    meter.Observe(pass <= watch);
     seen.Record(pass, Look());
     if (!o.shots.empty() && CurrentScene == kSceneGameplay &&
         ((o.shotEvery > 0 && pass % o.shotEvery == 0) || s.hits != lastHits)) {
       char name[64];
       std::snprintf(name, sizeof name, "/level%d_%05d%s.png", level, pass, s.hits != lastHits ? "_hit" : "");
-      WriteScreenshot(o.shots + name);
+      int error = 0;
+      if (!WriteScreenshot(o.shots + name, &error)) {
+        std::fprintf(stderr, "covert-levelbot: cannot write '%s': %s\n", (o.shots + name).c_str(), std::strerror(error));
+        s.outputFailed = true;
+      }
     }
     lastHits = s.hits;
     if (o.verbose && (pass % 25 == 0 || (pass >= o.traceFrom && pass <= o.traceTo)) && CurrentScene == kSceneGameplay) {
@@ -820,29 +955,39 @@ Stats PlayLevel(int level, int run, const BotOptions& o, const char* argv0) {
     }
     if (CurrentScene == kSceneLevelComplete) {
       s.completed = true;
+      s.roundsAtEnd = AmmoA + AmmoB;
       break;
     }
     if (s.deaths >= kLives) break;
   }
   s.hitPointsLeft = EntityTable[0].hitPoints;
+  if (s.completed) s.roundsLeft = AmmoA + AmmoB;
   if (o.verbose) meter.PrintCaptionFights();
   if (!o.scriptOut.empty()) {
     char header[160];
     std::snprintf(header, sizeof header, "# The human-like player (covert-levelbot), run %d, on level %d from --warp %d: %s.\n",
                   run, level, level, s.completed ? "completed" : "not completed");
-    driver::WriteScript(o.scriptOut + "/level" + std::to_string(level) + "_run" + std::to_string(run) + ".txt", header);
+    const std::string path = o.scriptOut + "/level" + std::to_string(level) + "_run" + std::to_string(run) + ".txt";
+    errno = 0;
+    if (!driver::WriteScript(path, header)) {
+      std::fprintf(stderr, "covert-levelbot: cannot write '%s': %s\n", path.c_str(),
+                   errno ? std::strerror(errno) : "write failed");
+      s.outputFailed = true;
+    }
   }
   return s;
 }
 
 void PrintRuns(const std::vector<Stats>& all) {
   std::printf("level run  done  reached  deaths  hits  hp left  kills  shots  alerts  passes   play  caption over agent  "
-              "in a fight  music 7  effects cut <80ms (never heard)\n");
+              "in a fight  music 7  effects cut <80ms (never heard)  rounds left  no enemy in view (agent x)\n");
   for (const Stats& s : all) {
-    std::printf("%5d %3d  %4s  %7d  %6d  %4d  %7d  %5d  %5d  %6d  %6d  %5d  %18d  %10d  %6.0f%%  %4d of %4d (%d)\n", s.level,
-                s.run, s.completed ? "yes" : "NO", s.lastX, s.deaths, s.hits, s.hitPointsLeft, s.kills, s.shotsFired,
-                s.alerts, s.passes, s.playPasses, s.captionOverAgent, s.captionInFight,
-                s.playPasses ? 100.0 * s.music7 / s.playPasses : 0.0, s.effectsCut, s.effects, s.effectsUnheard);
+    std::printf("%5d %3d  %4s  %7d  %6d  %4d  %7d  %5d  %5d  %6d  %6d  %5d  %18d  %10d  %6.0f%%  %4d of %4d (%d)  %11s  %4d (%d-%d)\n",
+                s.level, s.run, s.completed ? "yes" : "NO", s.lastX, s.deaths, s.hits, s.hitPointsLeft, s.kills,
+                s.shotsFired, s.alerts, s.passes, s.playPasses, s.captionOverAgent, s.captionInFight,
+                s.playPasses ? 100.0 * s.music7 / s.playPasses : 0.0, s.effectsCut, s.effects, s.effectsUnheard,
+                s.roundsLeft >= 0 ? std::to_string(s.roundsLeft).c_str() : "-", s.longestFree, s.longestFreeFromX,
+                s.longestFreeToX);
   }
 }
 
@@ -871,13 +1016,82 @@ void PrintLevels(const std::vector<Stats>& all, int runs) {
       unheard += s.effectsUnheard;
     }
     if (n == 0) continue;
-    std::printf("%5d  %6d/%-2d  %6d  %11.1f (%d-%d)  %10.1f  %15d  %13d (%2.0f%%)  %16d  %6.0f%%  %5d of %5d (%d)\n", level,
+    std::printf("%5d  %6d/%-2d  %6d  %11.1f (%d-%d)  %10.1f  %15d  %13d (%2.0f%%)  %16.1f  %6.0f%%  %5d of %5d (%d)\n", level,
                 done, n, deaths, double(hits) / n, lo, hi, double(alerts) / n, play / n, caption / n,
-                play ? 100.0 * caption / play : 0.0, fight / n, play ? 100.0 * music / play : 0.0, cut, effects, unheard);
+                play ? 100.0 * caption / play : 0.0, double(fight) / n, play ? 100.0 * music / play : 0.0, cut, effects, unheard);
   }
   std::printf("(%d runs a level; sums over the runs except where it says per run)\n", runs);
+  // What the level holds, and how long play went without a live enemy in view.
+  std::printf("\nlevel  live enemies (by type)  per 320 px  first enemy ahead of the start  "
+              "no enemy in view, longest (median of runs; agent x)  rounds left at the win (mean, max)  "
+              "caption letters on the agent (share of play passes; in a fight, passes per run)\n");
+  for (int level = 0; level <= 6; ++level) {
+    std::vector<const Stats*> played;
+    for (const Stats& s : all)
+      if (s.level == level) played.push_back(&s);
+    if (played.empty()) continue;
+    const Stats& first = *played.front();
+    std::string types;
+    for (int t = 0; t < 20; ++t)
+      if (first.enemiesByType[t])
+        types += (types.empty() ? "" : ", ") + std::to_string(first.enemiesByType[t]) + " of type " + std::to_string(t);
+    std::sort(played.begin(), played.end(), [](const Stats* a, const Stats* b) { return a->longestFree < b->longestFree; });
+    const Stats& median = *played[played.size() / 2];
+    const Stats& longest = *played.back();
+    int won = 0, rounds = 0, most = 0, ink = 0, inkFight = 0, play = 0;
+    for (const Stats* s : played) {
+      if (s->roundsLeft >= 0) ++won, rounds += s->roundsLeft, most = std::max(most, s->roundsLeft);
+      ink += s->captionInkOnAgent, inkFight += s->captionInkInFight, play += s->playPasses;
+    }
+    char first_x[32] = "-";
+    if (first.firstEnemyDistance >= 0) std::snprintf(first_x, sizeof first_x, "%d px", first.firstEnemyDistance);
+    std::printf("%5d  %2d (%s)  %.2f  %s  %d (%d-%d), longest %d (%d-%d)  %.1f, %d  %.0f%%, %.1f\n", level, first.enemies,
+                types.c_str(), first.enemies * 320.0 / (kMapWidth * 2), first_x, median.longestFree,
+                median.longestFreeFromX, median.longestFreeToX, longest.longestFree, longest.longestFreeFromX,
+                longest.longestFreeToX, won ? double(rounds) / won : 0.0, most, play ? 100.0 * ink / play : 0.0,
+                double(inkFight) / played.size());
+  }
 }
 
+// Pacing per level: where the first live enemy came into view, the longest stretch of play
+// with none on screen (message reading left out), the rounds left at a win, and the hits
+// on special enemies that were looking away from the agent (sums over the runs); with
+// --per-run, one line a run as well.
+void PrintPacing(const std::vector<Stats>& all, bool perRun) {
+  std::printf("level  run  first enemy x (agent x)  longest enemy-free passes (agent x from-to)  rounds at the end  "
+              "special hit from behind\n");
+  for (int level = 0; level <= 6; ++level) {
+    int n = 0, won = 0, rounds = 0, roundsMax = -1, firstMin = 1 << 30, firstMax = -1, agentMax = -1;
+    int bossHits = 0, behind = 0;
+    const Stats* calm = nullptr;
+    for (const Stats& s : all) {
+      if (s.level != level) continue;
+      ++n;
+      if (perRun)
+        std::printf("%5d  %3d  %12d (%5d)  %24d (%5d-%5d)  %17d  %9d of %3d\n", level, s.run, s.firstEnemyX,
+                    s.firstEnemyAgentX, s.longestCalm, s.calmFromX, s.calmToX, s.roundsAtEnd, s.bossHitsFromBehind,
+                    s.bossHits);
+      bossHits += s.bossHits;
+      behind += s.bossHitsFromBehind;
+      if (s.firstEnemyX >= 0) {
+        firstMin = std::min(firstMin, s.firstEnemyX);
+        firstMax = std::max(firstMax, s.firstEnemyX);
+        agentMax = std::max(agentMax, s.firstEnemyAgentX);
+      }
+      if (!calm || s.longestCalm > calm->longestCalm) calm = &s;
+      if (s.roundsAtEnd >= 0) ++won, rounds += s.roundsAtEnd, roundsMax = std::max(roundsMax, s.roundsAtEnd);
+    }
+    if (n == 0) continue;
+    char first[48] = "none", end[48] = "-";
+    if (firstMax >= 0) std::snprintf(first, sizeof first, "%d-%d (to %d)", firstMin, firstMax, agentMax);
+    if (won) std::snprintf(end, sizeof end, "%.1f (max %d)", double(rounds) / won, roundsMax);
+    std::printf("%5d  all  %23s  %24d (%5d-%5d)  %17s  %9d of %3d\n", level, first, calm->longestCalm, calm->calmFromX,
+                calm->calmToX, end, behind, bossHits);
+  }
+}
+
+const char kTool[] = "covert-levelbot";
+constexpr int kMaxRuns = 1000;
 const char kUsage[] =
     "usage: covert-levelbot --data DIR [--level N ...] [--runs R | --run R] [--per-run] [--jobs J]\n"
     "                       [--script-out DIR] [--shots DIR] [--shot-every F] [--verbose] [--trace-passes A-B]\n";
@@ -896,19 +1110,30 @@ int main(int argc, char** argv) {
       }
       return argv[++i];
     };
+    using tool_input::NumberOption;
     if (a == "--data") o.data = next();
-    else if (a == "--level") levels.push_back(std::atoi(next().c_str()));
+    else if (a == "--level") levels.push_back(NumberOption(kTool, a, next(), 0, 6));
     else if (a == "--script-out") o.scriptOut = next();
     else if (a == "--shots") o.shots = next();
-    else if (a == "--shot-every") o.shotEvery = std::atoi(next().c_str());
+    else if (a == "--shot-every") o.shotEvery = NumberOption(kTool, a, next(), 1, kPassLimit);
     else if (a == "--verbose") o.verbose = true;
-    else if (a == "--runs") o.runs = std::max(1, std::atoi(next().c_str()));
-    else if (a == "--run") o.onlyRun = std::atoi(next().c_str()), o.runs = std::max(o.runs, o.onlyRun + 1);
-    else if (a == "--jobs") o.jobs = std::max(1, std::atoi(next().c_str()));
+    else if (a == "--runs") o.runs = NumberOption(kTool, a, next(), 1, kMaxRuns);
+    else if (a == "--run") o.onlyRun = NumberOption(kTool, a, next(), 0, kMaxRuns - 1), o.runs = std::max(o.runs, o.onlyRun + 1);
+    else if (a == "--jobs") o.jobs = NumberOption(kTool, a, next(), 1, 64);
     else if (a == "--per-run") o.perRun = true;
     else if (a == "--trace-passes") {
       o.verbose = true;
-      std::sscanf(next().c_str(), "%d-%d", &o.traceFrom, &o.traceTo);
+      const std::string range = next();
+      const size_t dash = range.find('-');
+      long long from = 0, to = 0;
+      if (dash == std::string::npos || !tool_input::ParseWhole(range.substr(0, dash), 0, kPassLimit, from) ||
+          !tool_input::ParseWhole(range.substr(dash + 1), from, kPassLimit, to)) {
+        std::fprintf(stderr, "covert-levelbot: option '--trace-passes' takes A-B, passes 0 to %d with A <= B, not '%s'\n",
+                     kPassLimit, range.c_str());
+        return 2;
+      }
+      o.traceFrom = static_cast<int>(from);
+      o.traceTo = static_cast<int>(to);
     }
     else if (a == "--help") {
       std::printf("%s", kUsage);
@@ -922,18 +1147,32 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s", kUsage);
     return 2;
   }
+  // The folders the runs write into must be there before the first run, not found
+  // missing after the last.
+  for (const auto& folder : {std::make_pair("--script-out", o.scriptOut), std::make_pair("--shots", o.shots)}) {
+    if (folder.second.empty()) continue;
+    struct stat st;
+    std::string why;
+    if (stat(folder.second.c_str(), &st) != 0) why = std::strerror(errno);
+    else if (!S_ISDIR(st.st_mode)) why = "not a directory";
+    else if (access(folder.second.c_str(), W_OK | X_OK) != 0) why = std::strerror(errno);
+    if (!why.empty()) {
+      std::fprintf(stderr, "covert-levelbot: option '%s': cannot write into '%s': %s\n", folder.first,
+                   folder.second.c_str(), why.c_str());
+      return 2;
+    }
+  }
   if (levels.empty()) levels = {0, 1, 2, 3, 4, 5, 6};
   // Each run of each level in a child of its own, from a fresh start-up, a few at a time.
   std::vector<std::pair<int, int>> jobs;
   for (int level : levels) {
-    if (level < 0 || level > 6) return 2;
     for (int run = 0; run < o.runs; ++run)
       if (o.onlyRun < 0 || run == o.onlyRun) jobs.push_back({level, run});
   }
   std::vector<Stats> all(jobs.size());
   std::map<pid_t, std::pair<size_t, int>> running;  // child: job, pipe
   size_t next = 0;
-  bool allDone = true;
+  bool allDone = true, outputFailed = false;
   while (next < jobs.size() || !running.empty()) {
     while (next < jobs.size() && static_cast<int>(running.size()) < o.jobs) {
       int fd[2];
@@ -958,9 +1197,11 @@ int main(int argc, char** argv) {
     close(it->second.second);
     all[it->second.first] = s;
     allDone = allDone && s.completed;
+    outputFailed = outputFailed || s.outputFailed;
     running.erase(it);
   }
   if (o.perRun) PrintRuns(all);
   PrintLevels(all, o.onlyRun >= 0 ? 1 : o.runs);  // the runs played of each level
-  return allDone ? 0 : 1;
+  PrintPacing(all, o.perRun);
+  return allDone && !outputFailed ? 0 : 1;
 }

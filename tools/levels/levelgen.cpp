@@ -5,17 +5,18 @@
 // The source language is described in content/levels/README.md.
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "../tool_input.h"
 #include "level_format.h"
 
 using namespace levels;
@@ -104,10 +105,15 @@ class Generator {
     std::free(real);
     if (std::find(reading_.begin(), reading_.end(), identity) != reading_.end())
       Fail("'" + path + "' is already being read: the includes go round in a loop");
-    std::ifstream in(path);
-    if (!in) throw SourceError{"cannot open " + path};
+    std::string text, why;
+    if (!tool_input::ReadSourceFile(path, text, why)) {
+      // An include is named with the line that asked for it.
+      if (!reading_.empty()) Fail("cannot include '" + path + "': " + why);
+      throw SourceError{"cannot open " + path + ": " + why};
+    }
     reading_.push_back(identity);
     std::vector<std::string> lines;
+    std::istringstream in(text);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     std::string dir = path.substr(0, path.find_last_of('/') + 1);
     if (path.find('/') == std::string::npos) dir = "";
@@ -119,7 +125,8 @@ class Generator {
       if (cmd == "include") {
         Need(words, 2);
         std::string saved = where_;
-        LoadFile(dir + words[1]);
+        // Relative to the including file, unless absolute.
+        LoadFile(words[1][0] == '/' ? words[1] : dir + words[1]);
         where_ = saved;
       } else if (cmd == "material" || cmd == "art") {
         i = ReadBlock(lines, i, words, path);
@@ -164,11 +171,17 @@ class Generator {
     if (w.size() < n) Fail("'" + w[0] + "' needs " + std::to_string(n - 1) + " values");
   }
 
-  int Int(const std::string& s) const {
+  // Every number of a source lies within lo..hi; by default within four map widths of
+  // the map, so no sum or product the commands make of them can overflow, and no loop
+  // over them can run long.
+  static constexpr int kNumberLimit = 4 * kMapWidth;
+  int Int(const std::string& s, int lo = -kNumberLimit, int hi = kNumberLimit) const {
     char* end = nullptr;
-    long v = std::strtol(s.c_str(), &end, 10);
+    errno = 0;
+    long long v = std::strtoll(s.c_str(), &end, 10);
     if (s.empty() || *end != '\0') Fail("'" + s + "' is not a number");
-    if (v < INT_MIN || v > INT_MAX) Fail("'" + s + "' is too large a number");
+    if (errno == ERANGE || v < lo || v > hi)
+      Fail("'" + s + "' is outside " + std::to_string(lo) + " to " + std::to_string(hi));
     return static_cast<int>(v);
   }
 
@@ -277,13 +290,20 @@ class Generator {
     }
   }
 
-  void FillRect(const std::string& layer, int x, int y, int w, int h, const Material& m) {
-    for (int yy = y; yy < y + h; ++yy) {
-      for (int xx = x; xx < x + w; ++xx) {
-        if (xx < 0 || yy < 0) continue;
-        Put(layer, xx, yy, MaterialColour(m, xx, yy, y), m.code);
-      }
-    }
+  // A box of a material; only the part inside the layer is visited. Patterns repeat from
+  // the map's origin, so neighbouring boxes of one material join seamlessly; `anchored`
+  // starts the pattern at the box's own bottom-left corner instead, so a wall of crates or
+  // blocks shows whole ones at its foot and faces wherever it stands.
+  void FillRect(const std::string& layer, int x, int y, int w, int h, const Material& m, bool anchored = false) {
+    int width = 0;
+    Layer(layer, &width);
+    const int rows = static_cast<int>(m.rows.size());
+    const int dx = anchored ? x : 0;
+    const int dy = anchored ? ((y + h) % rows + rows) % rows : 0;
+    const int xEnd = std::min(x + w, width), yEnd = std::min(y + h, kRows);
+    for (int yy = std::max(y, 0); yy < yEnd; ++yy)
+      for (int xx = std::max(x, 0); xx < xEnd; ++xx)
+        Put(layer, xx, yy, MaterialColour(m, xx - dx, yy - dy, y - dy), m.code);
   }
 
   void FillColumn(const std::string& layer, int x, int top, const Material& m) {
@@ -294,14 +314,14 @@ class Generator {
     const std::string cmd = w[0];
     if (cmd == "repeat") {
       Need(w, 4);
-      int count = Int(w[1]);
+      int count = Int(w[1], 0, kMapWidth);
       int dx = Int(w[2]);
       std::vector<std::string> rest(w.begin() + 3, w.end());
       size_t xAt = XArgument(rest[0]);
       if (xAt == 0 || xAt >= rest.size()) Fail("'" + rest[0] + "' cannot be repeated");
       int x0 = Int(rest[xAt]);
       for (int k = 0; k < count; ++k) {
-        rest[xAt] = std::to_string(x0 + k * dx);
+        rest[xAt] = std::to_string(static_cast<long long>(x0) + static_cast<long long>(k) * dx);
         Command(rest, depth + 1);
       }
       return;
@@ -313,7 +333,7 @@ class Generator {
     } else if (cmd == "expect") {
       Need(w, 3);
       if (w[1] != "messages") Fail("only 'expect messages N' is known");
-      expectMessages = Int(w[2]);
+      expectMessages = Int(w[2], 0, 16);
     } else if (cmd == "bands") {
       Need(w, 3);
       Bands(w);
@@ -337,7 +357,7 @@ class Generator {
       Need(w, 6);
       const Material& m = FindMaterial(w[5], true);
       if (m.code != kDestructible) Fail("material '" + w[5] + "' is not a destructible (code 12) material");
-      FillRect("fg", Int(w[1]), Int(w[2]), Int(w[3]), Int(w[4]), m);
+      FillRect("fg", Int(w[1]), Int(w[2]), Int(w[3]), Int(w[4]), m, true);
     } else if (cmd == "cache") {
       // A room just tall enough to stand in, shut on the left by a destructible door and
       // on the right by a wall; its roof is a single jump up from the floor.
@@ -349,7 +369,7 @@ class Generator {
       if (width < kBreakableDepth + 12) Fail("a cache is at least " + std::to_string(kBreakableDepth + 12) + " columns wide");
       int roof = floor - kBodyHeight - 4;
       FillRect("fg", x, roof, width, 4, wall);
-      FillRect("fg", x, roof + 4, kBreakableDepth, kBodyHeight, door);
+      FillRect("fg", x, roof + 4, kBreakableDepth, kBodyHeight, door, true);
       FillRect("fg", x + width - 6, roof + 4, 6, kBodyHeight, wall);
     } else if (cmd == "stairs") {
       Need(w, 7);
@@ -478,7 +498,11 @@ class Generator {
     Lcg rng(static_cast<uint32_t>(Int(w[10])));
     const Material& m = FindMaterial(w[11], layer == "fg");
     int window = w.size() > 12 ? HexDigit(w[12][0]) : -1;
-    int lit = w.size() > 13 ? Int(w[13]) : 30;
+    int lit = w.size() > 13 ? Int(w[13], 0, 100) : 30;
+    // Each building moves the skyline on by at least a column.
+    if (minW < 1 || maxW < minW) Fail("building widths must be at least 1, the least first");
+    if (minH > maxH) Fail("building heights must be given least first");
+    if (gap < 0) Fail("a gap between buildings cannot be negative");
     for (int bx = x; bx < x + width;) {
       int bw = rng.Range(minW, maxW);
       int bh = rng.Range(minH, maxH);

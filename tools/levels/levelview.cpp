@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "../tool_input.h"
 #include "level_format.h"
 
 using namespace levels;
@@ -110,14 +111,22 @@ int main(int argc, char** argv) {
       }
       return argv[++i];
     };
-    if (a == "--from") from = std::atoi(value().c_str());
-    else if (a == "--to") to = std::atoi(value().c_str());
-    else if (a == "--scale") scale = std::atoi(value().c_str());
+    const char* const tool = "covert-levelview";
+    if (a == "--from") from = tool_input::NumberOption(tool, a, value(), 0, kMapWidth - 1);
+    else if (a == "--to") to = tool_input::NumberOption(tool, a, value(), 1, kMapWidth);
+    // At 8 a whole level is a 16000 x 960 picture, 46 MB of pixels.
+    else if (a == "--scale") scale = tool_input::NumberOption(tool, a, value(), 1, 8);
     else if (a == "--no-markers") markers = false;
     else if (a == "--codes") codes = true;
-    else if (a == "--layer") layer = value();
-    else if (a == "--camera") {
-      int m = std::atoi(value().c_str()) / 2;
+    else if (a == "--layer") {
+      layer = value();
+      if (layer != "near" && layer != "far") {
+        std::fprintf(stderr, "covert-levelview: option '--layer' takes near or far, not '%s'\n", layer.c_str());
+        return 2;
+      }
+    } else if (a == "--camera") {
+      // A camera position in canvas pixels, as the game's CameraX.
+      int m = tool_input::NumberOption(tool, a, value(), 0, 2 * kMapWidth - 1) / 2;
       camera = m < 0 ? 0 : (m > kMapWidth - 160 ? kMapWidth - 160 : m);
       from = camera;
       to = camera + 160;
@@ -133,7 +142,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "covert-levelview: %s\n", error.c_str());
     return 1;
   }
-  if (scale < 1) scale = 1;
   if (!layer.empty()) {
     int w = layer == "near" ? kNearWidth : kFarWidth;
     const std::vector<uint8_t>& grid = layer == "near" ? g.nearLayer : g.farLayer;

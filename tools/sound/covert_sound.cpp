@@ -6,6 +6,8 @@
 //   covert_sound check-wav FILE.wav MAX_SECONDS
 //   covert_sound decode FILE.cva OUT.raw   (the handheld's music as signed 16-bit samples)
 //   covert_sound measure FILE...
+//   covert_sound check-stream STREAM.raw TRACE DATA_DIR [MAX_CLIPPED]
+//   covert_sound speech-margins DATA_DIR MIN_DB
 //
 // Every command fails (status 1, reason on stderr) when a limit is broken, so a bad
 // source stops the build instead of reaching the game.
@@ -20,6 +22,8 @@
 #include "device/music_codec.h"
 #include "effects.h"
 #include "music.h"
+#include "stream_check.h"
+#include "text_source.h"
 
 using namespace covert_sound;
 
@@ -27,10 +31,22 @@ namespace {
 
 constexpr float kPeakLimit = 0.97f;  // -0.26 dBFS: leaves room for the mixer's conversion
 constexpr double kShortestLoop = 20.0, kLongestLoop = 60.0;  // seconds
+constexpr double kLongestTail = 10.0;  // seconds a note or drum may ring on after its row
 
 int Fail(const std::string& why) {
   std::fprintf(stderr, "covert_sound: %s\n", why.c_str());
   return 1;
+}
+
+bool AllFinite(const std::vector<float>& samples) {
+  for (float v : samples)
+    if (!std::isfinite(v)) return false;
+  return true;
+}
+
+// A limit in seconds on the command line: a positive number, nothing else.
+bool ParseSeconds(const std::string& text, double& seconds) {
+  return ParseNumber(text, seconds) && seconds > 0;
 }
 
 bool IsOgg(const std::string& path) { return path.size() > 4 && path.compare(path.size() - 4, 4, ".ogg") == 0; }
@@ -47,7 +63,13 @@ int Effect(const std::string& source, const std::string& out, double maxSeconds)
   EffectSource effect;
   std::string error;
   if (!ParseEffect(source, effect, error)) return Fail(error);
+  // The limit is known from the source: nothing is rendered that it would refuse.
+  double length = 0;
+  for (const EffectLayer& l : effect.layers) length = std::max(length, l.Length());
+  if (length > maxSeconds)
+    return Fail(source + ": lasts " + std::to_string(length) + " s, longer than " + std::to_string(maxSeconds) + " s");
   std::vector<float> samples = RenderEffect(effect, kSampleRate);
+  if (!AllFinite(samples)) return Fail(source + ": renders to samples that are not numbers");
   SoundStats s = MeasureSound(samples, kSampleRate);
   if (s.seconds > maxSeconds)
     return Fail(source + ": " + std::to_string(s.seconds) + " s is longer than " + std::to_string(maxSeconds) + " s");
@@ -91,7 +113,14 @@ int Music(const std::string& source, const std::string& out, const std::string& 
   MusicSource music;
   std::string error;
   if (!ParseMusic(source, music, error)) return Fail(error);
+  const double seconds = MusicLoopSeconds(music);
+  if (!(seconds >= kShortestLoop && seconds <= kLongestLoop))
+    return Fail(source + ": the loop lasts " + std::to_string(seconds) + " s, outside 20-60 s");
+  if (MusicLongestTail(music) > kLongestTail)
+    return Fail(source + ": a note or drum rings on for " + std::to_string(MusicLongestTail(music)) +
+                " s, more than " + std::to_string(kLongestTail) + " s");
   RenderedLoop loop = RenderMusic(music, kSampleRate);
+  if (!AllFinite(loop.samples)) return Fail(source + ": renders to samples that are not numbers");
   SoundStats s = MeasureSound(loop.samples, kSampleRate);
   if (s.seconds < kShortestLoop || s.seconds > kLongestLoop)
     return Fail(source + ": the loop lasts " + std::to_string(s.seconds) + " s, outside 20-60 s");
@@ -180,7 +209,14 @@ int Measure(const std::vector<std::string>& paths) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.size() == 4 && args[0] == "effect") return Effect(args[1], args[2], std::atof(args[3].c_str()));
+  double seconds = 0;
+  if ((args.size() == 4 && args[0] == "effect") || (args.size() == 3 && args[0] == "check-wav")) {
+    if (!ParseSeconds(args.back(), seconds)) {
+      std::fprintf(stderr, "covert_sound: MAX_SECONDS must be a number above 0, not '%s'\n", args.back().c_str());
+      return 2;
+    }
+  }
+  if (args.size() == 4 && args[0] == "effect") return Effect(args[1], args[2], seconds);
   if (args.size() >= 3 && args.size() <= 5 && args[0] == "music") {
     // Optional outputs, told apart by their endings: the rendered loop, the handheld's form.
     std::string wav, cva;
@@ -194,15 +230,23 @@ int main(int argc, char** argv) {
     }
     if (known) return Music(args[1], args[2], wav, cva);
   }
-  if (args.size() == 3 && args[0] == "check-wav") return CheckWav(args[1], std::atof(args[2].c_str()));
+  if (args.size() == 3 && args[0] == "check-wav") return CheckWav(args[1], seconds);
   if (args.size() == 3 && args[0] == "decode") return Decode(args[1], args[2]);
   if (args.size() >= 2 && args[0] == "measure") return Measure(std::vector<std::string>(args.begin() + 1, args.end()));
+  if ((args.size() == 4 || args.size() == 5) && args[0] == "check-stream") {
+    StreamLimits limits;
+    if (args.size() == 5) limits.maxClipped = std::atol(args[4].c_str());
+    return CheckStream(args[1], args[2], args[3], limits);
+  }
+  if (args.size() == 3 && args[0] == "speech-margins") return SpeechMargins(args[1], std::atof(args[2].c_str()));
   const bool help = args.size() == 1 && args[0] == "--help";
   std::fputs("usage: covert_sound effect SOURCE.sfx OUT.wav MAX_SECONDS\n"
              "       covert_sound music SOURCE.mus OUT.ogg [OUT.wav] [OUT.cva]\n"
              "       covert_sound check-wav FILE.wav MAX_SECONDS\n"
              "       covert_sound decode FILE.cva OUT.raw\n"
-             "       covert_sound measure FILE...\n",
+             "       covert_sound measure FILE...\n"
+             "       covert_sound check-stream STREAM.raw TRACE DATA_DIR [MAX_CLIPPED]\n"
+             "       covert_sound speech-margins DATA_DIR MIN_DB\n",
              help ? stdout : stderr);
   return help ? 0 : 2;
 }

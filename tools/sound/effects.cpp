@@ -60,8 +60,9 @@ double Sweep(double from, double to, double fraction, bool linear) {
 
 bool ParseEffect(const std::string& path, EffectSource& effect, std::string& error) {
   std::vector<SourceLine> lines;
-  if (!ReadSourceLines(path, lines)) {
-    error = path + ": cannot read";
+  std::string unread;
+  if (!ReadSourceLines(path, lines, unread)) {
+    error = path + ": cannot read: " + unread;
     return false;
   }
   effect = EffectSource();

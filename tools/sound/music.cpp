@@ -266,8 +266,9 @@ void RenderDrum(const Drum& d, size_t start, uint32_t seed, int rate, std::vecto
 
 bool ParseMusic(const std::string& path, MusicSource& music, std::string& error) {
   std::vector<SourceLine> lines;
-  if (!ReadSourceLines(path, lines)) {
-    error = path + ": cannot read";
+  std::string unread;
+  if (!ReadSourceLines(path, lines, unread)) {
+    error = path + ": cannot read: " + unread;
     return false;
   }
   music = MusicSource();
@@ -378,6 +379,19 @@ bool ParseMusic(const std::string& path, MusicSource& music, std::string& error)
   return true;
 }
 
+double MusicLoopSeconds(const MusicSource& music) {
+  double rows = 0;
+  for (const SongEntry& e : music.song) rows += music.patterns[e.pattern].length;
+  return rows * 60.0 / (music.tempo * music.rowsPerBeat);
+}
+
+double MusicLongestTail(const MusicSource& music) {
+  double longestTail = 2.0;
+  for (const Instrument& i : music.instruments) longestTail = std::max(longestTail, i.release + 0.1);
+  for (const Drum& d : music.drums) longestTail = std::max(longestTail, d.decay + 0.1);
+  return longestTail;
+}
+
 RenderedLoop RenderMusic(const MusicSource& music, int rate) {
   const double rowSeconds = 60.0 / (music.tempo * music.rowsPerBeat);
   int rows = 0;
@@ -388,9 +402,7 @@ RenderedLoop RenderMusic(const MusicSource& music, int rate) {
     return static_cast<size_t>(std::llround(t * rate));
   };
 
-  double longestTail = 2.0;
-  for (const Instrument& i : music.instruments) longestTail = std::max(longestTail, i.release + 0.1);
-  for (const Drum& d : music.drums) longestTail = std::max(longestTail, d.decay + 0.1);
+  const double longestTail = MusicLongestTail(music);
   std::vector<float> mix(3 * loopSamples + static_cast<size_t>(longestTail * rate), 0.0f);
 
   for (size_t c = 0; c < music.channelOrder.size(); ++c) {

@@ -78,5 +78,9 @@ struct RenderedLoop {
                                  // really follows its end, relative to the peak
 };
 RenderedLoop RenderMusic(const MusicSource& music, int rate);
+// The length of one loop in seconds, and the longest tail a note or drum leaves after it,
+// as RenderMusic will make them: known before anything is rendered.
+double MusicLoopSeconds(const MusicSource& music);
+double MusicLongestTail(const MusicSource& music);
 
 }  // namespace covert_sound

@@ -1,15 +1,18 @@
 // text_source.cpp -- line and word reading for the sound sources.
 #include "text_source.h"
 
+#include "../tool_input.h"
+
+#include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 namespace covert_sound {
 
-bool ReadSourceLines(const std::string& path, std::vector<SourceLine>& lines) {
-  std::ifstream f(path);
-  if (!f) return false;
+bool ReadSourceLines(const std::string& path, std::vector<SourceLine>& lines, std::string& why) {
+  std::string whole;
+  if (!tool_input::ReadSourceFile(path, whole, why)) return false;
+  std::istringstream f(whole);
   std::string text;
   int number = 0;
   while (std::getline(f, text)) {
@@ -35,7 +38,8 @@ bool ParseNumber(const std::string& word, double& value) {
   if (word.empty()) return false;
   char* end = nullptr;
   value = std::strtod(word.c_str(), &end);
-  return end && *end == '\0';
+  // "nan" and "inf" read as numbers, but no limit check can hold them.
+  return end && *end == '\0' && std::isfinite(value);
 }
 
 }  // namespace covert_sound

@@ -12,8 +12,9 @@ struct SourceLine {
   std::vector<std::string> words;
 };
 
-// Reads the file into non-empty lines; false when it cannot be read.
-bool ReadSourceLines(const std::string& path, std::vector<SourceLine>& lines);
+// Reads the file (a regular file, 4 MiB at most) into non-empty lines; false with the
+// reason in `why` when it cannot be read.
+bool ReadSourceLines(const std::string& path, std::vector<SourceLine>& lines, std::string& why);
 
 // Strict number parsing: the whole word must be a number.
 bool ParseNumber(const std::string& word, double& value);

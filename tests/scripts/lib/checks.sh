@@ -21,6 +21,16 @@ need_tools() {
     done
 }
 
+# An installed program, run from a folder with no data: true when it plays 60 passes on
+# the data it finds from its own place without a word on standard error and its pass 59
+# is $WORK/reference.png (the caller's picture); what it said is in $WORK/installed.err.
+plays_installed() {   # program
+    mkdir -p "$WORK/elsewhere"
+    (cd "$WORK/elsewhere" && "$1" --headless --frames 60 --screenshot 59:"$WORK/installed.png" \
+        >/dev/null 2>"$WORK/installed.err") && [ ! -s "$WORK/installed.err" ] &&
+        cmp -s "$WORK/installed.png" "$WORK/reference.png"
+}
+
 # The script's last line: its status says whether every check passed.
 finish() {   # what the checks were about
     if [ "$FAILS" -gt 0 ]; then
