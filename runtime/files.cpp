@@ -1,6 +1,6 @@
 // files.cpp -- files and devices: newlib's system hooks (_open, _read ...) and the POSIX
-// calls newlib lacks or only emulates (pread, ioctl, access, rename, fsync ...), each one
-// call of the kernel.
+// calls newlib lacks or only emulates (pread, ioctl, access, rename, fsync, ftruncate,
+// fchmod, umask ...), each one call of the kernel.
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -98,6 +98,33 @@ int rename(const char* from, const char* to)
 int fsync(int fd)
 {
     return static_cast<int>(Result(Sys<kFsync>(fd)));
+}
+
+int fdatasync(int fd)
+{
+    return static_cast<int>(Result(Sys<kFdatasync>(fd)));
+}
+
+// The 2.4 call takes the length as an unsigned long: a negative one is refused here, as
+// Linux refuses it.
+int ftruncate(int fd, off_t length)
+{
+    if (length < 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    return static_cast<int>(Result(Sys<kFtruncate>(fd, static_cast<long>(length))));
+}
+
+// Permission bits are numbered alike on both sides.
+int fchmod(int fd, mode_t mode)
+{
+    return static_cast<int>(Result(Sys<kFchmod>(fd, static_cast<long>(mode & 07777))));
+}
+
+mode_t umask(mode_t mask)
+{
+    return static_cast<mode_t>(Sys<kUmask>(static_cast<long>(mask & 0777)));
 }
 
 ssize_t pread(int fd, void* buffer, size_t count, off_t offset)

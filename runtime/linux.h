@@ -11,9 +11,9 @@ namespace linux24 {
 enum Call : unsigned {
     kExit = 1, kRead = 3, kWrite = 4, kOpen = 5, kClose = 6, kUnlink = 10, kExecve = 11,
     kChdir = 12, kLseek = 19, kGetpid = 20, kAccess = 33, kKill = 37, kRename = 38,
-    kMkdir = 39, kBrk = 45, kIoctl = 54, kSigaction = 67, kGettimeofday = 78,
-    kReadlink = 85, kOldMmap = 90, kMunmap = 91, kStat = 106, kFstat = 108, kFsync = 118,
-    kNanosleep = 162, kPread = 180,
+    kMkdir = 39, kBrk = 45, kIoctl = 54, kUmask = 60, kSigaction = 67, kGettimeofday = 78,
+    kReadlink = 85, kOldMmap = 90, kMunmap = 91, kFtruncate = 93, kFchmod = 94, kStat = 106,
+    kFstat = 108, kFsync = 118, kFdatasync = 148, kNanosleep = 162, kPread = 180,
 };
 
 // One call. The arguments are plain values computed by the caller before the registers

@@ -140,6 +140,16 @@ int main(int argc, char** argv)
     Check("rename", rename("b.bin", "c.bin") == 0 && access("b.bin", F_OK) < 0 && Contents("c.bin").size() == 20);
     const int sync = open("c.bin", O_WRONLY);
     Check("fsync", sync >= 0 && fsync(sync) == 0);
+    // What a recording's end does: cut back to what was written whole, synced.
+    Check("ftruncate", ftruncate(sync, 7) == 0 && fstat(sync, &st) == 0 && st.st_size == 7, std::to_string(st.st_size));
+    errno = 0;
+    Check("ftruncate refuses a negative length", ftruncate(sync, -1) < 0 && errno == EINVAL);
+    Check("fdatasync", fdatasync(sync) == 0);
+    // A new recording's permissions: the process mask applied by hand, as fchmod sets them.
+    const mode_t mask = umask(027);
+    Check("umask", umask(mask) == 027);
+    Check("fchmod", fchmod(sync, 0640) == 0 && fstat(sync, &st) == 0 && (st.st_mode & 07777) == 0640,
+          std::to_string(st.st_mode & 07777));
     close(sync);
     Check("unlink", unlink("c.bin") == 0 && access("c.bin", F_OK) < 0);
     Check("mkdir", mkdir("sub", 0755) == 0 && stat("sub", &st) == 0 && S_ISDIR(st.st_mode));

@@ -26,7 +26,8 @@ seconds=$(awk '$1 == "time" {print $2}' <<<"$out")
 pid=$(awk '$1 == "pid" {print $2}' <<<"$out")
 grep -q "^$pid " "$WORK/strace" && pass "getpid is the process id" || fail "getpid said $pid"
 # The emulator names each call it was given.
-for call in open read write close lseek fstat stat pread64 ioctl access rename unlink fsync mkdir \
+for call in open read write close lseek fstat stat pread64 ioctl access rename unlink fsync fdatasync \
+    ftruncate fchmod umask mkdir \
     chdir readlink brk mmap munmap gettimeofday nanosleep getpid kill sigaction execve; do
   grep -qE "^[0-9]+ $call\(" "$WORK/strace" && pass "$call" || fail "no $call call in the emulator's log"
 done
