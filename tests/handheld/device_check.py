@@ -183,8 +183,15 @@ def cmd_sound(dsp, trace, data, tool, tmp, min_clips, min_loops):
         energy = dot(head, head)
         if energy == 0:
             continue
+        # Not as far as a neighbouring clip's own pass: a clip played again two passes
+        # later would match there as well as here (each start is checked on its own).
+        # (Clips of the same pass replace one another: the last is the one heard.)
+        before = [c[0] for c in clips if c[0] < p]
+        after = [c[0] for c in clips if c[0] > p]
+        low = max(-SEARCH, before[-1] - p + 1) if before else -SEARCH
+        high = min(SEARCH, after[0] - p - 1) if after else SEARCH
         best, best_score = None, None
-        for q in range(-SEARCH, SEARCH + 1):
+        for q in range(low, high + 1):
             for fine in range(-FINE, FINE + 1):
                 at = (p + q) * PASS + fine
                 if at < 0 or at + len(head) > len(rest):
