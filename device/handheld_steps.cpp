@@ -96,6 +96,8 @@ void ApplyMemoryTimings(const HandheldPaths& paths)
 
 void HandOverToLauncher(const HandheldPaths& paths)
 {
+    // exec keeps no stdio buffer: what the run printed goes out first.
+    std::fflush(nullptr);
     if (chdir(paths.launcherDir) == 0)
         execl(paths.launcher, paths.launcher, static_cast<char*>(nullptr));
 }

@@ -20,6 +20,7 @@
 
 #include "device/device.h"
 #include "device/paused_picture.h"
+#include "device/stop_signals.h"
 #include "device/screenshot.h"
 #include "device/sdl_audio.h"
 #include "device/sdl_screen.h"
@@ -353,7 +354,8 @@ private:
         PauseSound();
         SDL_WM_SetCaption("Covert (paused)", "covert");
         ShowPaused();
-        for (bool paused = true; paused && !quit_;) {
+        // A stop signal ends the pause as closing the window does.
+        for (bool paused = true; paused && !quit_ && !StopSignal();) {
             SDL_Event event;
             while (paused && !quit_ && SDL_PollEvent(&event)) {
                 switch (event.type) {

@@ -134,6 +134,7 @@ bool CheckWavSource(Source& src, WavFacts& facts)
         } else if (Tag(chunk, "data")) {
             if (length == 0)
                 return false;
+            facts.dataOffset = body;
             facts.dataBytes = length;
             return true;
         }

@@ -15,6 +15,7 @@ struct WavFacts {
     uint32_t rate = 0;        // Hz
     uint16_t channels = 0;    // 1 or 2
     uint16_t bits = 0;        // 8 or 16
+    uint64_t dataOffset = 0;  // where the samples begin in the file
     uint64_t dataBytes = 0;
 };
 

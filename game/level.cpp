@@ -158,6 +158,9 @@ void LoadLevel()
         RejectLevel(fileName, "cannot open level file: " + why);
         return;
     }
+    // Straight into FileImage, with no stdio buffer to copy through: on the handheld
+    // newlib's would take 293 reads of 1 KB and a copy of every byte.
+    std::setvbuf(file, nullptr, _IONBF, 0);
     // A longer file is read only up to its first 300000 bytes.
     const size_t got = std::fread(gFileImage, 1, kFileBytes, file);
     std::fclose(file);

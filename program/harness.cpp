@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -144,7 +143,8 @@ bool CanRecordAt(const std::string& path, std::string& why)
 }
 
 // What names one file, however it is spelt: the file itself where it exists, else its
-// folder's real path and its own name.
+// folder (by device and inode, as the file would be: no realpath on the handheld's C
+// library) and its own name.
 std::string FileIdentity(const std::string& path)
 {
     struct stat st;
@@ -153,9 +153,9 @@ std::string FileIdentity(const std::string& path)
     const std::string folder = FolderOf(path);
     const size_t slash = path.rfind('/');
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    char* real = realpath(folder.c_str(), nullptr);
-    const std::string where = real ? real : folder;
-    std::free(real);
+    const std::string where = stat(folder.c_str(), &st) == 0
+                                  ? std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino)
+                                  : folder;
     return "name " + where + "/" + name;
 }
 
@@ -474,7 +474,8 @@ void ResolveDataRoot(const char* argv0)
         gDataRoot.clear();
         return;
     }
-    char exe[PATH_MAX];
+    // Linux's longest path (not every C library's limits.h names it).
+    char exe[4096];
     const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
     if (n <= 0) {
         gDataRoot.clear();

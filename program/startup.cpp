@@ -2,13 +2,12 @@
 // exit handler. Fatal start-up failures exit with status 1 through the exit handler.
 #include "program/startup.h"
 
-#include <signal.h>
-
 #include <cstdio>
 #include <cstdlib>
 
 #include "device/device.h"
 #include "device/headless_device.h"
+#include "device/stop_signals.h"
 #include "game/world.h"
 #include "program/harness.h"
 #include "scenes/scenes.h"
@@ -23,33 +22,6 @@
 #include "services/random.h"
 #include "services/state.h"
 
-namespace {
-
-volatile sig_atomic_t gCaughtSignal = 0;
-
-void NoteStopSignal(int signal)
-{
-    gCaughtSignal = signal;
-}
-
-}  // namespace
-
-void CatchStopSignals()
-{
-    struct sigaction action = {};
-    action.sa_handler = NoteStopSignal;
-    sigemptyset(&action.sa_mask);
-    // Writes and waits go on; the loop looks at the flag after each pass.
-    action.sa_flags = SA_RESTART;
-    for (int signal : {SIGTERM, SIGINT, SIGHUP})
-        sigaction(signal, &action, nullptr);
-}
-
-int StopSignal()
-{
-    return gCaughtSignal;
-}
-
 void ResetProgramState()
 {
     ResetServicesState();
@@ -61,7 +33,7 @@ void ResetProgramState()
     ResetHarness();
     ResetDataRoot();
     ResetHeadlessDevice();
-    gCaughtSignal = 0;
+    ForgetStopSignal();
 }
 
 int ReadCommandLine(int argc, char** argv, bool& exitNow)

@@ -23,12 +23,6 @@ void FrameTick();
 // pass by pass call it as the main loop does.
 void RunPass();
 void ExitHandler();
-// SIGTERM, SIGINT and SIGHUP end the run as the end of the game does: the main loop stops
-// after the pass it is in, and the outputs (recording, trace) are finished. Installed
-// before the device starts, so SDL keeps these handlers rather than its own.
-void CatchStopSignals();
-// The stop signal caught, or 0.
-int StopSignal();
 
 // Every floor's state back to its start-up values, so a second game in this process
 // plays as a fresh process would: the services' and the scene flow's state, the canvas,

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The handheld package: the zip holds one folder with the start script, the icon, the
-# program and every data file; the start script runs the program in its own folder from
+# program (one static executable) and every data file; the start script runs the program in its own folder from
 # wherever the menu starts it; and the packed program, run there without --data, plays
 # exactly as the desktop build does with the build's data.
 # Usage: package.sh ZIP "EMULATOR ARGS" DESKTOP_BIN DATA TMPDIR (DATA holds data/)
@@ -26,8 +26,17 @@ for name in ("covert/covert", "covert/covert.gpe"):
 png = z.read("covert/covert.png") if "covert/covert.png" in entries else b""
 if png[:8] != b"\x89PNG\r\n\x1a\n" or struct.unpack(">II", png[16:24]) != (32, 32):
     problems.append("covert.png is not a 32x32 PNG")
-if z.read("covert/covert")[:4] != b"\x7fELF" or z.read("covert/covert")[18] != 40:   # EM_ARM
+program = z.read("covert/covert") if "covert/covert" in entries else b""
+if program[:4] != b"\x7fELF" or program[18] != 40:   # EM_ARM
     problems.append("covert/covert is not an ARM program")
+else:
+    # All the handheld needs: a static executable, no interpreter or libraries to find.
+    e_type, = struct.unpack("<H", program[16:18])
+    phoff, = struct.unpack("<I", program[28:32])
+    phentsize, phnum = struct.unpack("<HH", program[42:46])
+    types = [struct.unpack("<I", program[phoff + i * phentsize:phoff + i * phentsize + 4])[0] for i in range(phnum)]
+    if e_type != 2 or 2 in types or 3 in types:   # ET_EXEC; PT_DYNAMIC, PT_INTERP
+        problems.append("covert/covert is not one static executable")
 for p in problems:
     print("FAIL:", p)
 sys.exit(1 if problems else 0)

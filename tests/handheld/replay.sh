@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # One completion script replayed by the ARM binary under the emulator and by a desktop
 # binary; the two full traces (world tables included) must be byte-identical, and so must
-# screenshots along the way (the trace hashes the canvas, the screenshots show the
-# conversion to RGB565 that each CPU does its own way).
+# the pixels of screenshots along the way (the trace hashes the canvas, the screenshots
+# show the conversion to RGB565 that each CPU does its own way). The handheld writes its
+# PNG files uncompressed, the desktop through libpng: the decoded pixels are compared.
 # Usage: replay.sh "EMULATOR ARGS" ARM_BIN DESKTOP_BIN DATA SCRIPT TMPDIR (DATA holds data/)
 set -euo pipefail
 emulator=$1 arm=$2 desktop=$3 data=$4 script=$5 tmp=$6
@@ -35,7 +36,13 @@ if ! cmp "$tmp/$name.arm.jsonl" "$tmp/$name.desktop.jsonl"; then
   exit 1
 fi
 for p in "${shots[@]}"; do
-  cmp "$tmp/$name.arm.$p.png" "$tmp/$name.desktop.$p.png" || { echo "FAIL: $name: pass $p looks different on ARM"; exit 1; }
+  python3 - "$(dirname "$0")/../web" "$tmp/$name.arm.$p.png" "$tmp/$name.desktop.$p.png" <<'PY' ||
+import sys
+sys.path.insert(0, sys.argv[1])
+from browser import decode_png
+sys.exit(0 if decode_png(open(sys.argv[2], 'rb').read()) == decode_png(open(sys.argv[3], 'rb').read()) else 1)
+PY
+    { echo "FAIL: $name: pass $p looks different on ARM"; exit 1; }
 done
 rm -f "$tmp/$name".*
 echo "$name: $lines passes, ARM and desktop traces and ${#shots[@]} screenshots identical"

@@ -2,7 +2,7 @@
 # A windowed replay (--input) can always be stopped, every way a windowed game can: the
 # window closed, Esc held, SIGTERM, SIGINT; and the window's own keys (F12) still work.
 # The keys pressed meanwhile do not reach the game: the replay's pictures are those of a
-# headless replay of the same script.
+# headless replay of the same script. A paused game ends on SIGTERM as well.
 # Usage: desktop_replay_stop.sh <covert-binary> <built-data-dir> <source-dir>
 set -u
 BIN=$1
@@ -57,5 +57,23 @@ for way in close escape term int; do
     grep -q "^Screenshot saved: $SHOTS/covert-" "$WORK/$way.out" && pass "$way: F12 saved a screenshot during the replay" ||
         fail "$way: F12 saved no screenshot: $(cat "$WORK/$way.out" "$WORK/$way.err")"
 done
+
+# A paused game ends on SIGTERM too: the pause waits outside the main loop, and a signal
+# ends it as closing the window does.
+if launch paused --windowed --warp 1 --trace "$WORK/paused.trace"; then
+    sleep 0.6
+    keys key p
+    sleep 0.6
+    kill -TERM "$GAME"
+    wait_end 10
+    if [ "$STATUS" = 143 ]; then
+        pass "paused: SIGTERM ends the game, status 143"
+    else
+        fail "paused: SIGTERM did not end the paused game: status $STATUS"
+        [ "$STATUS" = "still running" ] && { kill -KILL "$GAME"; wait "$GAME" 2>/dev/null; GAME=""; }
+    fi
+else
+    fail "paused: no window: $(cat "$WORK/paused.err")"
+fi
 
 finish "replay stop"

@@ -7,7 +7,9 @@ set -u
 SRC=${3:?source directory}
 
 # From the bottom up; the rules' two folders are floors of their own, game/ under scenes/.
-FLOORS=(base device services game scenes program)
+# runtime/ (the handheld's own Linux runtime under newlib) stands beneath everything; base/
+# (general helpers) beneath the device.
+FLOORS=(runtime base device services game scenes program)
 
 rank() {
     local i
@@ -77,7 +79,7 @@ if ! out=$(check_tree "$SRC"); then
     echo "$out"
     status=1
 else
-    echo "ok: every include of base/ device/ services/ game/ scenes/ program/ runs down or level"
+    echo "ok: every include of runtime/ base/ device/ services/ game/ scenes/ program/ runs down or level"
 fi
 
 loop=$(check_loops "$SRC")
@@ -92,9 +94,10 @@ fi
 # The check itself: a tree that keeps the rules passes, each broken rule is caught.
 fixture=$(mktemp -d)
 trap 'rm -rf "$fixture"' EXIT
-mkdir -p "$fixture"/{base,device,services,game,scenes,program}
-printf '#include <string>\n' > "$fixture/base/quote.cpp"
-printf '#include <SDL.h>\n#include "device/device.h"\n#include "base/quote.h"\n' > "$fixture/device/sdl_device.cpp"
+mkdir -p "$fixture"/{runtime,base,device,services,game,scenes,program}
+printf '#include "runtime/linux.h"\n' > "$fixture/runtime/files.cpp"
+printf '#include "runtime/linux.h"\n' > "$fixture/base/quote.cpp"
+printf '#include <SDL.h>\n#include "device/device.h"\n#include "base/quote.h"\n#include "runtime/linux.h"\n' > "$fixture/device/sdl_device.cpp"
 printf '#include "device/device.h"\n#include "services/state.h"\n' > "$fixture/services/audio.cpp"
 printf '#include "services/state.h"\n' > "$fixture/game/world.cpp"
 printf '#include "game/world.h"\n' > "$fixture/scenes/menu.cpp"
@@ -119,8 +122,11 @@ expect_caught() {   # FILE TEXT WHY-PATTERN
 }
 expect_caught game/world.cpp '#include "scenes/scenes.h"' 'game/world.cpp:2: .*a floor above game/'
 expect_caught services/audio.cpp '  #  include "program/harness.h"' 'services/audio.cpp:3: .*a floor above services/'
-expect_caught device/sdl_device.cpp '#include "services/state.h"' 'device/sdl_device.cpp:4:'
+expect_caught device/sdl_device.cpp '#include "services/state.h"' 'device/sdl_device.cpp:5:'
 expect_caught base/quote.cpp '#include "device/device.h"' 'base/quote.cpp:2: .*a floor above base/'
+expect_caught runtime/files.cpp '#include "base/quote.h"' 'runtime/files.cpp:2: .*a floor above runtime/'
+expect_caught runtime/files.cpp '#include "device/device.h"' 'runtime/files.cpp:2: .*a floor above runtime/'
+expect_caught runtime/files.cpp '#include <SDL.h>' 'SDL outside the SDL device'
 expect_caught scenes/menu.cpp '#include "tools/levels/level_format.h"' 'no floor of the program'
 expect_caught scenes/menu.cpp '#include "world.h"' 'by its floor folder'
 expect_caught services/audio.cpp '#include <SDL_mixer.h>' 'SDL outside the SDL device'

@@ -72,3 +72,11 @@ void WriteBytes(const std::string& path, const std::string& bytes)
     if (!out)
         ADD_FAILURE() << "cannot write " << path;
 }
+
+std::string Pcm16(const std::vector<int16_t>& samples)
+{
+    std::string s;
+    for (int16_t x : samples)
+        s += Le(static_cast<uint16_t>(x), 2);
+    return s;
+}

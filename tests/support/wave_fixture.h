@@ -16,4 +16,6 @@ std::string WaveFile(const std::vector<std::string>& chunks);
 std::string SilentWave(uint32_t samples, uint32_t rate = 22050, uint16_t channels = 1, uint16_t bits = 16);
 // An AIFF file (big-endian "FORM" ... "AIFF") of silent mono 16-bit samples.
 std::string AiffFile(uint32_t rate, uint32_t samples);
+// Signed 16-bit samples as a WAV data chunk's (or a sound card's) little-endian bytes.
+std::string Pcm16(const std::vector<int16_t>& samples);
 void WriteBytes(const std::string& path, const std::string& bytes);

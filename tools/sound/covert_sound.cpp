@@ -2,8 +2,9 @@
 // clips, and measures finished files.
 //
 //   covert_sound effect SOURCE.sfx OUT.wav MAX_SECONDS
-//   covert_sound music SOURCE.mus OUT.ogg [OUT.wav]
+//   covert_sound music SOURCE.mus OUT.ogg [OUT.wav] [OUT.cva]
 //   covert_sound check-wav FILE.wav MAX_SECONDS
+//   covert_sound decode FILE.cva OUT.raw   (the handheld's music as signed 16-bit samples)
 //   covert_sound measure FILE...
 //   covert_sound check-stream [--resampled] STREAM.raw TRACE DATA_DIR [MAX_CLIPPED]
 //   covert_sound speech-margins DATA_DIR MIN_DB
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "audio_io.h"
+#include "device/music_codec.h"
 #include "effects.h"
 #include "music.h"
 #include "stream_check.h"
@@ -77,7 +79,37 @@ int Effect(const std::string& source, const std::string& out, double maxSeconds)
   return 0;
 }
 
-int Music(const std::string& source, const std::string& out, const std::string& wavOut) {
+// The handheld's form of a loop (device/music_codec.h): written, decoded again and
+// compared with the rendered loop, which it must follow closely enough to be the same tune.
+constexpr double kHandheldMinSnr = 24.0;  // dB of the loop's level over the coding noise
+
+int WriteHandheldMusic(const std::string& source, const std::string& out, const std::vector<float>& samples) {
+  std::vector<int16_t> pcm(samples.size());
+  for (size_t i = 0; i < samples.size(); ++i)
+    pcm[i] = static_cast<int16_t>(std::clamp(std::lround(samples[i] * 32767.0f), -32768L, 32767L));
+  const std::vector<uint8_t> bytes =
+      music_codec::Encode(pcm.data(), static_cast<uint32_t>(pcm.size()), kSampleRate);
+  FILE* f = std::fopen(out.c_str(), "wb");
+  if (!f) return Fail(out + ": cannot write");
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  if (std::fclose(f) != 0 || !written) return Fail(out + ": cannot write");
+  std::vector<int16_t> decoded;
+  if (!music_codec::DecodeAll(bytes.data(), bytes.size(), decoded) || decoded.size() != pcm.size())
+    return Fail(out + ": the written file does not decode to the loop");
+  double signal = 0, noise = 0;
+  for (size_t i = 0; i < pcm.size(); ++i) {
+    const double d = decoded[i] - pcm[i];
+    signal += static_cast<double>(pcm[i]) * pcm[i];
+    noise += d * d;
+  }
+  const double snr = noise > 0 ? 10.0 * std::log10(signal / noise) : 999.0;
+  if (snr < kHandheldMinSnr)
+    return Fail(out + ": coding noise only " + std::to_string(snr) + " dB under the music");
+  std::printf("%s: handheld form %zu bytes, %.1f dB over its coding noise\n", source.c_str(), bytes.size(), snr);
+  return 0;
+}
+
+int Music(const std::string& source, const std::string& out, const std::string& wavOut, const std::string& cvaOut) {
   MusicSource music;
   std::string error;
   if (!ParseMusic(source, music, error)) return Fail(error);
@@ -107,7 +139,7 @@ int Music(const std::string& source, const std::string& out, const std::string& 
   if (d.peak >= kPeakLimit) return Fail(out + ": decoded peak " + std::to_string(d.peak) + " would clip");
   std::printf("%s: %.3f s loop, join error %.2g of peak, decoded peak %.3f\n", source.c_str(), s.seconds,
               loop.continuationError, d.peak);
-  return 0;
+  return cvaOut.empty() ? 0 : WriteHandheldMusic(source, cvaOut, loop.samples);
 }
 
 int CheckWav(const std::string& path, double maxSeconds) {
@@ -121,6 +153,29 @@ int CheckWav(const std::string& path, double maxSeconds) {
   if (s.seconds <= 0.05 || s.seconds > maxSeconds)
     return Fail(path + ": " + std::to_string(s.seconds) + " s is outside 0.05-" + std::to_string(maxSeconds) + " s");
   if (s.peak >= kPeakLimit) return Fail(path + ": peak " + std::to_string(s.peak) + " would clip");
+  return 0;
+}
+
+// The handheld's form of a track decoded as its device decodes it, once round the loop,
+// for tests that look for it in what the device played.
+int Decode(const std::string& path, const std::string& out) {
+  FILE* in = std::fopen(path.c_str(), "rb");
+  if (!in) return Fail(path + ": cannot read");
+  std::vector<uint8_t> bytes;
+  uint8_t buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) bytes.insert(bytes.end(), buf, buf + n);
+  std::fclose(in);
+  std::vector<int16_t> pcm;
+  if (!music_codec::DecodeAll(bytes.data(), bytes.size(), pcm)) return Fail(path + ": not a track in the handheld's form");
+  std::vector<uint8_t> le(pcm.size() * 2);
+  for (size_t i = 0; i < pcm.size(); ++i) {
+    le[2 * i] = static_cast<uint8_t>(pcm[i] & 255);
+    le[2 * i + 1] = static_cast<uint8_t>((pcm[i] >> 8) & 255);
+  }
+  FILE* o = std::fopen(out.c_str(), "wb");
+  const bool ok = o && std::fwrite(le.data(), 1, le.size(), o) == le.size();
+  if (!o || std::fclose(o) != 0 || !ok) return Fail(out + ": cannot write");
   return 0;
 }
 
@@ -162,9 +217,21 @@ int main(int argc, char** argv) {
     }
   }
   if (args.size() == 4 && args[0] == "effect") return Effect(args[1], args[2], seconds);
-  if ((args.size() == 3 || args.size() == 4) && args[0] == "music")
-    return Music(args[1], args[2], args.size() == 4 ? args[3] : "");
+  if (args.size() >= 3 && args.size() <= 5 && args[0] == "music") {
+    // Optional outputs, told apart by their endings: the rendered loop, the handheld's form.
+    std::string wav, cva;
+    bool known = true;
+    for (size_t i = 3; i < args.size(); ++i) {
+      const std::string& a = args[i];
+      const std::string end = a.size() > 4 ? a.substr(a.size() - 4) : "";
+      if (end == ".wav" && wav.empty()) wav = a;
+      else if (end == ".cva" && cva.empty()) cva = a;
+      else known = false;
+    }
+    if (known) return Music(args[1], args[2], wav, cva);
+  }
   if (args.size() == 3 && args[0] == "check-wav") return CheckWav(args[1], seconds);
+  if (args.size() == 3 && args[0] == "decode") return Decode(args[1], args[2]);
   if (args.size() >= 2 && args[0] == "measure") return Measure(std::vector<std::string>(args.begin() + 1, args.end()));
   if (args.size() >= 4 && args[0] == "check-stream") {
     StreamLimits limits;
@@ -178,8 +245,9 @@ int main(int argc, char** argv) {
   if (args.size() == 3 && args[0] == "speech-margins") return SpeechMargins(args[1], std::atof(args[2].c_str()));
   const bool help = args.size() == 1 && args[0] == "--help";
   std::fputs("usage: covert_sound effect SOURCE.sfx OUT.wav MAX_SECONDS\n"
-             "       covert_sound music SOURCE.mus OUT.ogg [OUT.wav]\n"
+             "       covert_sound music SOURCE.mus OUT.ogg [OUT.wav] [OUT.cva]\n"
              "       covert_sound check-wav FILE.wav MAX_SECONDS\n"
+             "       covert_sound decode FILE.cva OUT.raw\n"
              "       covert_sound measure FILE...\n"
              "       covert_sound check-stream [--resampled] STREAM.raw TRACE DATA_DIR [MAX_CLIPPED]\n"
              "       covert_sound speech-margins DATA_DIR MIN_DB\n",
