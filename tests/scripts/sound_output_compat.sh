@@ -38,7 +38,7 @@ done
 
 # The libraries the running game mapped: the compatibility library and SDL 2 under it,
 # not the classic library.
-for i in $(seq 100); do
+for i in $(seq 600); do
     pid=$(cat "$WORK/good.pid" 2>/dev/null)
     [ -n "$pid" ] && grep -q 'libSDL2' "/proc/$pid/maps" 2>/dev/null && break
     sleep 0.05
@@ -51,8 +51,10 @@ else
     fail "the game did not run on the compatibility library: SDL 1.2 from '${sdl12:-nowhere}'"
 fi
 window() { xdotool search --name '^Covert$' >/dev/null 2>&1; }
-for i in $(seq 100); do
+# While the game runs (a loaded machine with three games at once is slow to open one).
+for i in $(seq 600); do
     window && break
+    kill -0 "$pid" 2>/dev/null || break
     sleep 0.05
 done
 check "the game opened its window on $DISPLAY" window
