@@ -34,7 +34,7 @@ void LoadBuiltAssets()
         return;
     std::string dir(exe, static_cast<size_t>(n));
     dir = dir.substr(0, dir.find_last_of('/'));   // .../build/bench
-    DataRoot = dir.substr(0, dir.find_last_of('/'));
+    gDataRoot = dir.substr(0, dir.find_last_of('/'));
     LoadAssets();
 }
 
@@ -49,18 +49,18 @@ void BuildLevel()
                 code = 15;
             else if (row >= 80 && column % 37 < 3)
                 code = 11;   // scenery posts, drawn but not solid
-            TileCodeMap[i] = code;
-            ForegroundLayer[i] = static_cast<uint8_t>(code ? 7 + (column + row) % 3 : 0);
+            gMap.TileCodeMap[i] = code;
+            gMap.ForegroundLayer[i] = static_cast<uint8_t>(code ? 7 + (column + row) % 3 : 0);
         }
     for (int i = 0; i < kNearWidth * kMapHeight; ++i)
-        NearLayer[i] = static_cast<uint8_t>((i / kNearWidth) > 70 && i % 11 < 6 ? 2 : 10);
+        gMap.NearLayer[i] = static_cast<uint8_t>((i / kNearWidth) > 70 && i % 11 < 6 ? 2 : 10);
     for (int i = 0; i < kFarWidth * kMapHeight; ++i)
-        FarLayer[i] = static_cast<uint8_t>(1 + (i / kFarWidth) / 30);
+        gMap.FarLayer[i] = static_cast<uint8_t>(1 + (i / kFarWidth) / 30);
 }
 
 void PlaceActor(int i, int32_t x, int32_t type, int32_t hitPoints)
 {
-    Entity& e = EntityTable[i];
+    Entity& e = gWorld.EntityTable[i];
     e.active = 1;
     e.x = x;
     e.y = kFloorRow + 1;
@@ -88,31 +88,31 @@ void SetUpWorld(int enemies, int bullets)
     LoadBuiltAssets();
     BuildLevel();
 
-    LevelNumber = 0;
-    LoadedLevel = 0;   // already loaded: the pass does not read the file
-    CurrentScene = kSceneGameplay;
-    NextScene = kSceneDeath;
-    CameraX = kAgentX - 120;
-    CameraTarget = CameraX;
+    gScene.LevelNumber = 0;
+    gSurvivors.LoadedLevel = 0;   // already loaded: the pass does not read the file
+    gScene.CurrentScene = kSceneGameplay;
+    gScene.NextScene = kSceneDeath;
+    gWorld.CameraX = kAgentX - 120;
+    gWorld.CameraTarget = gWorld.CameraX;
     PlaceActor(0, kAgentX, 0, 5);
-    JumpCount = 0;
+    gSurvivors.JumpCount = 0;
     for (int i = 1; i <= enemies; ++i) {
         // Spread over the view on both sides of the agent; every fourth is special (type 5).
         const int32_t x = kAgentX - 130 + (i * 293) % 440;
         PlaceActor(i, x, i % 4 == 0 ? 5 : 4, 100);
-        EntityTable[i].facing = i % 2;
-        EntityTable[i].alertTimer = (i * 13) % 101;
+        gWorld.EntityTable[i].facing = i % 2;
+        gWorld.EntityTable[i].alertTimer = (i * 13) % 101;
     }
     for (int s = 0; s < bullets; ++s) {
-        Bullet& b = BulletTable[s];
+        Bullet& b = gWorld.BulletTable[s];
         b.age = 1 + s % 10;
         b.direction = s % 2;
         b.x = kAgentX - 150 + s * 9;
         b.y = 60 + s % 30;   // above the agent: they fly the whole way
         b.owner = 1 + s;
     }
-    std::memcpy(SavedEntities, EntityTable, sizeof EntityTable);
-    std::memcpy(SavedBullets, BulletTable, sizeof BulletTable);
+    std::memcpy(SavedEntities, gWorld.EntityTable, sizeof gWorld.EntityTable);
+    std::memcpy(SavedBullets, gWorld.BulletTable, sizeof gWorld.BulletTable);
 }
 
 void GameplayPass(benchmark::State& state, int enemies, int bullets)
@@ -121,13 +121,13 @@ void GameplayPass(benchmark::State& state, int enemies, int bullets)
     for (auto _ : state) {
         // Back to the busy state (4.7 kB), so no enemy settles, dies or runs off screen and
         // the table stays full; no flash picture replaces the play frame.
-        std::memcpy(EntityTable, SavedEntities, sizeof EntityTable);
-        std::memcpy(BulletTable, SavedBullets, sizeof BulletTable);
-        GameplaySubState = kGameplayPlay;
+        std::memcpy(gWorld.EntityTable, SavedEntities, sizeof gWorld.EntityTable);
+        std::memcpy(gWorld.BulletTable, SavedBullets, sizeof gWorld.BulletTable);
+        gWorld.GameplaySubState = kGameplayPlay;
         FrameTick();
         ConvertFrame();
-        ++FrameCounter;
-        benchmark::DoNotOptimize(OutputBuffer);
+        ++gLoop.FrameCounter;
+        benchmark::DoNotOptimize(gScreen.OutputBuffer);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations());   // items: gameplay passes
@@ -150,11 +150,11 @@ void BM_PhysicsAndBulletsBusy(benchmark::State& state)
 {
     SetUpWorld(63, 32);
     for (auto _ : state) {
-        std::memcpy(EntityTable, SavedEntities, sizeof EntityTable);
-        std::memcpy(BulletTable, SavedBullets, sizeof BulletTable);
+        std::memcpy(gWorld.EntityTable, SavedEntities, sizeof gWorld.EntityTable);
+        std::memcpy(gWorld.BulletTable, SavedBullets, sizeof gWorld.BulletTable);
         UpdatePhysics();
         UpdateBullets();
-        ++FrameCounter;
+        ++gLoop.FrameCounter;
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations());

@@ -17,13 +17,13 @@ void FillBusyLevel()
     };
     for (int i = 0; i < kMapCells; ++i) {
         const uint8_t code = next();
-        TileCodeMap[i] = code <= 10 ? 0 : code;
-        ForegroundLayer[i] = next();
+        gMap.TileCodeMap[i] = code <= 10 ? 0 : code;
+        gMap.ForegroundLayer[i] = next();
     }
     for (int i = 0; i < kNearWidth * kMapHeight; ++i)
-        NearLayer[i] = next() < 8 ? 10 : next();
+        gMap.NearLayer[i] = next() < 8 ? 10 : next();
     for (int i = 0; i < kFarWidth * kMapHeight; ++i)
-        FarLayer[i] = next();
+        gMap.FarLayer[i] = next();
 }
 
 void BM_DrawLevelView(benchmark::State& state)
@@ -31,9 +31,9 @@ void BM_DrawLevelView(benchmark::State& state)
     FillBusyLevel();
     int32_t camera = 0;
     for (auto _ : state) {
-        CameraX = camera;
+        gWorld.CameraX = camera;
         DrawLevelView();
-        benchmark::DoNotOptimize(FrameBuffer[0]);
+        benchmark::DoNotOptimize(gCanvas.FrameBuffer[0]);
         benchmark::ClobberMemory();
         camera = (camera + 37) % 3681;   // a different scroll position each pass
     }

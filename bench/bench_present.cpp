@@ -18,7 +18,7 @@ uint16_t CopyTarget[kCanvasBytes];
 void FillCanvas()
 {
     for (int i = 0; i < kCanvasBytes; ++i)
-        FrameBuffer[i] = static_cast<uint8_t>((i * 7 + i / 320) % 32);
+        gCanvas.FrameBuffer[i] = static_cast<uint8_t>((i * 7 + i / 320) % 32);
 }
 
 void BM_ConvertFrame(benchmark::State& state)
@@ -27,10 +27,10 @@ void BM_ConvertFrame(benchmark::State& state)
     FillCanvas();
     for (auto _ : state) {
         ConvertFrame();
-        benchmark::DoNotOptimize(OutputBuffer);
-        FrameBuffer[state.iterations() % kCanvasBytes] ^= 1;
+        benchmark::DoNotOptimize(gScreen.OutputBuffer);
+        gCanvas.FrameBuffer[state.iterations() % kCanvasBytes] ^= 1;
     }
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(sizeof OutputBuffer));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(sizeof gScreen.OutputBuffer));
 }
 BENCHMARK(BM_ConvertFrame);
 
@@ -40,7 +40,7 @@ void BM_ConvertFrameScalar(benchmark::State& state)
     FillCanvas();
     for (auto _ : state) {
         ConvertFrameScalar();
-        benchmark::DoNotOptimize(OutputBuffer);
+        benchmark::DoNotOptimize(gScreen.OutputBuffer);
     }
 }
 BENCHMARK(BM_ConvertFrameScalar);
@@ -48,11 +48,11 @@ BENCHMARK(BM_ConvertFrameScalar);
 void BM_MemcpyOutputSize(benchmark::State& state)
 {
     for (auto _ : state) {
-        std::memcpy(CopyTarget, OutputBuffer, sizeof OutputBuffer);
+        std::memcpy(CopyTarget, gScreen.OutputBuffer, sizeof gScreen.OutputBuffer);
         benchmark::DoNotOptimize(CopyTarget);
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(sizeof OutputBuffer));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(sizeof gScreen.OutputBuffer));
 }
 BENCHMARK(BM_MemcpyOutputSize);
 
@@ -63,7 +63,7 @@ void BM_FrontEndPass(benchmark::State& state)
     for (auto _ : state) {
         FrameTick();
         ConvertFrame();
-        benchmark::DoNotOptimize(OutputBuffer);
+        benchmark::DoNotOptimize(gScreen.OutputBuffer);
     }
 }
 BENCHMARK(BM_FrontEndPass);

@@ -1,6 +1,8 @@
 // headless_device.cpp -- the device without screen, sound card or waiting.
 #include "device/headless_device.h"
 
+#include "base/renew.h"
+
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 #endif
@@ -34,21 +36,26 @@ bool Headless::PlaySound(int sound)
 }
 
 namespace {
-Device* current = nullptr;
+Headless gHeadless;
+Device* gDevice = nullptr;   // the one SetDevice installed
 }  // namespace
 
 Device* HeadlessDevice()
 {
-    static Headless device;
-    return &device;
+    return &gHeadless;
+}
+
+void ResetHeadlessDevice()
+{
+    Renew(gHeadless);
 }
 
 Device* Dev()
 {
-    return current ? current : HeadlessDevice();
+    return gDevice ? gDevice : &gHeadless;
 }
 
 void SetDevice(Device* device)
 {
-    current = device;
+    gDevice = device;
 }

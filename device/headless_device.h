@@ -26,3 +26,5 @@ private:
 
 // The one headless device of the program (--headless, and the default of Dev()).
 Device* HeadlessDevice();
+// Its clock at 0, no sound loaded or playing.
+void ResetHeadlessDevice();

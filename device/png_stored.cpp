@@ -14,17 +14,17 @@ namespace {
 
 uint32_t Crc32(const uint8_t* data, size_t size, uint32_t crc = 0)
 {
-    static uint32_t table[256];
-    if (!table[1])
+    static uint32_t gCrcTable[256];
+    if (!gCrcTable[1])
         for (uint32_t n = 0; n < 256; ++n) {
             uint32_t c = n;
             for (int k = 0; k < 8; ++k)
                 c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            table[n] = c;
+            gCrcTable[n] = c;
         }
     crc = ~crc;
     for (size_t i = 0; i < size; ++i)
-        crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+        crc = gCrcTable[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
     return ~crc;
 }
 

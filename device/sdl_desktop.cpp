@@ -588,6 +588,6 @@ private:
 
 Device* NativeDevice()
 {
-    static DesktopSdl device;
-    return &device;
+    static DesktopSdl gDevice;
+    return &gDevice;
 }

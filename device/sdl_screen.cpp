@@ -1,4 +1,4 @@
-// sdl_screen.cpp -- the RGB565 frame into an SDL 1.2 surface, for both SDL 1.2 devices.
+// sdl_screen.cpp -- the RGB565 frame into an SDL 1.2 surface.
 #include "device/sdl_screen.h"
 
 #include <SDL.h>

@@ -1,7 +1,7 @@
 // sdl_screen.h -- the game's RGB565 frame into an SDL 1.2 screen surface: straight 16-bit
 // copies, or 32-bit pixels through lookup tables; scaled by a whole number with our own
 // nearest-neighbour copy (so it looks the same under every SDL 1.2), centred with black
-// borders. Shared by the desktop's and the handheld's SDL devices.
+// borders. The desktop SDL device's.
 #pragma once
 #include <cstdint>
 #include <vector>

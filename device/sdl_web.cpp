@@ -203,8 +203,8 @@ private:
 
 Device* NativeDevice()
 {
-    static WebSdl device;
-    return &device;
+    static WebSdl gDevice;
+    return &gDevice;
 }
 
 // Called by the page: the settings text a fresh install starts with, and the key bindings

@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "device/quote.h"
-#include "device/read_file.h"
+#include "base/quote.h"
+#include "base/read_file.h"
 
 namespace {
 

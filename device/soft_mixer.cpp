@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "device/read_file.h"
+#include "base/read_file.h"
 
 namespace {
 

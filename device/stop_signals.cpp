@@ -7,11 +7,11 @@
 
 namespace {
 
-volatile sig_atomic_t CaughtSignal = 0;
+volatile sig_atomic_t gCaughtSignal = 0;
 
 void NoteStopSignal(int signal)
 {
-    CaughtSignal = signal;
+    gCaughtSignal = signal;
 }
 
 }  // namespace
@@ -29,5 +29,10 @@ void CatchStopSignals()
 
 int StopSignal()
 {
-    return CaughtSignal;
+    return gCaughtSignal;
+}
+
+void ForgetStopSignal()
+{
+    gCaughtSignal = 0;
 }

@@ -8,3 +8,5 @@
 void CatchStopSignals();
 // The stop signal caught, or 0.
 int StopSignal();
+// As if none had come (a fresh game in this process).
+void ForgetStopSignal();

@@ -26,7 +26,7 @@ constexpr uint8_t kCodeHard = 15;
 
 // Cells waiting to have their neighbours examined. Every cell is cleared before it is
 // pushed, so each map cell enters at most once and the list never exceeds the map.
-int32_t WallWorkList[kMapCells];
+int32_t gWallWorkList[kMapCells];
 
 void FreeBullet(Bullet& b)
 {
@@ -58,14 +58,14 @@ bool IsLive(const Entity& e)
 void SpawnBullet(int i)
 {
     int slot = 0;
-    while (slot < kBullets && BulletTable[slot].age != 0)
+    while (slot < kBullets && gWorld.BulletTable[slot].age != 0)
         ++slot;
     if (slot == kBullets)
         return;   // no sound and no random draw when the table is full
 
-    const Entity& shooter = EntityTable[i];
+    const Entity& shooter = gWorld.EntityTable[i];
     PlayEffect(kEffectShot);
-    Bullet& b = BulletTable[slot];
+    Bullet& b = gWorld.BulletTable[slot];
     b.age = 1;
     b.x = shooter.x + 20 - 40 * shooter.facing;
     b.direction = shooter.facing;
@@ -77,11 +77,11 @@ void SpawnBullet(int i)
 void UpdateBullets()
 {
     for (int s = 0; s < kBullets; ++s) {
-        Bullet& b = BulletTable[s];
+        Bullet& b = gWorld.BulletTable[s];
         if (b.age == 0)
             continue;
 
-        DrawSprite(kBulletSprite, static_cast<int16_t>(b.x - CameraX - 16),
+        DrawSprite(kBulletSprite, static_cast<int16_t>(b.x - gWorld.CameraX - 16),
                    static_cast<int16_t>(b.y - 8));
         ++b.age;
         b.x += (b.direction != 0) ? -kBulletStep : kBulletStep;
@@ -98,7 +98,7 @@ void UpdateBullets()
         }
 
         const int32_t index = b.y * kMapWidth + b.x / 2;
-        const uint8_t code = TileCodeMap[index];
+        const uint8_t code = gMap.TileCodeMap[index];
         if (code == kCodeHard) {
             FreeBullet(b);
             PlayEffect(kEffectHardWall);
@@ -114,12 +114,12 @@ void UpdateBullets()
         if (b.owner == 0) {
             // One shot hurts every live enemy whose box it is in this frame.
             for (int j = 1; j < kEntities; ++j) {
-                if (IsLive(EntityTable[j]) && AgentBulletHits(b, EntityTable[j])) {
+                if (IsLive(gWorld.EntityTable[j]) && AgentBulletHits(b, gWorld.EntityTable[j])) {
                     DamageActor(j);
                     FreeBullet(b);
                 }
             }
-        } else if (IsLive(EntityTable[0]) && EnemyBulletHits(b, EntityTable[0])) {
+        } else if (IsLive(gWorld.EntityTable[0]) && EnemyBulletHits(b, gWorld.EntityTable[0])) {
             DamageActor(0);
             FreeBullet(b);
         }
@@ -130,28 +130,28 @@ void DestroyWall(int32_t index)
 {
     if (index < 0 || index >= kMapCells)
         return;
-    TileCodeMap[index] = 0;
-    ForegroundLayer[index] = 0;
+    gMap.TileCodeMap[index] = 0;
+    gMap.ForegroundLayer[index] = 0;
     int32_t count = 0;
-    WallWorkList[count++] = index;
+    gWallWorkList[count++] = index;
     // The -1/+1 steps run along the row-major index and so wrap between rows.
     static const int32_t kSteps[4] = {-1, 1, -kMapWidth, kMapWidth};
     while (count > 0) {
-        const int32_t cell = WallWorkList[--count];
+        const int32_t cell = gWallWorkList[--count];
         for (int32_t step : kSteps) {
             const int32_t n = cell + step;
-            if (n < 0 || n >= kMapCells || TileCodeMap[n] != kCodeDestructible)
+            if (n < 0 || n >= kMapCells || gMap.TileCodeMap[n] != kCodeDestructible)
                 continue;
-            TileCodeMap[n] = 0;
-            ForegroundLayer[n] = 0;
-            WallWorkList[count++] = n;
+            gMap.TileCodeMap[n] = 0;
+            gMap.ForegroundLayer[n] = 0;
+            gWallWorkList[count++] = n;
         }
     }
 }
 
 void DamageActor(int i)
 {
-    Entity& e = EntityTable[i];
+    Entity& e = gWorld.EntityTable[i];
     e.attackTimer = 0;   // any hit, even one absorbed, cancels a strike in progress
     if (e.hurtTimer != 0 || e.hitPoints <= 0)
         return;
@@ -167,15 +167,15 @@ void DamageActor(int i)
 
 void ResolveStrike(int i)
 {
-    const Entity& agent = EntityTable[0];
+    const Entity& agent = gWorld.EntityTable[0];
     if (i == 0) {
         // The agent's strike reaches both sides, whichever way it faces.
         for (int j = 1; j < kEntities; ++j) {
-            if (IsLive(EntityTable[j]) && InStrikeReach(agent, EntityTable[j]))
+            if (IsLive(gWorld.EntityTable[j]) && InStrikeReach(agent, gWorld.EntityTable[j]))
                 DamageActor(j);
         }
         return;
     }
-    if (IsLive(agent) && InStrikeReach(agent, EntityTable[i]))
+    if (IsLive(agent) && InStrikeReach(agent, gWorld.EntityTable[i]))
         DamageActor(0);
 }

@@ -57,7 +57,7 @@ bool SightCellIsSolid(int32_t column, int32_t row)
 {
     if (column < 0 || column >= kMapWidth || row < 0 || row >= kMapHeight)
         return true;
-    return SolidByCode[TileCodeMap[row * kMapWidth + column] & 15] != 0;
+    return SolidByCode[gMap.TileCodeMap[row * kMapWidth + column] & 15] != 0;
 }
 
 bool SeesAgent(const Entity& e, const Entity& p)
@@ -68,7 +68,7 @@ bool SeesAgent(const Entity& e, const Entity& p)
     const int32_t d = Abs32(e.x - p.x);   // height does not matter
     if (d > kSightRange)
         return false;
-    if (PlayerStance == 1 && d > kCrawlSightRange)
+    if (gWorld.PlayerStance == 1 && d > kCrawlSightRange)
         return false;
     const int32_t dx = p.x - e.x;
     const int32_t dy = p.y - e.y;
@@ -101,28 +101,28 @@ void Patrol(Entity& e, int i)
 
 void AntiDither(Entity& e, int i)
 {
-    if (static_cast<uint32_t>(e.facing) != PreviousFacing[i]) {
-        TurnCounter[i] = static_cast<uint8_t>(TurnCounter[i] + kTurnPenalty);
-        if (TurnCounter[i] > kTurnLimit) {
+    if (static_cast<uint32_t>(e.facing) != gSurvivors.PreviousFacing[i]) {
+        gSurvivors.TurnCounter[i] = static_cast<uint8_t>(gSurvivors.TurnCounter[i] + kTurnPenalty);
+        if (gSurvivors.TurnCounter[i] > kTurnLimit) {
             // Stuck turning back and forth: jump if possible and lunge the way it faces.
             if (!BodyIsFree(e.fixedX, e.fixedY + kVerticalProbe, i))
                 e.velY -= kJumpImpulse;
             const int32_t lunge = SpeedsOf(e.type).chaseSpeed * kSpeedScale;
             e.velX += (e.facing == 0) ? lunge : -lunge;
-            TurnCounter[i] = 0;
+            gSurvivors.TurnCounter[i] = 0;
         }
     }
-    if (TurnCounter[i] > 0)
-        --TurnCounter[i];
-    PreviousFacing[i] = static_cast<uint8_t>(e.facing);
+    if (gSurvivors.TurnCounter[i] > 0)
+        --gSurvivors.TurnCounter[i];
+    gSurvivors.PreviousFacing[i] = static_cast<uint8_t>(e.facing);
 }
 
 }  // namespace
 
 void UpdateEnemyBehaviour(int i)
 {
-    Entity& e = EntityTable[i];
-    const Entity& p = EntityTable[0];
+    Entity& e = gWorld.EntityTable[i];
+    const Entity& p = gWorld.EntityTable[0];
 
     if (SeesAgent(e, p))
         e.alertTimer = kAlertSeen;
@@ -149,7 +149,7 @@ void UpdateEnemyBehaviour(int i)
     if (e.alertTimer > kHopMoment) {
         if (Shoots(e.type)) {
             // Shooters whose indices differ by other than a multiple of 30 fire on different frames.
-            if (FrameCounter % 30 == static_cast<uint32_t>(i % 30))
+            if (gLoop.FrameCounter % 30 == static_cast<uint32_t>(i % 30))
                 SpawnBullet(i);
         } else if (Abs32(p.x - e.x) <= 24 && Abs32(p.y - e.y) <= 13) {
             e.attackTimer = kStrikeFrames;

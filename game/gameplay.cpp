@@ -22,23 +22,23 @@ constexpr uint16_t kAmmoBIcon = 26;
 void MoveCamera()
 {
     // One seventh of the remaining distance, truncated: it stops up to 6 short.
-    CameraX += (CameraTarget - CameraX) / 7;
-    if (CameraX < 0)
-        CameraX = 0;
-    if (CameraX > kCameraMax)
-        CameraX = kCameraMax;
+    gWorld.CameraX += (gWorld.CameraTarget - gWorld.CameraX) / 7;
+    if (gWorld.CameraX < 0)
+        gWorld.CameraX = 0;
+    if (gWorld.CameraX > kCameraMax)
+        gWorld.CameraX = kCameraMax;
 }
 
 void DrawActors()
 {
     for (int i = 0; i < kEntities; ++i) {
-        const Entity& actor = EntityTable[i];
+        const Entity& actor = gWorld.EntityTable[i];
         if (!actor.active)
             continue;
-        const int32_t s = actor.x - CameraX;
+        const int32_t s = actor.x - gWorld.CameraX;
         if (!ActorOnScreen(s))
             continue;
-        if ((actor.type & 1) && CurrentMusic != kSpecialMusic)
+        if ((actor.type & 1) && gSound.CurrentMusic != kSpecialMusic)
             StartMusic(kSpecialMusic);
         const uint16_t sprite = static_cast<uint16_t>(actor.frame + kActorSpriteBase);
         const int16_t x = static_cast<int16_t>(s - 16);
@@ -52,33 +52,33 @@ void DrawActors()
 
 void DrawHud()
 {
-    const int32_t hitPoints = EntityTable[0].hitPoints;
+    const int32_t hitPoints = gWorld.EntityTable[0].hitPoints;
     for (int32_t i = 0; i < hitPoints; ++i)
         DrawSprite(kHitPointIcon, static_cast<int16_t>(28 * i), -2);
     // No limit: icons past the left edge are clipped by the blitter.
-    for (int i = 0; i < AmmoB; ++i)
+    for (int i = 0; i < gWorld.AmmoB; ++i)
         DrawSprite(kAmmoBIcon, static_cast<int16_t>(290 - 6 * i), 10);
-    for (int i = 0; i < AmmoA && i <= 19; ++i)
+    for (int i = 0; i < gWorld.AmmoA && i <= 19; ++i)
         DrawSprite(kAmmoAIcon, static_cast<int16_t>(290 - 8 * i), -2);
 }
 
 void StartMessage()
 {
-    ResumeMusic = CurrentMusic;
-    GameplaySubState = kGameplayMessage;
+    gSurvivors.ResumeMusic = gSound.CurrentMusic;
+    gWorld.GameplaySubState = kGameplayMessage;
     StartMusic(kMessageMusic);
     PlaySpeech(kMessageOpeningSpeech);
-    MessageCounter = 0;
-    MessagePhase = 0;
+    gSurvivors.MessageCounter = 0;
+    gSurvivors.MessagePhase = 0;
 }
 
 void RunPlayFrame()
 {
-    if (LevelNumber != LoadedLevel) {
+    if (gScene.LevelNumber != gSurvivors.LoadedLevel) {
         LoadLevel();
         // A level that could not be loaded has already asked for the menu; nothing of
         // it may run (entry 0 holds no agent).
-        if (LoadedLevel != LevelNumber)
+        if (gSurvivors.LoadedLevel != gScene.LevelNumber)
             return;
     }
 
@@ -89,40 +89,40 @@ void RunPlayFrame()
     UpdateBullets();
     DrawActors();
 
-    Entity& agent = EntityTable[0];
+    Entity& agent = gWorld.EntityTable[0];
     if (agent.hitPoints > 0) {
         UpdatePlayerControl();
     } else if (agent.hitPoints < kDeathPlayedOut) {
-        LoadedLevel = kNoLevel;   // read the level again when play resumes
-        NextScene = kSceneDeath;
-        TransitionCountdown = 1;
-        LevelCompleteFlag = 0;
+        gSurvivors.LoadedLevel = kNoLevel;   // read the level again when play resumes
+        gScene.NextScene = kSceneDeath;
+        gScene.TransitionCountdown = 1;
+        gWorld.LevelCompleteFlag = 0;
     }
 
-    if (LevelNumber <= 5)
+    if (gScene.LevelNumber <= 5)
         DrawHud();
 
-    if (LevelCompleteFlag) {
-        NextScene = kSceneLevelComplete;
-        TransitionCountdown = 1;
-        LevelCompleteFlag = 0;
+    if (gWorld.LevelCompleteFlag) {
+        gScene.NextScene = kSceneLevelComplete;
+        gScene.TransitionCountdown = 1;
+        gWorld.LevelCompleteFlag = 0;
     }
-    if (agent.x > kLevelEndX && LevelNumber < 7 && BossEndsLevel[LevelNumber] == 0)
-        LevelCompleteFlag = 1;
+    if (agent.x > kLevelEndX && gScene.LevelNumber < 7 && BossEndsLevel[gScene.LevelNumber] == 0)
+        gWorld.LevelCompleteFlag = 1;
 
-    if (MessageTriggerCount != 0 && MessageIndex >= 0 && MessageIndex < MessageTriggerCount &&
-        MessageIndex < kMessagePoints && agent.x > MessageTriggerX[MessageIndex])
+    if (gWorld.MessageTriggerCount != 0 && gWorld.MessageIndex >= 0 && gWorld.MessageIndex < gWorld.MessageTriggerCount &&
+        gWorld.MessageIndex < kMessagePoints && agent.x > gWorld.MessageTriggerX[gWorld.MessageIndex])
         StartMessage();
 }
 
 void RunFlashFrame()
 {
-    DrawImage(FlashImage);
-    if (FlashCountdown <= 1) {
-        FlashCountdown = 0;
-        GameplaySubState = kGameplayPlay;
+    DrawImage(gSurvivors.FlashImage);
+    if (gSurvivors.FlashCountdown <= 1) {
+        gSurvivors.FlashCountdown = 0;
+        gWorld.GameplaySubState = kGameplayPlay;
     } else {
-        --FlashCountdown;
+        --gSurvivors.FlashCountdown;
     }
 }
 
@@ -130,7 +130,7 @@ void RunFlashFrame()
 
 void UpdateGameplayScene()
 {
-    switch (GameplaySubState) {
+    switch (gWorld.GameplaySubState) {
     case kGameplayPlay:
         RunPlayFrame();
         break;
@@ -149,7 +149,7 @@ void DrawLevelView()
 {
     // First visible column of each layer; the near layer scrolls at 8/23 and the far
     // layer at 1/46 of the level, so all three right edges meet at the last camera stop.
-    int32_t m = CameraX / 2;
+    int32_t m = gWorld.CameraX / 2;
     if (m < 0)
         m = 0;
     if (m > kCameraMax / 2)
@@ -157,11 +157,11 @@ void DrawLevelView()
     const int32_t n = m * 1000 / 2875;
     const int32_t f = m / 46;
 
-    const uint8_t* codes = TileCodeMap + m;
-    const uint8_t* foreground = ForegroundLayer + m;
-    const uint8_t* nearRow = NearLayer + n;
-    const uint8_t* farRow = FarLayer + f;
-    uint8_t* line = FrameBuffer;
+    const uint8_t* codes = gMap.TileCodeMap + m;
+    const uint8_t* foreground = gMap.ForegroundLayer + m;
+    const uint8_t* nearRow = gMap.NearLayer + n;
+    const uint8_t* farRow = gMap.FarLayer + f;
+    uint8_t* line = gCanvas.FrameBuffer;
     for (int j = 0; j < kMapHeight; ++j) {
         // Unrolled: on the handheld the loop's own count and branch cost as much as a cell.
 #pragma GCC unroll 8
@@ -186,7 +186,7 @@ void DrawLevelView()
 
 void StartFlash(uint8_t image, uint8_t frames)
 {
-    FlashImage = image;
-    FlashCountdown = frames;
-    GameplaySubState = kGameplayFlash;
+    gSurvivors.FlashImage = image;
+    gSurvivors.FlashCountdown = frames;
+    gWorld.GameplaySubState = kGameplayFlash;
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/renew.h"
 #include "game/game.h"
 #include "game/world.h"
 #include "services/audio.h"
@@ -18,7 +19,7 @@ constexpr int kFileBytes = 300000;
 
 // The file image; bytes past the end of a short file stay 0xff, which unpacks as two
 // cells of 15 each, the same as reading end-of-file byte by byte.
-alignas(4) uint8_t FileImage[kFileBytes];
+alignas(4) uint8_t gFileImage[kFileBytes];
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "cell k of a word is its byte k");
 
@@ -64,14 +65,14 @@ inline uint32_t ClearedCodes(uint32_t cells)
 
 // The code map: unpacked, cleared of codes up to 10, and the columns that hold a marker
 // noted; the markers themselves are read again from the file image, column by column.
-bool MarkerColumn[kMapWidth];
+bool gMarkerColumn[kMapWidth];
 
 void UnpackCodes(const uint8_t* bytes)
 {
-    std::memset(MarkerColumn, 0, sizeof MarkerColumn);
+    std::memset(gMarkerColumn, 0, sizeof gMarkerColumn);
     static_assert(kMapWidth % 8 == 0, "eight cells never straddle two rows");
     const AliasWord* in = reinterpret_cast<const AliasWord*>(bytes);
-    AliasWord* out = reinterpret_cast<AliasWord*>(TileCodeMap);
+    AliasWord* out = reinterpret_cast<AliasWord*>(gMap.TileCodeMap);
     int column = 0;
     for (int k = 0; k < kMapCells / 8; ++k) {
         AliasWord cells[2];
@@ -81,7 +82,7 @@ void UnpackCodes(const uint8_t* bytes)
             if (markers)
                 for (int b = 0; b < 4; ++b)
                     if (markers & 0x80u << (8 * b))
-                        MarkerColumn[column + 4 * half + b] = true;
+                        gMarkerColumn[column + 4 * half + b] = true;
             out[2 * k + half] = ClearedCodes(cells[half]);
         }
         column += 8;
@@ -102,14 +103,14 @@ inline uint8_t FileCode(const uint8_t* bytes, int cell)
 void RejectLevel(const char* fileName, const std::string& problem)
 {
     std::fprintf(stderr, "covert: %s: %s\n", DataPath(fileName).c_str(), problem.c_str());
-    LoadedLevel = kNoLevel;
-    NextScene = kSceneMainMenu;
-    TransitionCountdown = 1;
+    gSurvivors.LoadedLevel = kNoLevel;
+    gScene.NextScene = kSceneMainMenu;
+    gScene.TransitionCountdown = 1;
 }
 
 void PlaceAgent(int column, int row)
 {
-    Entity& agent = EntityTable[0];
+    Entity& agent = gWorld.EntityTable[0];
     agent.active = 1;
     agent.x = 2 * column;
     agent.y = row;
@@ -123,7 +124,7 @@ void PlaceAgent(int column, int row)
 
 void PlaceEnemy(int entry, int type, int column, int row)
 {
-    Entity& enemy = EntityTable[entry];
+    Entity& enemy = gWorld.EntityTable[entry];
     enemy.active = 1;
     enemy.spriteBase = 16 * type;
     enemy.hitPoints = HitPointsByType[type];
@@ -139,26 +140,18 @@ void PlaceEnemy(int entry, int type, int column, int row)
 
 void LoadLevel()
 {
-    LevelCompleteFlag = 0;
-    AmmoA = 0;
-    AmmoB = 0;
-
-    const uint8_t levelMusic = static_cast<uint8_t>(LevelNumber + 9);
-    if (CurrentMusic != levelMusic)
+    const uint8_t levelMusic = static_cast<uint8_t>(gScene.LevelNumber + 9);
+    if (gSound.CurrentMusic != levelMusic)
         StartMusic(levelMusic);
 
-    std::memset(EntityTable, 0, sizeof EntityTable);
-    for (int slot = 0; slot < kPickups; ++slot) {
-        PickupTable[slot].kind = 0;
-        PickupTable[slot].collectTimer = 0;
-    }
-    for (int slot = 0; slot < kBullets; ++slot)
-        BulletTable[slot].age = 0;
-
-    LoadedLevel = LevelNumber;
+    // A fresh world: no actors, bullets or pickups, the camera at the left end, play.
+    // What lives on is gSurvivors (the jumps, the enemies' turn memory, the flash and
+    // message phases); the grids are the file's, below.
+    Renew(gWorld);
+    gSurvivors.LoadedLevel = gScene.LevelNumber;
 
     char fileName[32];
-    std::snprintf(fileName, sizeof fileName, "data/level%i.dat", static_cast<int>(LevelNumber));
+    std::snprintf(fileName, sizeof fileName, "data/level%i.dat", static_cast<int>(gScene.LevelNumber));
     std::string why;
     FILE* file = OpenDataFile(fileName, why);
     if (!file) {
@@ -169,44 +162,37 @@ void LoadLevel()
     // newlib's would take 293 reads of 1 KB and a copy of every byte.
     std::setvbuf(file, nullptr, _IONBF, 0);
     // A longer file is read only up to its first 300000 bytes.
-    const size_t got = std::fread(FileImage, 1, kFileBytes, file);
+    const size_t got = std::fread(gFileImage, 1, kFileBytes, file);
     std::fclose(file);
-    std::memset(FileImage + got, 0xff, kFileBytes - got);
+    std::memset(gFileImage + got, 0xff, kFileBytes - got);
 
-    Unpack(FileImage, ForegroundLayer, kMapCells);
-    UnpackCodes(FileImage + 120000);
-    Unpack(FileImage + 240000, NearLayer, kNearWidth * kMapHeight);
-    Unpack(FileImage + 288000, FarLayer, kFarWidth * kMapHeight);
-
-    MessageIndex = 0;
-    MessageTriggerCount = 0;
-    GameplaySubState = kGameplayPlay;
-    PlayerStance = 0;
-    CameraX = 0;
-    CameraTarget = 0;
+    Unpack(gFileImage, gMap.ForegroundLayer, kMapCells);
+    UnpackCodes(gFileImage + 120000);
+    Unpack(gFileImage + 240000, gMap.NearLayer, kNearWidth * kMapHeight);
+    Unpack(gFileImage + 288000, gMap.FarLayer, kFarWidth * kMapHeight);
 
     // Column by column, each from the top. Markers beyond a table's capacity are
     // ignored: the first ones in scan order are kept.
-    const int ordinaryType = 2 * LevelNumber + 4;
+    const int ordinaryType = 2 * gScene.LevelNumber + 4;
     int nextEnemy = 1;
     int nextPickup = 0;
     for (int column = 0; column < kMapWidth; ++column) {
-        if (!MarkerColumn[column])
+        if (!gMarkerColumn[column])
             continue;
         for (int row = 0; row < kMapHeight; ++row) {
-            const uint8_t code = FileCode(FileImage + 120000, row * kMapWidth + column);
+            const uint8_t code = FileCode(gFileImage + 120000, row * kMapWidth + column);
             switch (code) {
             case 0:
                 PlaceAgent(column, row);
                 break;
             case 1:
-                if (MessageTriggerCount < kMessagePoints)
-                    MessageTriggerX[MessageTriggerCount++] = 2 * column;
+                if (gWorld.MessageTriggerCount < kMessagePoints)
+                    gWorld.MessageTriggerX[gWorld.MessageTriggerCount++] = 2 * column;
                 break;
             case 2:
             case 5:
                 if (nextPickup < kPickups) {
-                    Pickup& pickup = PickupTable[nextPickup++];
+                    Pickup& pickup = gWorld.PickupTable[nextPickup++];
                     pickup.kind = code == 2 ? 1 : 2;
                     pickup.x = 2 * column;
                     pickup.y = row;
@@ -224,6 +210,6 @@ void LoadLevel()
         }
     }
 
-    if (!EntityTable[0].active)
+    if (!gWorld.EntityTable[0].active)
         RejectLevel(fileName, "level has no agent start");
 }

@@ -26,12 +26,12 @@ void DrawPrompt(const char* text)
 
 bool PromptHolds(uint16_t c)
 {
-    return c <= kMinimumFrames || (c <= kPromptTimeout && AnyButton == 0);
+    return c <= kMinimumFrames || (c <= kPromptTimeout && gInput.AnyButton == 0);
 }
 
 uint8_t SpeechPicture(uint16_t c)
 {
-    const int32_t index = LevelNumber * 6 + MessageIndex;
+    const int32_t index = gScene.LevelNumber * 6 + gWorld.MessageIndex;
     uint8_t picture = kAnimatedImage;
     // Points past the last table entry (a seventh point on level 6) show picture 14.
     if (index >= 0 && index < kPictureEntries) {
@@ -39,7 +39,7 @@ uint8_t SpeechPicture(uint16_t c)
         if (c > 30 && MessageAltImageTable[index] != 0)
             picture = MessageAltImageTable[index];
     }
-    if (picture == kAnimatedImage && (FrameCounter / 3) % 2 == 1)
+    if (picture == kAnimatedImage && (gLoop.FrameCounter / 3) % 2 == 1)
         picture = kAnimatedImage + 1;
     return picture;
 }
@@ -48,34 +48,34 @@ uint8_t SpeechPicture(uint16_t c)
 
 void UpdateMessageReading()
 {
-    const uint16_t c = MessageCounter;
-    switch (MessagePhase) {
+    const uint16_t c = gSurvivors.MessageCounter;
+    switch (gSurvivors.MessagePhase) {
     case 0:
         DrawPrompt("read message    ");
         if (!PromptHolds(c)) {
-            MessageCounter = 0;
-            MessagePhase = 1;
-            PlaySpeech(static_cast<uint8_t>(MessageIndex + 10 * LevelNumber + 20));
+            gSurvivors.MessageCounter = 0;
+            gSurvivors.MessagePhase = 1;
+            PlaySpeech(static_cast<uint8_t>(gWorld.MessageIndex + 10 * gScene.LevelNumber + 20));
         }
         break;
     case 1:
         DrawImage(SpeechPicture(c));
-        if (c > kMinimumFrames && (ChannelBusy == 0 || AnyButton != 0 || c > kSpeechTimeout)) {
-            MessageCounter = 0;
-            MessagePhase = 2;
+        if (c > kMinimumFrames && (gLoop.ChannelBusy == 0 || gInput.AnyButton != 0 || c > kSpeechTimeout)) {
+            gSurvivors.MessageCounter = 0;
+            gSurvivors.MessagePhase = 2;
             PlaySpeech(kClosingSpeech);
         }
         break;
     case 2:
         DrawPrompt("end of message  ");
         if (!PromptHolds(c)) {
-            ++MessageIndex;
-            GameplaySubState = kGameplayPlay;
-            StartMusic(ResumeMusic);
+            ++gWorld.MessageIndex;
+            gWorld.GameplaySubState = kGameplayPlay;
+            StartMusic(gSurvivors.ResumeMusic);
         }
         break;
     default:
         break;
     }
-    ++MessageCounter;   // 16 bits, wraps
+    ++gSurvivors.MessageCounter;   // 16 bits, wraps
 }

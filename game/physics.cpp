@@ -27,9 +27,9 @@ constexpr int32_t kStrikeEndOffset = 11;
 
 void Separate(int i)
 {
-    Entity& e = EntityTable[i];
+    Entity& e = gWorld.EntityTable[i];
     for (int j = 0; j < kEntities; ++j) {
-        const Entity& o = EntityTable[j];
+        const Entity& o = gWorld.EntityTable[j];
         if (j == i || o.active == 0 || o.hitPoints < 1)
             continue;
         // Lopsided in height: a neighbour up to 15 rows above pushes, one below by 3 does not.
@@ -40,7 +40,7 @@ void Separate(int i)
 
 void MoveHorizontally(int i)
 {
-    Entity& e = EntityTable[i];
+    Entity& e = gWorld.EntityTable[i];
     if (BodyIsFree(e.fixedX + e.velX, e.fixedY, i)) {
         e.fixedX += e.velX;
         return;
@@ -59,7 +59,7 @@ void MoveHorizontally(int i)
 
 void MoveVertically(int i)
 {
-    Entity& e = EntityTable[i];
+    Entity& e = gWorld.EntityTable[i];
     if (BodyIsFree(e.fixedX, e.fixedY + e.velY, i))
         e.fixedY += e.velY;
     else
@@ -68,7 +68,7 @@ void MoveVertically(int i)
 
 bool IsBossLevel()
 {
-    return LevelNumber < sizeof BossEndsLevel && BossEndsLevel[LevelNumber] == 1;
+    return gScene.LevelNumber < sizeof BossEndsLevel && BossEndsLevel[gScene.LevelNumber] == 1;
 }
 
 // Frames are bytes (sprites 192-447), except for the epilogue's citizens, types 16 and
@@ -84,13 +84,13 @@ int32_t FrameMask(const Entity& e)
 // before an enemy's behaviour step adds its acceleration for the next pass.
 int32_t AdvanceCountdowns(int i, int32_t dampedVelX, int32_t dampedVelY)
 {
-    Entity& e = EntityTable[i];
+    Entity& e = gWorld.EntityTable[i];
     const int32_t base = e.spriteBase & FrameMask(e);
     if (e.hitPoints <= 0) {
         if (e.hitPoints > kCorpseHitPoints)
             --e.hitPoints;
         else if ((e.type & 1) != 0 && IsBossLevel())
-            LevelCompleteFlag = 1;   // raised again every frame the corpse lies there
+            gWorld.LevelCompleteFlag = 1;   // raised again every frame the corpse lies there
         return base + kHurtOffset - e.hitPoints / 8;
     }
     if (e.hurtTimer > 0) {
@@ -104,12 +104,12 @@ int32_t AdvanceCountdowns(int i, int32_t dampedVelX, int32_t dampedVelY)
             ResolveStrike(i);
         return frame;
     }
-    const int32_t phase = static_cast<int32_t>((FrameCounter / 4) % 4);
+    const int32_t phase = static_cast<int32_t>((gLoop.FrameCounter / 4) % 4);
     const bool moving = Abs32(dampedVelX) > kStepThreshold || Abs32(dampedVelY) > kMovingVelY;
     if (!moving)
         return base + phase;
-    if (i == 0 && JumpCount == 0) {
-        const uint32_t beat = FrameCounter % 16;
+    if (i == 0 && gSurvivors.JumpCount == 0) {
+        const uint32_t beat = gLoop.FrameCounter % 16;
         if (beat == 4)
             PlayEffect(kEffectStepA);
         else if (beat == 12)
@@ -123,7 +123,7 @@ int32_t AdvanceCountdowns(int i, int32_t dampedVelX, int32_t dampedVelY)
 void UpdatePhysics()
 {
     for (int i = 0; i < kEntities; ++i) {
-        Entity& e = EntityTable[i];
+        Entity& e = gWorld.EntityTable[i];
         if (e.active == 0)
             continue;
 

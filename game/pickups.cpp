@@ -16,15 +16,15 @@ constexpr uint8_t kCollectEffect = 3;
 
 void UpdatePickups()
 {
-    Entity& agent = EntityTable[0];
+    Entity& agent = gWorld.EntityTable[0];
     for (int slot = 0; slot < kPickups; ++slot) {
-        Pickup& pickup = PickupTable[slot];
+        Pickup& pickup = gWorld.PickupTable[slot];
         if (pickup.kind == 0)
             continue;
 
         // Sprites 8 and 9; centred on the marker, 3 rows higher per frame after the touch.
         DrawSprite(static_cast<uint16_t>(pickup.kind + 7),
-                   static_cast<int16_t>(pickup.x - CameraX - 16),
+                   static_cast<int16_t>(pickup.x - gWorld.CameraX - 16),
                    static_cast<int16_t>(pickup.y - 3 * pickup.collectTimer - 8));
 
         // A dying agent collects too: neither hitPoints nor active is looked at.
@@ -35,9 +35,9 @@ void UpdatePickups()
             agent.velY = 0;
             agent.velX = 0;
             if (pickup.kind == 1)
-                AmmoA = static_cast<uint8_t>(AmmoA + 8);
+                gWorld.AmmoA = static_cast<uint8_t>(gWorld.AmmoA + 8);
             else
-                AmmoB = static_cast<uint8_t>(AmmoB + 15);
+                gWorld.AmmoB = static_cast<uint8_t>(gWorld.AmmoB + 15);
         }
 
         if (pickup.collectTimer != 0 && ++pickup.collectTimer > kRiseFrames)

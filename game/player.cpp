@@ -40,7 +40,7 @@ constexpr uint8_t kJumpFlashFrames = 9;
 
 void Fire(Entity& agent, uint16_t counter)
 {
-    switch (PlayerStance) {
+    switch (gWorld.PlayerStance) {
     case kStanceUnarmed:
         if (counter == 1) {
             agent.attackTimer = kStrikeFrames;
@@ -50,7 +50,7 @@ void Fire(Entity& agent, uint16_t counter)
     case kStanceSingle:
         if (counter == 1) {
             SpawnBullet(0);
-            --AmmoA;   // spent even when no bullet slot was free
+            --gWorld.AmmoA;   // spent even when no bullet slot was free
             const uint8_t chance = RandomBits(3);
             if (chance == 0)
                 StartFlash(kShotFlashImage, kShotFlashFrames);
@@ -58,9 +58,9 @@ void Fire(Entity& agent, uint16_t counter)
         break;
     case kStanceRapid:
         // Held or pressed: five shots a second while the button stays down.
-        if (FrameCounter % 5 == 0) {
+        if (gLoop.FrameCounter % 5 == 0) {
             SpawnBullet(0);
-            --AmmoB;
+            --gWorld.AmmoB;
         }
         break;
     default:
@@ -72,26 +72,26 @@ void Fire(Entity& agent, uint16_t counter)
 
 void UpdatePlayerControl()
 {
-    Entity& agent = EntityTable[0];
+    Entity& agent = gWorld.EntityTable[0];
 
     // More of the view lies ahead of the agent.
-    CameraTarget = agent.x - 80 * agent.facing - 120;
+    gWorld.CameraTarget = agent.x - 80 * agent.facing - 120;
 
-    if (PlayerStance != kStanceCrawling) {
-        PlayerStance = AmmoB > 0 ? kStanceRapid : AmmoA > 0 ? kStanceSingle : kStanceUnarmed;
-        agent.spriteBase = PlayerStance * 16;
+    if (gWorld.PlayerStance != kStanceCrawling) {
+        gWorld.PlayerStance = gWorld.AmmoB > 0 ? kStanceRapid : gWorld.AmmoA > 0 ? kStanceSingle : kStanceUnarmed;
+        agent.spriteBase = gWorld.PlayerStance * 16;
     }
 
     if (agent.attackTimer != 0)
         return;   // a strike under way locks out every other input
 
-    const uint16_t fire = ButtonCounters[kSlotX];
+    const uint16_t fire = gInput.ButtonCounters[kSlotX];
     if (fire != 0) {
         Fire(agent, fire);
         return;
     }
 
-    const int8_t direction = static_cast<int8_t>(DirectionCode);
+    const int8_t direction = static_cast<int8_t>(gInput.DirectionCode);
     if (direction == kDirRight) {
         agent.facing = 0;
         agent.velX += kWalkAccel;
@@ -100,36 +100,36 @@ void UpdatePlayerControl()
         agent.velX -= kWalkAccel;
     }
 
-    if (direction == kDirUp && PlayerStance == kStanceCrawling) {
+    if (direction == kDirUp && gWorld.PlayerStance == kStanceCrawling) {
         // The crawling body raised by six rows covers the rows a standing body adds.
         if (BodyIsFree(agent.fixedX, agent.fixedY - 6 * kOne, 0)) {
             agent.spriteBase = 0;
             agent.bodyHeight = kStandingHeight;
-            PlayerStance = kStanceUnarmed;
+            gWorld.PlayerStance = kStanceUnarmed;
         }
     }
 
-    if (direction == kDirDown && PlayerStance != kStanceCrawling) {
-        PlayerStance = kStanceCrawling;
+    if (direction == kDirDown && gWorld.PlayerStance != kStanceCrawling) {
+        gWorld.PlayerStance = kStanceCrawling;
         agent.spriteBase = 16;
         agent.bodyHeight = kCrawlingHeight;
     }
 
     if (BodyIsFree(agent.fixedX, agent.fixedY + kOne, 0)) {
-        if (JumpCount == 0)
-            JumpCount = 2;   // walked off an edge: no jump left until landing
+        if (gSurvivors.JumpCount == 0)
+            gSurvivors.JumpCount = 2;   // walked off an edge: no jump left until landing
     } else {
-        if (JumpCount != 0)
+        if (gSurvivors.JumpCount != 0)
             PlayEffect(kEffectLanding);
-        JumpCount = 0;
+        gSurvivors.JumpCount = 0;
     }
 
-    if (PlayerStance == kStanceCrawling)
+    if (gWorld.PlayerStance == kStanceCrawling)
         return;
 
-    if (ButtonCounters[kSlotA] == 1 && JumpCount <= 1) {
+    if (gInput.ButtonCounters[kSlotA] == 1 && gSurvivors.JumpCount <= 1) {
         PlayEffect(kEffectJump);
-        ++JumpCount;
+        ++gSurvivors.JumpCount;
         const uint8_t chance = RandomBits(3);
         if (chance == 0)
             StartFlash(kJumpFlashImage, kJumpFlashFrames);

@@ -9,35 +9,36 @@
 #include <cstring>
 #include <sys/stat.h>
 
-#include "device/quote.h"
+#include "base/quote.h"
 #include "device/screenshot.h"
 #include "game/world.h"
 #include "scenes/scenes.h"
+#include "services/audio.h"
 #include "services/automation.h"
 #include "services/datafile.h"
 #include "services/input.h"
 #include "services/random.h"
 #include "services/state.h"
 
-Options RunOptions;
+Options gOptions;
 
 namespace {
 
-FILE* TraceFile = nullptr;
+FILE* gTraceFile = nullptr;
 
 // Ends the trace; a failed write (`error`, or one found while flushing) is reported once.
 void CloseTrace(int error)
 {
-    if (!TraceFile)
+    if (!gTraceFile)
         return;
-    if (!error && std::fflush(TraceFile) != 0)
+    if (!error && std::fflush(gTraceFile) != 0)
         error = errno;
-    if (TraceFile != stdout && std::fclose(TraceFile) != 0 && !error)
+    if (gTraceFile != stdout && std::fclose(gTraceFile) != 0 && !error)
         error = errno;
-    TraceFile = nullptr;
+    gTraceFile = nullptr;
     CollectTraceEvents(false);
     if (error)
-        ReportWriteFailure("trace", RunOptions.tracePath == "-" ? "standard output" : RunOptions.tracePath, error);
+        ReportWriteFailure("trace", gOptions.tracePath == "-" ? "standard output" : gOptions.tracePath, error);
 }
 
 const char kUsage[] =
@@ -186,46 +187,46 @@ void WriteScalars(std::string& out)
         std::snprintf(buf, sizeof buf, "\"%s\":%lld,", name, v);
         out += buf;
     };
-    add("FrameCounter", FrameCounter);
-    add("RunningFlag", RunningFlag);
-    add("CurrentScene", CurrentScene);
-    add("NextScene", NextScene);
-    add("SceneTimer", SceneTimer);
-    add("TransitionCountdown", TransitionCountdown);
-    add("LevelNumber", LevelNumber);
-    add("CurrentMusic", CurrentMusic);
-    add("Volume", Volume);
+    add("FrameCounter", gLoop.FrameCounter);
+    add("RunningFlag", gLoop.RunningFlag);
+    add("CurrentScene", gScene.CurrentScene);
+    add("NextScene", gScene.NextScene);
+    add("SceneTimer", gScene.SceneTimer);
+    add("TransitionCountdown", gScene.TransitionCountdown);
+    add("LevelNumber", gScene.LevelNumber);
+    add("CurrentMusic", gSound.CurrentMusic);
+    add("Volume", gInput.Volume);
     add("VolumeStep", VolumeStep);
-    add("VolumeBarCountdown", VolumeBarCountdown);
-    add("AnyButton", AnyButton);
-    add("DirectionCode", DirectionCode);
-    add("PreviousDirection", PreviousDirection);
-    add("DirectionEdge", DirectionEdge);
-    add("ChannelBusy", ChannelBusy);
-    add("TicksNow", TicksNow);
-    add("TicksAtLastFrame", TicksAtLastFrame);
-    add("RandomCursor", RandomCursor);
-    add("MenuSelection", MenuSelection);
-    add("MenuIdleCounter", MenuIdleCounter);
-    add("BriefingPage", BriefingPage);
-    add("CaptionId", CaptionId);
-    add("CaptionCountdown", CaptionCountdown);
-    add("LoadedLevel", LoadedLevel);
-    add("GameplaySubState", GameplaySubState);
-    add("CameraX", CameraX);
-    add("CameraTarget", CameraTarget);
-    add("LevelCompleteFlag", LevelCompleteFlag);
-    add("FlashImage", FlashImage);
-    add("FlashCountdown", FlashCountdown);
-    add("MessageIndex", MessageIndex);
-    add("MessageTriggerCount", MessageTriggerCount);
-    add("MessagePhase", MessagePhase);
-    add("MessageCounter", MessageCounter);
-    add("ResumeMusic", ResumeMusic);
-    add("PlayerStance", PlayerStance);
-    add("JumpCount", JumpCount);
-    add("AmmoA", AmmoA);
-    add("AmmoB", AmmoB);
+    add("VolumeBarCountdown", gInput.VolumeBarCountdown);
+    add("AnyButton", gInput.AnyButton);
+    add("DirectionCode", gInput.DirectionCode);
+    add("PreviousDirection", gInput.PreviousDirection);
+    add("DirectionEdge", gInput.DirectionEdge);
+    add("ChannelBusy", gLoop.ChannelBusy);
+    add("TicksNow", gLoop.TicksNow);
+    add("TicksAtLastFrame", gLoop.TicksAtLastFrame);
+    add("RandomCursor", gRandomCursor);
+    add("MenuSelection", gScene.MenuSelection);
+    add("MenuIdleCounter", gScene.MenuIdleCounter);
+    add("BriefingPage", gScene.BriefingPage);
+    add("CaptionId", gScene.CaptionId);
+    add("CaptionCountdown", gScene.CaptionCountdown);
+    add("LoadedLevel", gSurvivors.LoadedLevel);
+    add("GameplaySubState", gWorld.GameplaySubState);
+    add("CameraX", gWorld.CameraX);
+    add("CameraTarget", gWorld.CameraTarget);
+    add("LevelCompleteFlag", gWorld.LevelCompleteFlag);
+    add("FlashImage", gSurvivors.FlashImage);
+    add("FlashCountdown", gSurvivors.FlashCountdown);
+    add("MessageIndex", gWorld.MessageIndex);
+    add("MessageTriggerCount", gWorld.MessageTriggerCount);
+    add("MessagePhase", gSurvivors.MessagePhase);
+    add("MessageCounter", gSurvivors.MessageCounter);
+    add("ResumeMusic", gSurvivors.ResumeMusic);
+    add("PlayerStance", gWorld.PlayerStance);
+    add("JumpCount", gSurvivors.JumpCount);
+    add("AmmoA", gWorld.AmmoA);
+    add("AmmoB", gWorld.AmmoB);
 }
 
 void WriteEntity(std::string& out, const Entity& e)
@@ -246,7 +247,7 @@ uint64_t CanvasHash()
 {
     uint64_t h = 0xcbf29ce484222325ull;
     for (int i = 0; i < kCanvasBytes; ++i) {
-        h ^= FrameBuffer[i];
+        h ^= gCanvas.FrameBuffer[i];
         h *= 0x100000001b3ull;
     }
     return h;
@@ -261,11 +262,11 @@ void WriteTraceLine()
     char buf[160];
     out += "\"ButtonCounters\":[";
     for (int s = 0; s < kButtonSlots; ++s) {
-        std::snprintf(buf, sizeof buf, s ? ",%u" : "%u", ButtonCounters[s]);
+        std::snprintf(buf, sizeof buf, s ? ",%u" : "%u", gInput.ButtonCounters[s]);
         out += buf;
     }
     out += "],\"agent\":{";
-    WriteEntity(out, EntityTable[0]);
+    WriteEntity(out, gWorld.EntityTable[0]);
     out += "},\"events\":[";
     const std::vector<TraceEventEntry>& events = PassEvents();
     for (size_t i = 0; i < events.size(); ++i) {
@@ -274,22 +275,22 @@ void WriteTraceLine()
         out += buf;
     }
     out += ']';
-    if (RunOptions.traceWorld) {
+    if (gOptions.traceWorld) {
         out += ",\"entities\":[";
         bool first = true;
         for (int i = 0; i < kEntities; ++i) {
-            if (!EntityTable[i].active)
+            if (!gWorld.EntityTable[i].active)
                 continue;
             std::snprintf(buf, sizeof buf, "%s{\"index\":%d,", first ? "" : ",", i);
             out += buf;
-            WriteEntity(out, EntityTable[i]);
+            WriteEntity(out, gWorld.EntityTable[i]);
             out += '}';
             first = false;
         }
         out += "],\"bullets\":[";
         first = true;
         for (int i = 0; i < kBullets; ++i) {
-            const Bullet& b = BulletTable[i];
+            const Bullet& b = gWorld.BulletTable[i];
             if (!b.age)
                 continue;
             std::snprintf(buf, sizeof buf,
@@ -301,7 +302,7 @@ void WriteTraceLine()
         out += "],\"pickups\":[";
         first = true;
         for (int i = 0; i < kPickups; ++i) {
-            const Pickup& p = PickupTable[i];
+            const Pickup& p = gWorld.PickupTable[i];
             if (!p.kind)
                 continue;
             std::snprintf(buf, sizeof buf,
@@ -315,7 +316,7 @@ void WriteTraceLine()
     std::snprintf(buf, sizeof buf, ",\"canvas\":\"%016llx\"}\n",
                   static_cast<unsigned long long>(CanvasHash()));
     out += buf;
-    if (std::fwrite(out.data(), 1, out.size(), TraceFile) != out.size())
+    if (std::fwrite(out.data(), 1, out.size(), gTraceFile) != out.size())
         CloseTrace(errno);
 }
 
@@ -324,8 +325,8 @@ void WriteTraceLine()
 int ParseOptions(int argc, char** argv, bool& exitNow)
 {
     exitNow = false;
-    RunOptions = Options();
-    RunOptions.arguments = argc > 1 ? argc - 1 : 0;
+    gOptions = Options();
+    gOptions.arguments = argc > 1 ? argc - 1 : 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&](std::string& out) {
@@ -344,15 +345,15 @@ int ParseOptions(int argc, char** argv, bool& exitNow)
             exitNow = true;
             return 0;
         } else if (arg == "--headless") {
-            RunOptions.headless = true;
+            gOptions.headless = true;
         } else if (arg == "--trace-world") {
-            RunOptions.traceWorld = true;
+            gOptions.traceWorld = true;
         } else if (arg == "--fullscreen") {
-            RunOptions.fullscreen = true;
-            RunOptions.windowed = false;
+            gOptions.fullscreen = true;
+            gOptions.windowed = false;
         } else if (arg == "--windowed") {
-            RunOptions.windowed = true;
-            RunOptions.fullscreen = false;
+            gOptions.windowed = true;
+            gOptions.fullscreen = false;
         } else if (arg == "--frames" || arg == "--warp" || arg == "--scale") {
             if (!value(v))
                 return OptionError("option '" + arg + "' needs a value");
@@ -360,28 +361,28 @@ int ParseOptions(int argc, char** argv, bool& exitNow)
             if (!ParseUnsigned(v, n))
                 return OptionError("option '" + arg + "': not a number: " + QuoteForMessage(v));
             if (arg == "--frames") {
-                RunOptions.hasFrameLimit = true;
-                RunOptions.frames = n;
+                gOptions.hasFrameLimit = true;
+                gOptions.frames = n;
             } else if (arg == "--warp") {
                 if (n > 6)
                     return OptionError("option '--warp': level must be 0 to 6, not " + v);
-                RunOptions.warp = static_cast<int>(n);
+                gOptions.warp = static_cast<int>(n);
             } else {
                 if (n < 1 || n > 8)
                     return OptionError("option '--scale': must be 1 to 8, not " + v);
-                RunOptions.scale = static_cast<int>(n);
+                gOptions.scale = static_cast<int>(n);
             }
         } else if (arg == "--input" || arg == "--record" || arg == "--trace" || arg == "--data") {
             if (!value(v) || v.empty())
                 return OptionError("option '" + arg + "' needs a value");
             if (arg == "--input")
-                RunOptions.inputPath = v;
+                gOptions.inputPath = v;
             else if (arg == "--record")
-                RunOptions.recordPath = v;
+                gOptions.recordPath = v;
             else if (arg == "--trace")
-                RunOptions.tracePath = v;
+                gOptions.tracePath = v;
             else
-                RunOptions.dataDir = v;
+                gOptions.dataDir = v;
         } else if (arg == "--screenshot") {
             if (!value(v))
                 return OptionError("option '--screenshot' needs a value N:FILE");
@@ -390,38 +391,38 @@ int ParseOptions(int argc, char** argv, bool& exitNow)
             if (colon == std::string::npos || colon + 1 >= v.size() ||
                 !ParseUnsigned(v.substr(0, colon), n))
                 return OptionError("option '--screenshot': expected N:FILE, got " + QuoteForMessage(v));
-            RunOptions.screenshots.push_back({n, v.substr(colon + 1)});
+            gOptions.screenshots.push_back({n, v.substr(colon + 1)});
         } else {
             return OptionError("unknown option " + QuoteForMessage(arg));
         }
     }
-    if (RunOptions.traceWorld && RunOptions.tracePath.empty())
+    if (gOptions.traceWorld && gOptions.tracePath.empty())
         return OptionError("option '--trace-world' needs '--trace FILE'");
-    for (const Screenshot& shot : RunOptions.screenshots) {
+    for (const Screenshot& shot : gOptions.screenshots) {
         const std::string what = "option '--screenshot': " + std::to_string(shot.pass) + ":" + shot.path;
-        if (RunOptions.hasFrameLimit && shot.pass >= RunOptions.frames)
+        if (gOptions.hasFrameLimit && shot.pass >= gOptions.frames)
             return OptionError(what + ": pass " + std::to_string(shot.pass) + " is never reached: " +
-                               (RunOptions.frames == 0 ? std::string("--frames 0 runs no pass")
-                                                       : "--frames " + std::to_string(RunOptions.frames) +
+                               (gOptions.frames == 0 ? std::string("--frames 0 runs no pass")
+                                                       : "--frames " + std::to_string(gOptions.frames) +
                                                              " runs passes 0 to " +
-                                                             std::to_string(RunOptions.frames - 1)));
+                                                             std::to_string(gOptions.frames - 1)));
         std::string why;
         if (!CanWriteFileAt(shot.path, why))
             return OptionError(what + ": cannot write '" + shot.path + "': " + why);
     }
-    if (!RunOptions.recordPath.empty()) {
+    if (!gOptions.recordPath.empty()) {
         std::string why;
-        if (!CanRecordAt(RunOptions.recordPath, why))
-            return OptionError("option '--record': cannot write '" + RunOptions.recordPath + "': " + why);
+        if (!CanRecordAt(gOptions.recordPath, why))
+            return OptionError("option '--record': cannot write '" + gOptions.recordPath + "': " + why);
     }
     // Two outputs under one name would leave only one of them.
     {
         std::vector<std::pair<std::string, std::string>> outputs;   // option and path
-        if (!RunOptions.tracePath.empty() && RunOptions.tracePath != "-")
-            outputs.push_back({"--trace", RunOptions.tracePath});
-        if (!RunOptions.recordPath.empty())
-            outputs.push_back({"--record", RunOptions.recordPath});
-        for (const Screenshot& shot : RunOptions.screenshots)
+        if (!gOptions.tracePath.empty() && gOptions.tracePath != "-")
+            outputs.push_back({"--trace", gOptions.tracePath});
+        if (!gOptions.recordPath.empty())
+            outputs.push_back({"--record", gOptions.recordPath});
+        for (const Screenshot& shot : gOptions.screenshots)
             outputs.push_back({"--screenshot", shot.path});
         for (size_t i = 0; i < outputs.size(); ++i)
             for (size_t j = 0; j < i; ++j)
@@ -429,55 +430,55 @@ int ParseOptions(int argc, char** argv, bool& exitNow)
                     return OptionError("options '" + outputs[j].first + "' and '" + outputs[i].first +
                                        "' both write '" + outputs[i].second + "'");
     }
-    if (!RunOptions.dataDir.empty()) {
-        const std::string& d = RunOptions.dataDir;
+    if (!gOptions.dataDir.empty()) {
+        const std::string& d = gOptions.dataDir;
         if (!IsDirectory(d))
             return OptionError("option '--data': not a directory: '" + d + "'");
         if (!IsDirectory(d + "/data") && !HoldsGameData(d))
             return OptionError("option '--data': '" + d + "' holds neither data/ nor screens.dat");
     }
 
-    if (!RunOptions.inputPath.empty()) {
+    if (!gOptions.inputPath.empty()) {
         std::string error;
-        if (!LoadScriptFile(RunOptions.inputPath, error))
+        if (!LoadScriptFile(gOptions.inputPath, error))
             return OptionError("option '--input': " + error);
     }
-    if (!RunOptions.tracePath.empty()) {
-        TraceFile = RunOptions.tracePath == "-" ? stdout : std::fopen(RunOptions.tracePath.c_str(), "w");
-        if (!TraceFile)
-            return OptionError("option '--trace': cannot write '" + RunOptions.tracePath +
+    if (!gOptions.tracePath.empty()) {
+        gTraceFile = gOptions.tracePath == "-" ? stdout : std::fopen(gOptions.tracePath.c_str(), "w");
+        if (!gTraceFile)
+            return OptionError("option '--trace': cannot write '" + gOptions.tracePath +
                                "': " + std::strerror(errno));
         CollectTraceEvents(true);
     }
-    if (!RunOptions.recordPath.empty())
-        StartRecording(RunOptions.recordPath);
+    if (!gOptions.recordPath.empty())
+        StartRecording(gOptions.recordPath);
     return 0;
 }
 
 void ResolveDataRoot(const char* argv0)
 {
     (void)argv0;
-    DataFolder.clear();
-    const std::string& given = RunOptions.dataDir;
+    gDataFolder.clear();
+    const std::string& given = gOptions.dataDir;
     if (!given.empty()) {
         // The folder that holds data/, or the data folder itself.
         if (HoldsGameData(given + "/data") || !HoldsGameData(given)) {
-            DataRoot = given;
+            gDataRoot = given;
         } else {
-            DataRoot.clear();
-            DataFolder = given;
+            gDataRoot.clear();
+            gDataFolder = given;
         }
         return;
     }
     if (HoldsGameData("data")) {
-        DataRoot.clear();
+        gDataRoot.clear();
         return;
     }
     // Linux's longest path (not every C library's limits.h names it).
     char exe[4096];
     const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
     if (n <= 0) {
-        DataRoot.clear();
+        gDataRoot.clear();
         return;
     }
     exe[n] = 0;
@@ -488,19 +489,27 @@ void ResolveDataRoot(const char* argv0)
     const std::string installed = JoinUp(dir, COVERT_DATA_FROM_BIN);
     const bool beside = HoldsGameData(dir + "/data") ||
                         (!HoldsGameData(installed + "/data") && IsDirectory(dir + "/data"));
-    DataRoot = beside ? dir : installed;
+    gDataRoot = beside ? dir : installed;
 }
 
 void EndOfPass()
 {
-    if (TraceFile) {
+    if (gTraceFile) {
         WriteTraceLine();
         ClearPassEvents();
     }
     int error = 0;
-    for (const Screenshot& s : RunOptions.screenshots)
-        if (s.pass == FrameCounter && !WriteScreenshot(s.path, &error))
+    for (const Screenshot& s : gOptions.screenshots)
+        if (s.pass == gLoop.FrameCounter && !WriteScreenshot(s.path, &error))
             ReportWriteFailure("screenshot", s.path, error);
+}
+
+void ResetHarness()
+{
+    if (gTraceFile && gTraceFile != stdout)
+        std::fclose(gTraceFile);
+    gTraceFile = nullptr;
+    gOptions = Options();
 }
 
 int FinishHarness()
@@ -517,5 +526,5 @@ void CloseHarness()
 
 bool WriteScreenshot(const std::string& path, int* errorNumber)
 {
-    return WriteRgb565Png(path, OutputBuffer, kCanvasWidth, kCanvasHeight, errorNumber);
+    return WriteRgb565Png(path, gScreen.OutputBuffer, kCanvasWidth, kCanvasHeight, errorNumber);
 }

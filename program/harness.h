@@ -28,9 +28,9 @@ struct Options {
     bool windowed = false;    // overrides fullscreen in the settings file
     int arguments = 0;        // command-line arguments given; the handheld's menu gives none
 };
-extern Options RunOptions;
+extern Options gOptions;
 
-// Parses argv into RunOptions and loads the button script. On --help/--version prints
+// Parses argv into gOptions and loads the button script. On --help/--version prints
 // and returns 0 with `exitNow`; on an error prints one line to stderr and returns 2.
 int ParseOptions(int argc, char** argv, bool& exitNow);
 // Chooses DataRoot: --data, the working directory, beside the binary, or installed.
@@ -43,6 +43,8 @@ void EndOfPass();
 int FinishHarness();
 // The same at exit, for runs that end elsewhere.
 void CloseHarness();
+// The options of no command line, and no trace open.
+void ResetHarness();
 
 // PNG of the presented picture (OutputBuffer expanded to 8 bits per channel).
 bool WriteScreenshot(const std::string& path, int* errorNumber = nullptr);

@@ -6,12 +6,14 @@
 #include <cstdlib>
 
 #include "device/device.h"
+#include "device/headless_device.h"
 #include "device/stop_signals.h"
 #include "game/world.h"
 #include "program/harness.h"
 #include "scenes/scenes.h"
 #include "services/audio.h"
 #include "services/automation.h"
+#include "services/datafile.h"
 #include "services/effects.h"
 #include "services/input.h"
 #include "services/names.h"
@@ -23,21 +25,58 @@
 void ResetProgramState()
 {
     ResetServicesState();
+    ResetSceneState();
     ResetCanvasState();
     ResetRandomState();
-    ResetSceneState();
     ResetWorldState();
+    ResetAutomation();
+    ResetHarness();
+    ResetDataRoot();
+    ResetHeadlessDevice();
+    ForgetStopSignal();
+}
+
+int ReadCommandLine(int argc, char** argv, bool& exitNow)
+{
+    const int status = ParseOptions(argc, argv, exitNow);
+    if (status == 0 && !exitNow)
+        ResolveDataRoot(argv[0]);
+    return status;
+}
+
+void StartProgram()
+{
+    StartUp();
+    LoadAssets();
+    ApplyWarp();
+}
+
+int RunProgram(int argc, char** argv, Device* native)
+{
+    bool exitNow = false;
+    const int status = ReadCommandLine(argc, argv, exitNow);
+    if (status != 0 || exitNow)
+        return status;
+    // Registered before the exit handler, so it runs after it: the trace ends complete.
+    std::atexit(CloseHarness);
+    CatchStopSignals();
+    SetDevice(gOptions.headless ? HeadlessDevice() : native);
+    StartProgram();
+    MainLoop();
+    const int finished = FinishHarness();
+    // Ended by a signal: its conventional status, once everything is written.
+    return finished != 0 || !StopSignal() ? finished : 128 + StopSignal();
 }
 
 void StartUp()
 {
     std::atexit(ExitHandler);
     DeviceRequest request;
-    request.scale = RunOptions.scale;
-    request.fullscreen = RunOptions.fullscreen;
-    request.windowed = RunOptions.windowed;
-    request.buttonsFromScript = !RunOptions.inputPath.empty();
-    request.startedByMenu = RunOptions.arguments == 0;
+    request.scale = gOptions.scale;
+    request.fullscreen = gOptions.fullscreen;
+    request.windowed = gOptions.windowed;
+    request.buttonsFromScript = !gOptions.inputPath.empty();
+    request.startedByMenu = gOptions.arguments == 0;
     // The device starts the machine in the fixed order: system, audio, cursor, screen,
     // joystick; a fatal failure ends the opening at its step.
     const DeviceOpening opened = Dev()->Open(request);
@@ -63,26 +102,26 @@ void StartUp()
     if (opened.joystick)
         std::fprintf(stderr, "Couldn't open joystick 0: %s\n", opened.joystick.reason.c_str());
     LoadEffects();
-    Dev()->SetVolume(Volume);
+    Dev()->SetVolume(gInput.Volume);
 }
 
 void FrameTick()
 {
     UpdateScene();
-    if (CaptionCountdown)
+    if (gScene.CaptionCountdown)
         UpdateCaption();
     ApplyScreenEffects();
-    if (ButtonCounters[kSlotStart] == 1) {
-        NextScene = kSceneMainMenu;
-        TransitionCountdown = 1;
+    if (gInput.ButtonCounters[kSlotStart] == 1) {
+        gScene.NextScene = kSceneMainMenu;
+        gScene.TransitionCountdown = 1;
     }
 }
 
 void ApplyWarp()
 {
-    if (RunOptions.warp >= 0) {
+    if (gOptions.warp >= 0) {
         EnterScene(kSceneGameplay);
-        LevelNumber = static_cast<uint8_t>(RunOptions.warp);
+        gScene.LevelNumber = static_cast<uint8_t>(gOptions.warp);
     }
 }
 
@@ -92,30 +131,30 @@ void RunPass()
     // The presentation: poll the buttons for the next pass's logic, convert the canvas,
     // show it, wait out the 40 ms, note whether channel 0 still plays.
     PassInput input;
-    input.buttons = PollButtons(FrameCounter);
+    input.buttons = PollButtons(gLoop.FrameCounter);
     PollInput(input.buttons);
     ConvertFrame();
-    Dev()->Present(OutputBuffer);
+    Dev()->Present(gScreen.OutputBuffer);
     PaceFrame();
-    SampleChannelBusy(FrameCounter, input);
-    ChannelBusy = input.channelBusy ? 1 : 0;
-    RecordPassInput(FrameCounter, input);
+    SampleChannelBusy(gLoop.FrameCounter, input);
+    gLoop.ChannelBusy = input.channelBusy ? 1 : 0;
+    RecordPassInput(gLoop.FrameCounter, input);
     // The pass's trace line and screenshots.
     EndOfPass();
-    ++FrameCounter;
+    ++gLoop.FrameCounter;
 }
 
 void MainLoop()
 {
-    if (!RunningFlag)
+    if (!gLoop.RunningFlag)
         return;
-    const bool limited = RunOptions.hasFrameLimit;
+    const bool limited = gOptions.hasFrameLimit;
     uint32_t passes = 0;
-    if (limited && RunOptions.frames == 0)
+    if (limited && gOptions.frames == 0)
         return;
     do {
         RunPass();
-        if (limited && ++passes >= RunOptions.frames)
+        if (limited && ++passes >= gOptions.frames)
             break;
         // Closing the desktop window ends the game like the end of the credits; so does
         // a request to stop from outside.
@@ -124,7 +163,7 @@ void MainLoop()
         // So does an output that can no longer be written (reported already).
         if (WriteFailed())
             break;
-    } while (RunningFlag);
+    } while (gLoop.RunningFlag);
 }
 
 void ExitHandler()

@@ -1,8 +1,19 @@
 // startup.h -- start-up, main loop, frame tick and exit handling.
 #pragma once
 
+class Device;
+
+// The whole program: the command line, the device (`native`, or the headless one for
+// --headless), StartProgram, the main loop; the exit status.
+int RunProgram(int argc, char** argv, Device* native);
+// Its first steps, for tools that drive the game on a device of their own: the options
+// into gOptions and the data root (returns ParseOptions's status; `exitNow` after --help
+// or --version), then, with the device set, StartUp, LoadAssets and ApplyWarp.
+int ReadCommandLine(int argc, char** argv, bool& exitNow);
+void StartProgram();
+
 void StartUp();
-// After StartUp and LoadAssets: straight into play on level RunOptions.warp when --warp
+// After StartUp and LoadAssets: straight into play on level gOptions.warp when --warp
 // gave one.
 void ApplyWarp();
 void MainLoop();
@@ -13,5 +24,10 @@ void FrameTick();
 void RunPass();
 void ExitHandler();
 
-// Every floor's globals back to their start-up values (for in-process tests and tools).
+// Every floor's state back to its start-up values, so a second game in this process
+// plays as a fresh process would: the services' and the scene flow's state, the canvas,
+// the random cursor, the level's map, world and survivors, automation, the options and
+// the trace, the data root, the headless device, and a stop signal caught. Which device
+// is in use is the caller's choice (SetDevice), and the machine's own device is not
+// renewed.
 void ResetProgramState();

@@ -103,13 +103,13 @@ const char* CaptionFor(uint16_t id)
 
 void UpdateCaption()
 {
-    if (CaptionCountdown == 0)
+    if (gScene.CaptionCountdown == 0)
         return;   // nothing running; the countdown must not wrap
-    if (const char* caption = CaptionFor(CaptionId)) {
+    if (const char* caption = CaptionFor(gScene.CaptionId)) {
         // Starts at row 58 and rises one row every 12 frames, to row 16.
-        const int top = CaptionCountdown / 12 + 16;
+        const int top = gScene.CaptionCountdown / 12 + 16;
         for (int k = 0; k < 3; ++k)
             DrawText(5, static_cast<int16_t>(top + 16 * k), kCaptionColour, caption + 16 * k);
     }
-    --CaptionCountdown;   // captionless ids still count down
+    --gScene.CaptionCountdown;   // captionless ids still count down
 }

@@ -48,10 +48,10 @@ const Offset MenuWobble[8] = {
 void DrawIcons()
 {
     for (int i = 0; i < kItems; ++i) {
-        const uint32_t k = (static_cast<uint32_t>(i) + FrameCounter / 2) % 8;
+        const uint32_t k = (static_cast<uint32_t>(i) + gLoop.FrameCounter / 2) % 8;
         const int x = MenuIconPositions[i].x + MenuWobble[k].x;
         const int y = MenuIconPositions[i].y + MenuWobble[k].y;
-        if (i == MenuSelection && TransitionCountdown == 0) {
+        if (i == gScene.MenuSelection && gScene.TransitionCountdown == 0) {
             DrawSprite(kPedestalSprite, static_cast<int16_t>(x), static_cast<int16_t>(y));
             if (RandomBits(3) == 0) {
                 DrawSprite(kSparkleSprite, static_cast<int16_t>(x - 32), static_cast<int16_t>(y - kLift));
@@ -68,11 +68,11 @@ void DrawIcons()
 
 void UpdateMainMenu()
 {
-    if (MenuSelection >= kItems)
-        MenuSelection = 0;   // keeps the label lookup inside its table
+    if (gScene.MenuSelection >= kItems)
+        gScene.MenuSelection = 0;   // keeps the label lookup inside its table
 
-    if (TransitionCountdown == 0) {
-        const char* label = MenuLabels[MenuSelection];
+    if (gScene.TransitionCountdown == 0) {
+        const char* label = MenuLabels[gScene.MenuSelection];
         DrawText(10, 3, 15, label);
         DrawText(15, 20, 0, label);
         DrawText(150, 26, 10, label);
@@ -80,33 +80,33 @@ void UpdateMainMenu()
     DrawIcons();
 
     // A pending change (a choice under way, START, the fallback) freezes the input.
-    if (TransitionCountdown != 0)
+    if (gScene.TransitionCountdown != 0)
         return;
 
-    if (ButtonCounters[kSlotA] == 1 || ButtonCounters[kSlotB] == 1) {
-        TransitionCountdown = kChoiceDelay;
-        MenuIdleCounter = 0;
-        LevelNumber = MenuSelection == 0 ? 1 : 0;   // New Game plays level 1; Tutorial is 0
-        NextScene = static_cast<uint8_t>(MenuSelection + kSceneFirstMenuItem);
-        PlaySpeech(MenuSelection);   // clips 0-5 start no caption
-        MenuSelection = 0;
+    if (gInput.ButtonCounters[kSlotA] == 1 || gInput.ButtonCounters[kSlotB] == 1) {
+        gScene.TransitionCountdown = kChoiceDelay;
+        gScene.MenuIdleCounter = 0;
+        gScene.LevelNumber = gScene.MenuSelection == 0 ? 1 : 0;   // New Game plays level 1; Tutorial is 0
+        gScene.NextScene = static_cast<uint8_t>(gScene.MenuSelection + kSceneFirstMenuItem);
+        PlaySpeech(gScene.MenuSelection);   // clips 0-5 start no caption
+        gScene.MenuSelection = 0;
     }
 
-    if (DirectionEdge == 1) {
-        MenuIdleCounter = 0;
-        if (DirectionCode == kDirectionRight) {
+    if (gInput.DirectionEdge == 1) {
+        gScene.MenuIdleCounter = 0;
+        if (gInput.DirectionCode == kDirectionRight) {
             PlayEffect(kMoveEffect);
-            MenuSelection = static_cast<uint8_t>((MenuSelection + 1) % kItems);
-        } else if (DirectionCode == kDirectionLeft) {
+            gScene.MenuSelection = static_cast<uint8_t>((gScene.MenuSelection + 1) % kItems);
+        } else if (gInput.DirectionCode == kDirectionLeft) {
             PlayEffect(kMoveEffect);
-            MenuSelection = static_cast<uint8_t>((MenuSelection + kItems - 1) % kItems);
+            gScene.MenuSelection = static_cast<uint8_t>((gScene.MenuSelection + kItems - 1) % kItems);
         }
     }
 
-    ++MenuIdleCounter;
-    if (MenuIdleCounter == kIdleFrames) {
-        TransitionCountdown = 1;
-        MenuIdleCounter = 0;
-        NextScene = kSceneSecondSplash;
+    ++gScene.MenuIdleCounter;
+    if (gScene.MenuIdleCounter == kIdleFrames) {
+        gScene.TransitionCountdown = 1;
+        gScene.MenuIdleCounter = 0;
+        gScene.NextScene = kSceneSecondSplash;
     }
 }

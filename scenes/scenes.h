@@ -14,16 +14,8 @@ struct SceneEntry {
 };
 extern const SceneEntry SceneTable[24];
 
-// Sequencer.
-extern uint8_t CurrentScene;
-extern uint32_t SceneTimer;          // frames since the scene was entered
-
-// Main menu.
-extern uint8_t MenuSelection;
-extern uint16_t MenuIdleCounter;
-
-// Briefing.
-extern uint8_t BriefingPage;
+// The sequencer's place and the menu's and briefing's values are gScene's
+// (services/state.h), with the scene requests.
 
 // Captions.
 extern const char CaptionTable[20 * 48 + 1];   // captions 1-20, 3 lines of 16
@@ -41,4 +33,3 @@ void UpdateLoadGameScreen();
 void UpdateCredits();
 void UpdateLevelComplete();
 
-void ResetSceneState();

@@ -78,7 +78,7 @@ const char OptionsNotice[2][17] = {"No options here ", "Agents obey.    "};
 
 void UpdateTitleSlide()
 {
-    const uint32_t t = SceneTimer;
+    const uint32_t t = gScene.SceneTimer;
     if (t <= 40)
         return;
     if (t <= 79)   // picture 9 slides down 3 rows a frame, from -117 to -3
@@ -89,32 +89,32 @@ void UpdateTitleSlide()
 
 void UpdateBriefing()
 {
-    const uint32_t t = SceneTimer;
+    const uint32_t t = gScene.SceneTimer;
     if (t <= 39) {   // the slide-in, 8 columns a frame from the right edge; input ignored
-        BriefingPage = 0;
+        gScene.BriefingPage = 0;
         DrawImage(2);
         DrawImageAt(4, static_cast<int16_t>(320 - 8 * static_cast<int>(t)), 0, 16);
         return;
     }
 
     DrawImage(4);
-    if (BriefingPage < kBriefingPages) {
+    if (gScene.BriefingPage < kBriefingPages) {
         for (int i = 0; i < kBriefingLines; ++i)
-            DrawText(26, static_cast<int16_t>(10 + 16 * i), 15, BriefingText[BriefingPage][i]);
+            DrawText(26, static_cast<int16_t>(10 + 16 * i), 15, BriefingText[gScene.BriefingPage][i]);
     }
-    if (AnyButton == 1) {
+    if (gInput.AnyButton == 1) {
         PlayEffect(kPageEffect);
-        ++BriefingPage;
-        if (BriefingPage == kBriefingPages)
-            TransitionCountdown = 1;   // the row's next scene, in this same frame
+        ++gScene.BriefingPage;
+        if (gScene.BriefingPage == kBriefingPages)
+            gScene.TransitionCountdown = 1;   // the row's next scene, in this same frame
     }
-    if (BriefingPage <= 1)   // no hint on the last page
-        DrawText(130, 102, (FrameCounter & 1) ? 12 : 4, BriefingHint);
+    if (gScene.BriefingPage <= 1)   // no hint on the last page
+        DrawText(130, 102, (gLoop.FrameCounter & 1) ? 12 : 4, BriefingHint);
 }
 
 void UpdateOptionsNotice()
 {
-    if ((FrameCounter / 3) & 1) {   // on for 3 frames, off for 3
+    if ((gLoop.FrameCounter / 3) & 1) {   // on for 3 frames, off for 3
         DrawText(40, 60, 14, OptionsNotice[0]);
         DrawText(40, 80, 14, OptionsNotice[1]);
     }
@@ -128,7 +128,7 @@ void UpdateLoadGameScreen()
 void UpdateCredits()
 {
     // Entries 50 rows apart scroll up one row a frame; only those near the screen draw.
-    const long long t = SceneTimer;
+    const long long t = gScene.SceneTimer;
     for (int i = 0; i < kCreditEntries; ++i) {
         const long long r = 50LL * i - t;
         if (r < -169 || r > 79)
@@ -140,18 +140,18 @@ void UpdateCredits()
 
 void UpdateLevelComplete()
 {
-    const bool moveOn = (AnyButton == 1 && SceneTimer > 64) || LevelNumber == 6;
+    const bool moveOn = (gInput.AnyButton == 1 && gScene.SceneTimer > 64) || gScene.LevelNumber == 6;
 
-    LevelCompleteFlag = 0;
-    LoadedLevel = kNoLevel;  // the next gameplay scene reads its level afresh
-    CaptionCountdown = 0;    // a running caption disappears
+    gWorld.LevelCompleteFlag = 0;
+    gSurvivors.LoadedLevel = kNoLevel;  // the next gameplay scene reads its level afresh
+    gScene.CaptionCountdown = 0;    // a running caption disappears
 
     if (moveOn) {
-        TransitionCountdown = 1;
+        gScene.TransitionCountdown = 1;
         // The picture before the next level; after the training level, the menu.
-        NextScene = LevelNumber != 0 ? static_cast<uint8_t>(kSceneBeforeLevel2 + LevelNumber - 1)
+        gScene.NextScene = gScene.LevelNumber != 0 ? static_cast<uint8_t>(kSceneBeforeLevel2 + gScene.LevelNumber - 1)
                                      : static_cast<uint8_t>(kSceneMainMenu);
-        ++LevelNumber;
+        ++gScene.LevelNumber;
         return;   // the scene changes in this frame; nothing is drawn
     }
     DrawImage(8);

@@ -33,7 +33,7 @@ void RunHandler(uint8_t kind)
 // `timer` is SceneTimer before this frame's increase.
 bool AdvancesNow(uint8_t timeout, uint32_t timer)
 {
-    const bool freshPress = AnyButton == 1;
+    const bool freshPress = gInput.AnyButton == 1;
     if (timeout == 0)
         return timer > kPressDelay && freshPress;
     if (timeout <= 99)
@@ -76,36 +76,36 @@ const SceneEntry SceneTable[24] = {
 void UpdateScene()
 {
     ClearFrame();
-    const SceneEntry& row = SceneTable[CurrentScene];
+    const SceneEntry& row = SceneTable[gScene.CurrentScene];
     if (row.image < kNoPicture)
         DrawImage(row.image);
     RunHandler(row.kind);
 
-    if (AdvancesNow(row.timeout, SceneTimer))
-        TransitionCountdown = 1;   // overrides whatever was pending
+    if (AdvancesNow(row.timeout, gScene.SceneTimer))
+        gScene.TransitionCountdown = 1;   // overrides whatever was pending
 
-    if (TransitionCountdown != 0) {
-        --TransitionCountdown;
-        if (TransitionCountdown == 0)
-            EnterScene(NextScene);
+    if (gScene.TransitionCountdown != 0) {
+        --gScene.TransitionCountdown;
+        if (gScene.TransitionCountdown == 0)
+            EnterScene(gScene.NextScene);
     }
 
     // Also in the entry frame, so a new scene's first drawn frame sees 1.
-    ++SceneTimer;
+    ++gScene.SceneTimer;
 }
 
 void EnterScene(uint8_t id)
 {
     if (id == kSceneEnd) {
-        RunningFlag = 0;   // the current frame is still finished and presented
+        gLoop.RunningFlag = 0;   // the current frame is still finished and presented
         return;
     }
     if (id >= sizeof SceneTable / sizeof SceneTable[0])
         return;   // not a scene: stay where we are rather than read past the table
     const SceneEntry& row = SceneTable[id];
-    CurrentScene = id;
-    NextScene = row.next;
-    SceneTimer = 0;
-    if (row.music != CurrentMusic)
+    gScene.CurrentScene = id;
+    gScene.NextScene = row.next;
+    gScene.SceneTimer = 0;
+    if (row.music != gSound.CurrentMusic)
         StartMusic(row.music);   // a shared track goes on undisturbed
 }

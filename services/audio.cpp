@@ -10,30 +10,24 @@
 #include "services/datafile.h"
 #include "services/state.h"
 
-namespace {
+SoundState gSound;
 
-int SoundSlots[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};   // 0-7 effects, 8 speech
-int ChannelSample = -1;    // what channel 0 was last told to play
-// Replaced speech clips not yet freed. After every release at most one is left: the
-// clip channel 0 still plays.
-int RetiredSpeech[2] = {-1, -1};
-int CurrentTrack = -1;
-int RetiredTrack = -1;     // the track before the current one, stopped but not yet freed
+namespace {
 
 void PlayOnChannel0(int sample)
 {
     if (Dev()->PlaySound(sample))
-        ChannelSample = sample;
+        gSound.ChannelSample = sample;
 }
 
 // Frees every replaced speech clip that channel 0 no longer plays.
 void ReleaseRetiredSpeech()
 {
-    for (int& clip : RetiredSpeech) {
-        if (clip >= 0 && (clip != ChannelSample || !Dev()->SoundPlaying())) {
+    for (int& clip : gSound.RetiredSpeech) {
+        if (clip >= 0 && (clip != gSound.ChannelSample || !Dev()->SoundPlaying())) {
             Dev()->FreeSound(clip);
-            if (clip == ChannelSample)
-                ChannelSample = -1;   // the handle may come back for another clip
+            if (clip == gSound.ChannelSample)
+                gSound.ChannelSample = -1;   // the handle may come back for another clip
             clip = -1;
         }
     }
@@ -43,7 +37,7 @@ void RetireSpeech(int clip)
 {
     if (clip < 0)
         return;
-    for (int& slot : RetiredSpeech) {
+    for (int& slot : gSound.RetiredSpeech) {
         if (slot < 0) {
             slot = clip;
             return;
@@ -53,22 +47,12 @@ void RetireSpeech(int clip)
 
 }  // namespace
 
-void ResetAudioState()
-{
-    for (int& slot : SoundSlots)
-        slot = -1;
-    ChannelSample = -1;
-    RetiredSpeech[0] = RetiredSpeech[1] = -1;
-    CurrentTrack = -1;
-    RetiredTrack = -1;
-}
-
 void LoadEffects()
 {
     char name[32];
     for (int n = 0; n < 8; ++n) {
         std::snprintf(name, sizeof name, "data/s%d.wav", n);
-        SoundSlots[n] = Dev()->LoadSound(DataPath(name));
+        gSound.SoundSlots[n] = Dev()->LoadSound(DataPath(name));
     }
 }
 
@@ -76,7 +60,7 @@ void PlayEffect(uint8_t n)
 {
     TraceEvent("effect", n);
     if (n < 8)
-        PlayOnChannel0(SoundSlots[n]);
+        PlayOnChannel0(gSound.SoundSlots[n]);
     ReleaseRetiredSpeech();
 }
 
@@ -87,15 +71,15 @@ void PlaySpeech(uint8_t n)
     std::snprintf(name, sizeof name, "data/e%d.wav", n);
     // Released before the load, so the device holds at most the effects, one replaced
     // clip that still plays, and the new clip.
-    RetireSpeech(SoundSlots[8]);
-    SoundSlots[8] = -1;
+    RetireSpeech(gSound.SoundSlots[8]);
+    gSound.SoundSlots[8] = -1;
     ReleaseRetiredSpeech();
-    SoundSlots[8] = Dev()->LoadSound(DataPath(name));
-    PlayOnChannel0(SoundSlots[8]);
+    gSound.SoundSlots[8] = Dev()->LoadSound(DataPath(name));
+    PlayOnChannel0(gSound.SoundSlots[8]);
     ReleaseRetiredSpeech();
     if (n >= 10) {
-        CaptionId = n;
-        CaptionCountdown = 512;
+        gScene.CaptionId = n;
+        gScene.CaptionCountdown = 512;
     }
 }
 
@@ -104,15 +88,15 @@ void StartMusic(uint8_t n)
     TraceEvent("music", n);
     if (n == 128) {
         Dev()->PauseMusic();
-        CurrentMusic = 128;
+        gSound.CurrentMusic = 128;
         return;
     }
     // Freeing a track right after starting the next one is unsafe in the mixer, so the
     // replaced track waits one start before it is released; released before the next
     // load, the current track and the new one are all the device holds.
-    if (RetiredTrack >= 0)
-        Dev()->FreeMusic(RetiredTrack);
-    RetiredTrack = -1;
+    if (gSound.RetiredTrack >= 0)
+        Dev()->FreeMusic(gSound.RetiredTrack);
+    gSound.RetiredTrack = -1;
     char name[32];
     std::snprintf(name, sizeof name, "data/%d.ogg", n);
     const int track = Dev()->LoadMusic(DataPath(name));
@@ -121,14 +105,14 @@ void StartMusic(uint8_t n)
     } else {
         Dev()->PauseMusic();   // a missing track leaves no music playing
     }
-    RetiredTrack = CurrentTrack;
-    CurrentTrack = track;
-    CurrentMusic = n;
+    gSound.RetiredTrack = gSound.CurrentTrack;
+    gSound.CurrentTrack = track;
+    gSound.CurrentMusic = n;
 }
 
 void SetVolume(uint8_t v)
 {
     TraceEvent("volume", v);
-    Volume = v;
+    gInput.Volume = v;
     Dev()->SetVolume(v);
 }

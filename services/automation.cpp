@@ -13,8 +13,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/quote.h"
+#include "base/renew.h"
 #include "device/device.h"
-#include "device/quote.h"
 
 namespace {
 
@@ -68,38 +69,40 @@ private:
     size_t cursor_ = 0;
 };
 
-Timeline ScriptButtonSpans;
-Timeline ScriptBusySpans;
-bool HaveScript = false;
-
-// Recording: runs of identical polls, and runs of passes whose ChannelBusy differed from
-// the clip-length clock.
-std::vector<Span> RecordedButtons;
-std::vector<Span> RecordedBusy;
-bool Recording_ = false;
-std::string RecordPath;
-// The file under RecordPath once it has been made (-1 before), how many of its bytes are
-// whole lines, and how many runs of each list it holds.
-int RecordFd = -1;
-off_t RecordedBytes = 0;
-size_t ButtonRunsWritten = 0;
-size_t BusyRunsWritten = 0;
-bool BusyNoteWritten = false;
-uint32_t RecordedUpTo = 0;   // the passes the file under RecordPath holds: 0 .. this - 1
-uint32_t LastRecordedPass = 0;
-bool AnyPassRecorded = false;
+// The run's automation: the button script, the recording, the audio calls of the pass,
+// the outputs that failed. One value, renewed by ResetAutomation.
+struct AutomationState {
+    Timeline ScriptButtonSpans;
+    Timeline ScriptBusySpans;
+    bool HaveScript = false;
+    // Recording: runs of identical polls, and runs of passes whose ChannelBusy differed
+    // from the clip-length clock.
+    std::vector<Span> RecordedButtons;
+    std::vector<Span> RecordedBusy;
+    bool Recording = false;
+    std::string RecordPath;
+    // The file under RecordPath once it has been made (-1 before), how many of its bytes
+    // are whole lines, and how many runs of each list it holds.
+    int RecordFd = -1;
+    off_t RecordedBytes = 0;
+    size_t ButtonRunsWritten = 0;
+    size_t BusyRunsWritten = 0;
+    bool BusyNoteWritten = false;
+    uint32_t RecordedUpTo = 0;   // the passes the file under RecordPath holds: 0 .. this - 1
+    uint32_t LastRecordedPass = 0;
+    bool AnyPassRecorded = false;
+    bool CollectingEvents = false;
+    std::vector<TraceEventEntry> Events;
+    std::vector<std::string> FailedOutputs;
+};
+AutomationState gAutomation;
 
 // What a failed write leaves under the recording's name.
 std::string RecordingNote()
 {
-    return RecordedUpTo > 0 ? " (the file holds passes 0-" + std::to_string(RecordedUpTo - 1) + " only)"
+    return gAutomation.RecordedUpTo > 0 ? " (the file holds passes 0-" + std::to_string(gAutomation.RecordedUpTo - 1) + " only)"
                             : " (no recording was written)";
 }
-
-bool CollectingEvents = false;
-std::vector<TraceEventEntry> Events;
-
-std::vector<std::string> FailedOutputs;
 
 std::string Upper(std::string s)
 {
@@ -392,9 +395,9 @@ void ScriptReader::EndLine()
 
 bool ScriptReader::Finish(std::string& error)
 {
-    ScriptButtonSpans.Clear();
-    ScriptBusySpans.Clear();
-    HaveScript = false;
+    gAutomation.ScriptButtonSpans.Clear();
+    gAutomation.ScriptBusySpans.Clear();
+    gAutomation.HaveScript = false;
     if (offset_ < 3) {
         // Shorter than a byte-order mark: whatever came is text.
         std::string replay;
@@ -430,9 +433,9 @@ bool ScriptReader::Finish(std::string& error)
         busy.push_back({b.span.first, b.span.last, b.span.value});
     }
     std::vector<BusyLine>().swap(busy_);
-    ScriptButtonSpans.Set(held_->Spans());
-    ScriptBusySpans.Set(std::move(busy));
-    HaveScript = true;
+    gAutomation.ScriptButtonSpans.Set(held_->Spans());
+    gAutomation.ScriptBusySpans.Set(std::move(busy));
+    gAutomation.HaveScript = true;
     return true;
 }
 
@@ -486,47 +489,47 @@ bool LoadScriptFile(const std::string& path, std::string& error)
 
 bool ScriptActive()
 {
-    return HaveScript;
+    return gAutomation.HaveScript;
 }
 
 uint32_t ScriptButtons(uint32_t pass)
 {
-    const Span* s = ScriptButtonSpans.Find(pass);
+    const Span* s = gAutomation.ScriptButtonSpans.Find(pass);
     return s ? s->value : 0;
 }
 
 bool ScriptChannelBusy(uint32_t pass, bool byClipLength)
 {
-    const Span* s = ScriptBusySpans.Find(pass);
+    const Span* s = gAutomation.ScriptBusySpans.Find(pass);
     return s ? s->value != 0 : byClipLength;
 }
 
 void StartRecording(const std::string& path)
 {
-    if (RecordFd >= 0)
-        close(RecordFd);
-    RecordPath = path;
-    RecordedButtons.clear();
-    RecordedBusy.clear();
-    RecordFd = -1;
-    RecordedBytes = 0;
-    ButtonRunsWritten = 0;
-    BusyRunsWritten = 0;
-    BusyNoteWritten = false;
-    RecordedUpTo = 0;
-    AnyPassRecorded = false;
-    Recording_ = true;
+    if (gAutomation.RecordFd >= 0)
+        close(gAutomation.RecordFd);
+    gAutomation.RecordPath = path;
+    gAutomation.RecordedButtons.clear();
+    gAutomation.RecordedBusy.clear();
+    gAutomation.RecordFd = -1;
+    gAutomation.RecordedBytes = 0;
+    gAutomation.ButtonRunsWritten = 0;
+    gAutomation.BusyRunsWritten = 0;
+    gAutomation.BusyNoteWritten = false;
+    gAutomation.RecordedUpTo = 0;
+    gAutomation.AnyPassRecorded = false;
+    gAutomation.Recording = true;
 }
 
 void RecordPass(uint32_t pass, uint32_t buttons, bool busy, bool byClipLength)
 {
-    if (!Recording_)
+    if (!gAutomation.Recording)
         return;
-    AddToRuns(RecordedButtons, pass, buttons);
-    LastRecordedPass = pass;
-    AnyPassRecorded = true;
+    AddToRuns(gAutomation.RecordedButtons, pass, buttons);
+    gAutomation.LastRecordedPass = pass;
+    gAutomation.AnyPassRecorded = true;
     if (busy != byClipLength)
-        AddToRuns(RecordedBusy, pass, busy ? 1 : 0);
+        AddToRuns(gAutomation.RecordedBusy, pass, busy ? 1 : 0);
     // Keep the file on disk current, so a crash loses at most a few seconds.
     if (pass % 250 == 249)
         FlushRecording();
@@ -565,32 +568,32 @@ std::string RunLine(const Span& r, const std::string& what)
 // `upTo` is then the first pass the file does not yet hold.
 std::string NewLines(bool all, uint32_t& upTo)
 {
-    uint64_t limit = AnyPassRecorded ? static_cast<uint64_t>(LastRecordedPass) + 1 : 0;
+    uint64_t limit = gAutomation.AnyPassRecorded ? static_cast<uint64_t>(gAutomation.LastRecordedPass) + 1 : 0;
     if (!all) {
         // Buttons up is no line, so a run of them held open costs nothing.
-        if (!RecordedButtons.empty() && RecordedButtons.back().value && RecordedButtons.back().last == LastRecordedPass)
-            limit = std::min<uint64_t>(limit, RecordedButtons.back().first);
-        if (!RecordedBusy.empty() && RecordedBusy.back().last == LastRecordedPass)
-            limit = std::min<uint64_t>(limit, RecordedBusy.back().first);
+        if (!gAutomation.RecordedButtons.empty() && gAutomation.RecordedButtons.back().value && gAutomation.RecordedButtons.back().last == gAutomation.LastRecordedPass)
+            limit = std::min<uint64_t>(limit, gAutomation.RecordedButtons.back().first);
+        if (!gAutomation.RecordedBusy.empty() && gAutomation.RecordedBusy.back().last == gAutomation.LastRecordedPass)
+            limit = std::min<uint64_t>(limit, gAutomation.RecordedBusy.back().first);
     }
     std::string out;
-    size_t& b = ButtonRunsWritten;
-    size_t& c = BusyRunsWritten;
+    size_t& b = gAutomation.ButtonRunsWritten;
+    size_t& c = gAutomation.BusyRunsWritten;
     for (;;) {
-        const bool button = b < RecordedButtons.size() && (all || RecordedButtons[b].first < limit);
-        const bool busy = c < RecordedBusy.size() && (all || RecordedBusy[c].first < limit);
+        const bool button = b < gAutomation.RecordedButtons.size() && (all || gAutomation.RecordedButtons[b].first < limit);
+        const bool busy = c < gAutomation.RecordedBusy.size() && (all || gAutomation.RecordedBusy[c].first < limit);
         if (!button && !busy)
             break;
-        if (button && (!busy || RecordedButtons[b].first <= RecordedBusy[c].first)) {
-            const Span& r = RecordedButtons[b++];
+        if (button && (!busy || gAutomation.RecordedButtons[b].first <= gAutomation.RecordedBusy[c].first)) {
+            const Span& r = gAutomation.RecordedButtons[b++];
             if (r.value)
                 out += RunLine(r, ButtonList(r.value));
         } else {
-            const Span& r = RecordedBusy[c++];
-            if (!BusyNoteWritten) {
+            const Span& r = gAutomation.RecordedBusy[c++];
+            if (!gAutomation.BusyNoteWritten) {
                 out += std::string("# ") + kChannelBusyWord +
                        " lines: passes where channel 0 played otherwise than the clip lengths say\n";
-                BusyNoteWritten = true;
+                gAutomation.BusyNoteWritten = true;
             }
             out += RunLine(r, std::string(kChannelBusyWord) + (r.value ? " 1" : " 0"));
         }
@@ -605,20 +608,20 @@ std::string NewLines(bool all, uint32_t& upTo)
 // always a whole recording: a write that fails is cut back to the last whole line.
 void WriteRecording(bool all)
 {
-    if (!Recording_)
+    if (!gAutomation.Recording)
         return;
-    const size_t buttonsBefore = ButtonRunsWritten, busyBefore = BusyRunsWritten;
-    const bool noteBefore = BusyNoteWritten;
+    const size_t buttonsBefore = gAutomation.ButtonRunsWritten, busyBefore = gAutomation.BusyRunsWritten;
+    const bool noteBefore = gAutomation.BusyNoteWritten;
     uint32_t upTo = 0;
     std::string text = NewLines(all, upTo);
     int err = 0;
-    if (RecordFd < 0) {
+    if (gAutomation.RecordFd < 0) {
         text = "# covert button recording\n" + text;
-        std::string tmp = RecordPath + ".XXXXXX";
+        std::string tmp = gAutomation.RecordPath + ".XXXXXX";
         const int fd = mkstemp(&tmp[0]);
         if (fd < 0) {
-            ReportWriteFailure("recording", RecordPath, errno, RecordingNote());
-            Recording_ = false;
+            ReportWriteFailure("recording", gAutomation.RecordPath, errno, RecordingNote());
+            gAutomation.Recording = false;
             return;
         }
         // mkstemp makes the file for its owner alone; a recording is an ordinary file,
@@ -627,42 +630,42 @@ void WriteRecording(bool all)
         const mode_t mask = umask(0);
         umask(mask);
         if (fchmod(fd, (0666 & ~mask) | 0600) != 0 || (err = WriteAll(fd, text)) != 0 || fsync(fd) != 0 ||
-            rename(tmp.c_str(), RecordPath.c_str()) != 0) {
+            rename(tmp.c_str(), gAutomation.RecordPath.c_str()) != 0) {
             if (!err)
                 err = errno;
             close(fd);
             unlink(tmp.c_str());
-            ReportWriteFailure("recording", RecordPath, err, RecordingNote());
-            Recording_ = false;
+            ReportWriteFailure("recording", gAutomation.RecordPath, err, RecordingNote());
+            gAutomation.Recording = false;
             return;
         }
-        RecordFd = fd;
-        RecordedBytes = static_cast<off_t>(text.size());
-        RecordedUpTo = upTo;
+        gAutomation.RecordFd = fd;
+        gAutomation.RecordedBytes = static_cast<off_t>(text.size());
+        gAutomation.RecordedUpTo = upTo;
         return;
     }
     if (text.empty()) {
-        RecordedUpTo = upTo;
+        gAutomation.RecordedUpTo = upTo;
         return;
     }
-    err = WriteAll(RecordFd, text);
-    if (!err && fdatasync(RecordFd) != 0)
+    err = WriteAll(gAutomation.RecordFd, text);
+    if (!err && fdatasync(gAutomation.RecordFd) != 0)
         err = errno;
     if (err) {
         // Back to the last whole line, so the file still replays.
-        if (ftruncate(RecordFd, RecordedBytes) == 0)
-            fdatasync(RecordFd);
-        ButtonRunsWritten = buttonsBefore;
-        BusyRunsWritten = busyBefore;
-        BusyNoteWritten = noteBefore;
-        ReportWriteFailure("recording", RecordPath, err, RecordingNote());
-        close(RecordFd);
-        RecordFd = -1;
-        Recording_ = false;
+        if (ftruncate(gAutomation.RecordFd, gAutomation.RecordedBytes) == 0)
+            fdatasync(gAutomation.RecordFd);
+        gAutomation.ButtonRunsWritten = buttonsBefore;
+        gAutomation.BusyRunsWritten = busyBefore;
+        gAutomation.BusyNoteWritten = noteBefore;
+        ReportWriteFailure("recording", gAutomation.RecordPath, err, RecordingNote());
+        close(gAutomation.RecordFd);
+        gAutomation.RecordFd = -1;
+        gAutomation.Recording = false;
         return;
     }
-    RecordedBytes += static_cast<off_t>(text.size());
-    RecordedUpTo = upTo;
+    gAutomation.RecordedBytes += static_cast<off_t>(text.size());
+    gAutomation.RecordedUpTo = upTo;
 }
 
 }  // namespace
@@ -675,43 +678,50 @@ void FlushRecording()
 void StopRecording()
 {
     WriteRecording(true);
-    if (RecordFd >= 0)
-        close(RecordFd);
-    RecordFd = -1;
-    Recording_ = false;
+    if (gAutomation.RecordFd >= 0)
+        close(gAutomation.RecordFd);
+    gAutomation.RecordFd = -1;
+    gAutomation.Recording = false;
 }
 
 void CollectTraceEvents(bool on)
 {
-    CollectingEvents = on;
+    gAutomation.CollectingEvents = on;
 }
 
 void TraceEvent(const char* kind, int value)
 {
-    if (CollectingEvents)
-        Events.emplace_back(kind, value);
+    if (gAutomation.CollectingEvents)
+        gAutomation.Events.emplace_back(kind, value);
 }
 
 const std::vector<TraceEventEntry>& PassEvents()
 {
-    return Events;
+    return gAutomation.Events;
 }
 
 void ClearPassEvents()
 {
-    Events.clear();
+    gAutomation.Events.clear();
 }
 
 void ReportWriteFailure(const char* what, const std::string& path, int errorNumber, const std::string& note)
 {
-    if (std::find(FailedOutputs.begin(), FailedOutputs.end(), what) != FailedOutputs.end())
+    if (std::find(gAutomation.FailedOutputs.begin(), gAutomation.FailedOutputs.end(), what) != gAutomation.FailedOutputs.end())
         return;
-    FailedOutputs.push_back(what);
+    gAutomation.FailedOutputs.push_back(what);
     std::fprintf(stderr, "covert: cannot write %s '%s': %s%s\n", what, path.c_str(), std::strerror(errorNumber),
                  note.c_str());
 }
 
+void ResetAutomation()
+{
+    if (gAutomation.RecordFd >= 0)
+        close(gAutomation.RecordFd);
+    Renew(gAutomation);
+}
+
 bool WriteFailed()
 {
-    return !FailedOutputs.empty();
+    return !gAutomation.FailedOutputs.empty();
 }

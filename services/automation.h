@@ -98,3 +98,6 @@ void ClearPassEvents();
 void ReportWriteFailure(const char* what, const std::string& path, int errorNumber,
                         const std::string& note = std::string());
 bool WriteFailed();
+
+// No script, no recording, no events, no failed output: the state at start-up.
+void ResetAutomation();

@@ -7,11 +7,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/renew.h"
 #include "services/datafile.h"
 
-alignas(64) uint8_t FrameBuffer[kCanvasBytes];
-uint8_t ImageBank[kStoreBytes];
-uint8_t SpriteSheet[kStoreBytes];
+CanvasState gCanvas;
 
 namespace {
 
@@ -38,7 +37,7 @@ void LoadStore(const char* path, uint8_t* store, int blockReads, const char* wit
 inline uint8_t ImagePixel(uint8_t n, int r, int c)
 {
     const long at = static_cast<long>(n) * kImageBytes + r * 160 + c;
-    return at < kStoreBytes ? ImageBank[at] : 0;
+    return at < kStoreBytes ? gCanvas.ImageBank[at] : 0;
 }
 
 inline long CellOffset(uint16_t n)
@@ -54,10 +53,10 @@ constexpr uint16_t kLastCell = 4095;   // cells above lie wholly outside the she
 template <bool Mirrored, bool Silhouette>
 void BlitRows(long o, int x, int y, int rowFirst, int rowEnd, int dFirst, int dLast, int edge, uint8_t colour)
 {
-    const uint8_t key = SpriteSheet[o];
+    const uint8_t key = gCanvas.SpriteSheet[o];
     for (int row = rowFirst; row < rowEnd; ++row) {
-        const uint8_t* src = &SpriteSheet[o + (row - y) * kSheetWidth];
-        uint8_t* line = &FrameBuffer[row * 2 * kCanvasWidth];
+        const uint8_t* src = &gCanvas.SpriteSheet[o + (row - y) * kSheetWidth];
+        uint8_t* line = &gCanvas.FrameBuffer[row * 2 * kCanvasWidth];
         auto column = [&](int d) {
             const uint8_t v = src[Mirrored ? 15 - d : d];
             if (v != key) {
@@ -111,19 +110,19 @@ void BlitCell(uint16_t n, int x, int y, bool mirrored, bool silhouette, uint8_t 
 
 void LoadAssets()
 {
-    LoadStore("data/screens.dat", ImageBank, 19201, "the pictures stay black");
-    LoadStore("data/sprites.dat", SpriteSheet, 16385, "no sprites or text are drawn");
+    LoadStore("data/screens.dat", gCanvas.ImageBank, 19201, "the pictures stay black");
+    LoadStore("data/sprites.dat", gCanvas.SpriteSheet, 16385, "no sprites or text are drawn");
 }
 
 void ClearFrame()
 {
-    std::memset(FrameBuffer, 0, sizeof FrameBuffer);
+    std::memset(gCanvas.FrameBuffer, 0, sizeof gCanvas.FrameBuffer);
 }
 
 void DrawImage(uint8_t n)
 {
     for (int r = 0; r < 120; ++r) {
-        uint8_t* line = &FrameBuffer[r * 2 * kCanvasWidth];
+        uint8_t* line = &gCanvas.FrameBuffer[r * 2 * kCanvasWidth];
         for (int c = 0; c < 160; ++c) {
             const uint8_t v = ImagePixel(n, r, c);
             line[2 * c] = v;
@@ -137,7 +136,7 @@ void DrawImageAt(uint8_t n, int16_t x, int16_t y, uint8_t key)
     const int rFirst = std::max(0, -static_cast<int>(y));
     const int rEnd = std::min(120, 120 - static_cast<int>(y));
     for (int r = rFirst; r < rEnd; ++r) {
-        uint8_t* line = &FrameBuffer[(y + r) * 2 * kCanvasWidth];
+        uint8_t* line = &gCanvas.FrameBuffer[(y + r) * 2 * kCanvasWidth];
         for (int c = 0; c < 160; ++c) {
             const uint8_t v = ImagePixel(n, r, c);
             if (v == key)
@@ -175,7 +174,5 @@ void DrawSilhouette(uint16_t n, int16_t x, int16_t y, uint8_t colour)
 
 void ResetCanvasState()
 {
-    std::memset(FrameBuffer, 0, sizeof FrameBuffer);
-    std::memset(ImageBank, 0, sizeof ImageBank);
-    std::memset(SpriteSheet, 0, sizeof SpriteSheet);
+    Renew(gCanvas);
 }

@@ -15,9 +15,13 @@ constexpr int kStoreBytes = 1048576;          // each asset store
 constexpr int kImageBytes = 160 * 120;        // one picture
 constexpr int kSheetWidth = 128;              // sprite sheet pixels per row
 
-extern uint8_t FrameBuffer[kCanvasBytes];     // palette indices, row-major
-extern uint8_t ImageBank[kStoreBytes];        // data/screens.dat
-extern uint8_t SpriteSheet[kStoreBytes];      // data/sprites.dat
+// The canvas and the two stores, for the whole run; the stores are filled once.
+struct CanvasState {
+    alignas(64) uint8_t FrameBuffer[kCanvasBytes] = {};   // palette indices, row-major
+    uint8_t ImageBank[kStoreBytes] = {};                  // data/screens.dat
+    uint8_t SpriteSheet[kStoreBytes] = {};                // data/sprites.dat
+};
+extern CanvasState gCanvas;
 
 void LoadAssets();
 void ClearFrame();

@@ -8,21 +8,27 @@
 #include <cerrno>
 #include <cstring>
 
-std::string DataRoot;
-std::string DataFolder;
+std::string gDataRoot;
+std::string gDataFolder;
+
+void ResetDataRoot()
+{
+    gDataRoot.clear();
+    gDataFolder.clear();
+}
 
 std::string DataPath(const char* relativePath)
 {
     static const char kData[] = "data/";
-    if (!DataFolder.empty() && std::strncmp(relativePath, kData, sizeof kData - 1) == 0) {
-        std::string path = DataFolder;
+    if (!gDataFolder.empty() && std::strncmp(relativePath, kData, sizeof kData - 1) == 0) {
+        std::string path = gDataFolder;
         if (path.back() != '/')
             path += '/';
         return path + (relativePath + sizeof kData - 1);
     }
-    if (DataRoot.empty())
+    if (gDataRoot.empty())
         return relativePath;
-    std::string path = DataRoot;
+    std::string path = gDataRoot;
     if (path.back() != '/')
         path += '/';
     return path + relativePath;

@@ -5,10 +5,13 @@
 #include <string>
 
 // Directory that holds data/ (empty: the working directory). Set once by the program.
-extern std::string DataRoot;
-// The data folder itself, when it is given by another name than DataRoot's data/
-// (`--data` naming the folder of the files); empty: DataRoot/data.
-extern std::string DataFolder;
+extern std::string gDataRoot;
+// The data folder itself, when it is given by another name than gDataRoot's data/
+// (`--data` naming the folder of the files); empty: gDataRoot/data.
+extern std::string gDataFolder;
+
+// Both empty again.
+void ResetDataRoot();
 
 // Opens `relativePath` (e.g. "data/level1.dat") below DataRoot for reading, only when it
 // is a regular file and without ever blocking; nullptr if it cannot, with the reason

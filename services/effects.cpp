@@ -17,7 +17,7 @@ constexpr int kLastLogicalRow = 119;
 
 inline uint8_t* Line(int canvasLine)
 {
-    return &FrameBuffer[canvasLine * kCanvasWidth];
+    return &gCanvas.FrameBuffer[canvasLine * kCanvasWidth];
 }
 
 // Canvas lines a word (four pixels) at a time; lines start word-aligned.
@@ -48,7 +48,7 @@ void BarSpan(int canvasLine, int first, int last)
 
 void DrawVolumeIndicator()
 {
-    const int v = Volume;
+    const int v = gInput.Volume;
     for (int line = 198; line <= 208; line += 2)   // end mark
         BarPixel(line, 296);
     BarSpan(196, 296 - 2 * v, 295);                // top line, ending at the mark
@@ -115,7 +115,7 @@ void ShiftLine(int canvasLine, int delta)
 
 void ApplyScreenEffects()
 {
-    if (VolumeBarCountdown != 0)
+    if (gInput.VolumeBarCountdown != 0)
         DrawVolumeIndicator();
 
     // Random draws in a fixed order: g, then (a, b, stripe bit, [colour]) on a glitch,

@@ -24,48 +24,48 @@ void PollInput(uint32_t down)
     auto held = [down](int n) { return (down >> n) & 1u; };
 
     for (int s = 0; s < kButtonSlots; ++s)
-        RawButtons[s] = static_cast<uint16_t>(held(kSlotButton[s]));
+        gInput.RawButtons[s] = static_cast<uint16_t>(held(kSlotButton[s]));
 
-    DirectionCode = 0xff;
+    gInput.DirectionCode = 0xff;
     for (const auto& d : kDirectionOrder) {
         if (held(d[0])) {
-            DirectionCode = static_cast<uint8_t>(d[1]);
+            gInput.DirectionCode = static_cast<uint8_t>(d[1]);
             break;
         }
     }
     if (held(kUp) && held(kRight))
-        DirectionCode = 1;
+        gInput.DirectionCode = 1;
     else if (held(kDown) && held(kRight))
-        DirectionCode = 3;
+        gInput.DirectionCode = 3;
     else if (held(kDown) && held(kLeft))
-        DirectionCode = 5;
+        gInput.DirectionCode = 5;
     else if (held(kUp) && held(kLeft))
-        DirectionCode = 7;
+        gInput.DirectionCode = 7;
 
-    if (VolumeBarCountdown)
-        --VolumeBarCountdown;
+    if (gInput.VolumeBarCountdown)
+        --gInput.VolumeBarCountdown;
 
-    if (RawButtons[kSlotVolumeUp]) {
-        SetVolume(Volume + VolumeStep <= 126 ? static_cast<uint8_t>(Volume + VolumeStep) : 127);
-        VolumeBarCountdown = 20;
-    } else if (RawButtons[kSlotVolumeDown]) {
-        SetVolume(Volume > VolumeStep ? static_cast<uint8_t>(Volume - VolumeStep) : 0);
-        VolumeBarCountdown = 20;
+    if (gInput.RawButtons[kSlotVolumeUp]) {
+        SetVolume(gInput.Volume + VolumeStep <= 126 ? static_cast<uint8_t>(gInput.Volume + VolumeStep) : 127);
+        gInput.VolumeBarCountdown = 20;
+    } else if (gInput.RawButtons[kSlotVolumeDown]) {
+        SetVolume(gInput.Volume > VolumeStep ? static_cast<uint8_t>(gInput.Volume - VolumeStep) : 0);
+        gInput.VolumeBarCountdown = 20;
     }
 
-    if (DirectionCode == PreviousDirection)
-        DirectionEdge = 2;
+    if (gInput.DirectionCode == gInput.PreviousDirection)
+        gInput.DirectionEdge = 2;
     else
-        DirectionEdge = DirectionCode <= 7 ? 1 : 0;
-    PreviousDirection = DirectionCode;
+        gInput.DirectionEdge = gInput.DirectionCode <= 7 ? 1 : 0;
+    gInput.PreviousDirection = gInput.DirectionCode;
 
-    AnyButton = 0;
+    gInput.AnyButton = 0;
     for (int s : kCountedSlots) {
-        if (!RawButtons[s])
-            ButtonCounters[s] = 0;
-        else if (ButtonCounters[s] < 2)
-            ++ButtonCounters[s];
-        if (ButtonCounters[s] > AnyButton)
-            AnyButton = ButtonCounters[s];
+        if (!gInput.RawButtons[s])
+            gInput.ButtonCounters[s] = 0;
+        else if (gInput.ButtonCounters[s] < 2)
+            ++gInput.ButtonCounters[s];
+        if (gInput.ButtonCounters[s] > gInput.AnyButton)
+            gInput.AnyButton = gInput.ButtonCounters[s];
     }
 }

@@ -20,28 +20,28 @@ constexpr uint32_t kPaletteRGB[32] = {
 
 // Per palette index, as the portable conversion adds it into a 16-bit lane: 3 x blue in
 // bits 0-9 with red's five output bits in bits 11-15, and green.
-uint32_t BlueRed[256];
-uint32_t GreenOf[256];
+uint32_t gBlueRed[256];
+uint32_t gGreenOf[256];
 // The same for two neighbouring pixels of indices below 32 at once, one pixel a lane:
 // entry 2k the blue-red lanes, entry 2k + 1 the green lanes, k = left | right << 5.
-uint32_t PairLanes[2048];
+uint32_t gPairLanes[2048];
 
 }  // namespace
 
 void BuildPalette()
 {
     for (int i = 0; i < 32; ++i) {
-        Palette[i][0] = static_cast<uint8_t>(kPaletteRGB[i] >> 16);
-        Palette[i][1] = static_cast<uint8_t>(kPaletteRGB[i] >> 8);
-        Palette[i][2] = static_cast<uint8_t>(kPaletteRGB[i]);
+        gScreen.Palette[i][0] = static_cast<uint8_t>(kPaletteRGB[i] >> 16);
+        gScreen.Palette[i][1] = static_cast<uint8_t>(kPaletteRGB[i] >> 8);
+        gScreen.Palette[i][2] = static_cast<uint8_t>(kPaletteRGB[i]);
     }
     for (int i = 0; i < 256; ++i) {
-        BlueRed[i] = static_cast<uint32_t>(Palette[i][0] >> 3) << 11 | 3u * Palette[i][2];
-        GreenOf[i] = Palette[i][1];
+        gBlueRed[i] = static_cast<uint32_t>(gScreen.Palette[i][0] >> 3) << 11 | 3u * gScreen.Palette[i][2];
+        gGreenOf[i] = gScreen.Palette[i][1];
     }
     for (int k = 0; k < 1024; ++k) {
-        PairLanes[2 * k] = BlueRed[k & 31] | BlueRed[k >> 5] << 16;
-        PairLanes[2 * k + 1] = GreenOf[k & 31] | GreenOf[k >> 5] << 16;
+        gPairLanes[2 * k] = gBlueRed[k & 31] | gBlueRed[k >> 5] << 16;
+        gPairLanes[2 * k + 1] = gGreenOf[k & 31] | gGreenOf[k >> 5] << 16;
     }
 }
 
@@ -80,14 +80,14 @@ __attribute__((noinline)) void ConvertAnyWords(const uint32_t* words, AliasWord*
 {
     for (int j = 0; j < 4; ++j) {
         const uint32_t p = words[j];
-        ConvertPair(BlueRed[p & 0xFF] | BlueRed[(p >> 8) & 0xFF] << 16,
-                    GreenOf[p & 0xFF] | GreenOf[(p >> 8) & 0xFF] << 16, store + 2 * j, out + 2 * j, m);
-        ConvertPair(BlueRed[(p >> 16) & 0xFF] | BlueRed[p >> 24] << 16,
-                    GreenOf[(p >> 16) & 0xFF] | GreenOf[p >> 24] << 16, store + 2 * j + 1, out + 2 * j + 1, m);
+        ConvertPair(gBlueRed[p & 0xFF] | gBlueRed[(p >> 8) & 0xFF] << 16,
+                    gGreenOf[p & 0xFF] | gGreenOf[(p >> 8) & 0xFF] << 16, store + 2 * j, out + 2 * j, m);
+        ConvertPair(gBlueRed[(p >> 16) & 0xFF] | gBlueRed[p >> 24] << 16,
+                    gGreenOf[(p >> 16) & 0xFF] | gGreenOf[p >> 24] << 16, store + 2 * j + 1, out + 2 * j + 1, m);
     }
 }
 
-// PairLanes index of pixels 0 and 1, or 2 and 3, of a word of indices below 32.
+// gPairLanes index of pixels 0 and 1, or 2 and 3, of a word of indices below 32.
 inline uint32_t LowPair(uint32_t p)
 {
     return (p & 0x1F) | ((p >> 3) & 0x3E0);
@@ -110,12 +110,12 @@ __attribute__((optimize("no-schedule-insns")))
 void ConvertFrameScalar()
 {
     const LaneMasks m = {Opaque(0x00FF00FFu), Opaque(0xF800F800u), Opaque(0x07E007E0u)};
-    const AliasWord* in = reinterpret_cast<const AliasWord*>(FrameBuffer);
+    const AliasWord* in = reinterpret_cast<const AliasWord*>(gCanvas.FrameBuffer);
     const AliasWord* const end = in + kCanvasBytes / 4;
-    AliasWord* store = reinterpret_cast<AliasWord*>(PersistenceStore);
-    AliasWord* out = reinterpret_cast<AliasWord*>(OutputBuffer);
-    const uint32_t* blueRed = PairLanes;
-    const uint32_t* green = PairLanes + 1;
+    AliasWord* store = reinterpret_cast<AliasWord*>(gScreen.PersistenceStore);
+    AliasWord* out = reinterpret_cast<AliasWord*>(gScreen.OutputBuffer);
+    const uint32_t* blueRed = gPairLanes;
+    const uint32_t* green = gPairLanes + 1;
     do {
         const uint32_t w[4] = {in[0], in[1], in[2], in[3]};
         if (__builtin_expect(((w[0] | w[1] | w[2] | w[3]) & 0xE0E0E0E0u) != 0, 0)) {
@@ -150,9 +150,9 @@ __attribute__((target("avx2"))) Avx2Colours LoadAvx2Colours()
     alignas(32) uint8_t table[6][32];
     for (int ch = 0; ch < 3; ++ch)
         for (int k = 0; k < 32; ++k) {
-            table[2 * ch][k] = static_cast<uint8_t>(ch == 0 ? Palette[k & 15][0] & 0xF8 : Palette[k & 15][ch]);
+            table[2 * ch][k] = static_cast<uint8_t>(ch == 0 ? gScreen.Palette[k & 15][0] & 0xF8 : gScreen.Palette[k & 15][ch]);
             table[2 * ch + 1][k] =
-                static_cast<uint8_t>(ch == 0 ? Palette[16 + (k & 15)][0] & 0xF8 : Palette[16 + (k & 15)][ch]);
+                static_cast<uint8_t>(ch == 0 ? gScreen.Palette[16 + (k & 15)][0] & 0xF8 : gScreen.Palette[16 + (k & 15)][ch]);
         }
     Avx2Colours c;
     for (int ch = 0; ch < 3; ++ch) {
@@ -195,7 +195,7 @@ __attribute__((target("avx2"))) void ConvertFrameAvx2()
     const __m256i zero = _mm256_setzero_si256();
     const __m256i flag = _mm256_set1_epi8(static_cast<char>(0x80));
     for (int i = 0; i < kCanvasBytes; i += 32) {
-        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(FrameBuffer + i));
+        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(gCanvas.FrameBuffer + i));
         const __m256i k = _mm256_and_si256(p, low4);
         const __m256i top = _mm256_and_si256(p, high4);
         const __m256i idxLo = _mm256_or_si256(k, _mm256_andnot_si256(_mm256_cmpeq_epi8(top, zero), flag));
@@ -210,8 +210,8 @@ __attribute__((target("avx2"))) void ConvertFrameAvx2()
             for (int ch = 0; ch < 3; ++ch)
                 lanes[ch] = _mm256_cvtepu8_epi16(half ? _mm256_extracti128_si256(rgb[ch], 1)
                                                       : _mm256_castsi256_si128(rgb[ch]));
-            ConvertLanesAvx2(lanes[0], lanes[1], lanes[2], PersistenceStore + i + 16 * half,
-                             OutputBuffer + i + 16 * half);
+            ConvertLanesAvx2(lanes[0], lanes[1], lanes[2], gScreen.PersistenceStore + i + 16 * half,
+                             gScreen.OutputBuffer + i + 16 * half);
         }
     }
 }
@@ -240,9 +240,9 @@ __attribute__((target("avx512bw"))) void ConvertFrameAvx512()
     alignas(64) uint8_t table[6][64];
     for (int ch = 0; ch < 3; ++ch)
         for (int k = 0; k < 64; ++k) {
-            table[2 * ch][k] = static_cast<uint8_t>(ch == 0 ? Palette[k & 15][0] & 0xF8 : Palette[k & 15][ch]);
+            table[2 * ch][k] = static_cast<uint8_t>(ch == 0 ? gScreen.Palette[k & 15][0] & 0xF8 : gScreen.Palette[k & 15][ch]);
             table[2 * ch + 1][k] =
-                static_cast<uint8_t>(ch == 0 ? Palette[16 + (k & 15)][0] & 0xF8 : Palette[16 + (k & 15)][ch]);
+                static_cast<uint8_t>(ch == 0 ? gScreen.Palette[16 + (k & 15)][0] & 0xF8 : gScreen.Palette[16 + (k & 15)][ch]);
         }
     const __m512i low4 = _mm512_set1_epi8(0x0F);
     const __m512i high4 = _mm512_set1_epi8(static_cast<char>(0xF0));
@@ -255,7 +255,7 @@ __attribute__((target("avx512bw"))) void ConvertFrameAvx512()
         hi[ch] = _mm512_load_si512(table[2 * ch + 1]);
     }
     for (int i = 0; i < kCanvasBytes; i += 64) {
-        const __m512i p = _mm512_loadu_si512(FrameBuffer + i);
+        const __m512i p = _mm512_loadu_si512(gCanvas.FrameBuffer + i);
         const __m512i k = _mm512_and_si512(p, low4);
         const __m512i top = _mm512_and_si512(p, high4);
         const __m512i idxLo = _mm512_mask_mov_epi8(flag, _mm512_cmpeq_epi8_mask(top, zero), k);
@@ -269,8 +269,8 @@ __attribute__((target("avx512bw"))) void ConvertFrameAvx512()
             __m512i lanes[3];
             for (int ch = 0; ch < 3; ++ch)
                 lanes[ch] = _mm512_cvtepu8_epi16(_mm256_load_si256(reinterpret_cast<const __m256i*>(rgb[ch] + 32 * half)));
-            ConvertLanesAvx512(lanes[0], lanes[1], lanes[2], PersistenceStore + i + 32 * half,
-                               OutputBuffer + i + 32 * half);
+            ConvertLanesAvx512(lanes[0], lanes[1], lanes[2], gScreen.PersistenceStore + i + 32 * half,
+                               gScreen.OutputBuffer + i + 32 * half);
         }
     }
 }
@@ -323,9 +323,9 @@ void ConvertFrame()
 void PaceFrame()
 {
     // At least 40 ms between frame starts, by unsigned difference so the tick wrap is harmless.
-    while (static_cast<uint32_t>(TicksNow - TicksAtLastFrame) <= 39) {
-        TicksNow = Dev()->Ticks();
+    while (static_cast<uint32_t>(gLoop.TicksNow - gLoop.TicksAtLastFrame) <= 39) {
+        gLoop.TicksNow = Dev()->Ticks();
         Dev()->Delay(1);
     }
-    TicksAtLastFrame = TicksNow;
+    gLoop.TicksAtLastFrame = gLoop.TicksNow;
 }

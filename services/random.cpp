@@ -38,16 +38,16 @@ const uint8_t RandomTable[1024] = {
 #undef R
 };
 
-uint16_t RandomCursor = 0;
+uint16_t gRandomCursor = 0;
 
 uint8_t RandomBits(int n)
 {
-    const uint8_t v = RandomTable[RandomCursor];
-    RandomCursor = static_cast<uint16_t>((RandomCursor + 1) & 1023);
+    const uint8_t v = RandomTable[gRandomCursor];
+    gRandomCursor = static_cast<uint16_t>((gRandomCursor + 1) & 1023);
     return static_cast<uint8_t>(v & ((1u << n) - 1u));
 }
 
 void ResetRandomState()
 {
-    RandomCursor = 0;
+    gRandomCursor = 0;
 }

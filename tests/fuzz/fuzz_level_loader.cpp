@@ -61,10 +61,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     }
     ResetProgramState();
     SetDevice(HeadlessDevice());
-    DataRoot = Root;
+    gDataRoot = Root;
     LoadAssets();
-    Images.assign(ImageBank, ImageBank + kStoreBytes);
-    Sprites.assign(SpriteSheet, SpriteSheet + kStoreBytes);
+    Images.assign(gCanvas.ImageBank, gCanvas.ImageBank + kStoreBytes);
+    Sprites.assign(gCanvas.SpriteSheet, gCanvas.SpriteSheet + kStoreBytes);
     return 0;
 }
 
@@ -82,9 +82,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     ResetProgramState();
     SetDevice(HeadlessDevice());
-    DataRoot = Root;
-    std::memcpy(ImageBank, Images.data(), kStoreBytes);
-    std::memcpy(SpriteSheet, Sprites.data(), kStoreBytes);
+    gDataRoot = Root;
+    std::memcpy(gCanvas.ImageBank, Images.data(), kStoreBytes);
+    std::memcpy(gCanvas.SpriteSheet, Sprites.data(), kStoreBytes);
     BuildPalette();
     LoadEffects();
     // Buttons for each pass from the bytes after the level number, cycled over the passes
@@ -100,9 +100,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!ParseScript(script, error))
         std::abort();
     EnterScene(16);
-    LevelNumber = static_cast<uint8_t>(level);
+    gScene.LevelNumber = static_cast<uint8_t>(level);
     // The whole pass as the main loop runs it, the presentation included.
-    for (int pass = 0; pass < kPasses && RunningFlag; ++pass) {
+    for (int pass = 0; pass < kPasses && gLoop.RunningFlag; ++pass) {
         RunPass();
     }
     unlink(path.c_str());

@@ -12,8 +12,6 @@
 #include <fstream>
 #include <sstream>
 
-namespace {
-
 std::string ReadFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -21,6 +19,8 @@ std::string ReadFile(const std::string& path)
     s << in.rdbuf();
     return s.str();
 }
+
+namespace {
 
 // Skips one JSON value starting at pos; returns the position after it.
 size_t SkipValue(const std::string& s, size_t pos)

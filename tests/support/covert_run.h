@@ -31,6 +31,9 @@ RunResult RunCovert(const std::vector<std::string>& args, const std::string& scr
 // Runs the binary with exactly these arguments (no --headless or --trace added).
 RunResult RunCovertRaw(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
 
+// The whole file, or "" when it cannot be read.
+std::string ReadFile(const std::string& path);
+
 // This test process's scratch directory, under the build's tests/tmp (or the
 // COVERT_TEST_TMP environment variable): made on first use, removed at exit when every
 // test passed, so runs leave nothing behind.

@@ -67,21 +67,21 @@ protected:
     {
         ResetProgramState();
         SetDevice(&device);
-        DataRoot = "/nonexistent";
+        gDataRoot = "/nonexistent";
         LoadEffects();
         ASSERT_EQ(device.samples.size(), 8u);
     }
     void TearDown() override
     {
         SetDevice(nullptr);
-        DataRoot.clear();
+        gDataRoot.clear();
     }
     // Speech clip n, which loads unless `missing`.
     void Speak(uint8_t n, bool missing = false)
     {
-        DataRoot = missing ? "/missing" : "/nonexistent";
+        gDataRoot = missing ? "/missing" : "/nonexistent";
         PlaySpeech(n);
-        DataRoot = "/nonexistent";
+        gDataRoot = "/nonexistent";
     }
     HandleCounter device;
 };

@@ -35,7 +35,7 @@ protected:
     // An actor standing with its integer position at (x, y).
     static Entity& Place(int i, int32_t x, int32_t y, int32_t hitPoints = 2)
     {
-        Entity& e = EntityTable[i];
+        Entity& e = gWorld.EntityTable[i];
         e.active = 1;
         e.x = x;
         e.y = y;
@@ -51,7 +51,7 @@ protected:
     static Bullet& Fly(int slot, int32_t x, int32_t y, int32_t owner, int32_t direction = 0,
                        int32_t age = 3)
     {
-        Bullet& b = BulletTable[slot];
+        Bullet& b = gWorld.BulletTable[slot];
         b.age = age;
         b.direction = direction;
         b.x = direction == 0 ? x - 8 : x + 8;
@@ -62,8 +62,8 @@ protected:
 
     static void SetCell(int column, int row, uint8_t code, uint8_t colour = 9)
     {
-        TileCodeMap[row * kMapWidth + column] = code;
-        ForegroundLayer[row * kMapWidth + column] = colour;
+        gMap.TileCodeMap[row * kMapWidth + column] = code;
+        gMap.ForegroundLayer[row * kMapWidth + column] = colour;
     }
 };
 
@@ -77,23 +77,23 @@ TEST_F(BulletWorld, SpawnStartsBesideTheShooterWithOneRandomDraw)
         SetUp();
         Entity& shooter = Place(3, 100, 60);
         shooter.facing = c.facing;
-        BulletTable[0].age = 5;
-        BulletTable[1].age = 5;
-        BulletTable[3].age = 5;
-        RandomCursor = 77;
+        gWorld.BulletTable[0].age = 5;
+        gWorld.BulletTable[1].age = 5;
+        gWorld.BulletTable[3].age = 5;
+        gRandomCursor = 77;
         const int32_t spread = RandomBits(2);
-        RandomCursor = 77;
+        gRandomCursor = 77;
 
         SpawnBullet(3);
 
-        const Bullet& b = BulletTable[2];   // the lowest free slot
+        const Bullet& b = gWorld.BulletTable[2];   // the lowest free slot
         EXPECT_EQ(b.age, 1);
         EXPECT_EQ(b.x, c.expectedX);
         EXPECT_EQ(b.direction, c.facing);
         EXPECT_EQ(b.y, 60 + spread - 10);
         EXPECT_EQ(b.owner, 3);
-        EXPECT_EQ(RandomCursor, 78);
-        EXPECT_EQ(BulletTable[4].age, 0);
+        EXPECT_EQ(gRandomCursor, 78);
+        EXPECT_EQ(gWorld.BulletTable[4].age, 0);
         EXPECT_EQ(sound.effects, std::vector<int>{6});
     }
 }
@@ -103,15 +103,15 @@ TEST_F(BulletWorld, SpawnIntoFullTableChangesNothing)
     Place(0, 500, 60);
     for (int s = 0; s < kBullets; ++s)
         Fly(s, 1000 + 10 * s, 30, 0);
-    const uint16_t cursor = RandomCursor;
-    std::vector<Bullet> before(BulletTable, BulletTable + kBullets);
+    const uint16_t cursor = gRandomCursor;
+    std::vector<Bullet> before(gWorld.BulletTable, gWorld.BulletTable + kBullets);
 
     SpawnBullet(0);
 
-    EXPECT_EQ(RandomCursor, cursor);
+    EXPECT_EQ(gRandomCursor, cursor);
     EXPECT_TRUE(sound.effects.empty());
     for (int s = 0; s < kBullets; ++s)
-        EXPECT_EQ(BulletTable[s].x, before[s].x) << s;
+        EXPECT_EQ(gWorld.BulletTable[s].x, before[s].x) << s;
 }
 
 TEST_F(BulletWorld, LeftwardBulletIsFirstTestedEightPixelsOn)
@@ -119,10 +119,10 @@ TEST_F(BulletWorld, LeftwardBulletIsFirstTestedEightPixelsOn)
     Entity& shooter = Place(0, 100, 60);
     shooter.facing = 1;
     SpawnBullet(0);
-    EXPECT_EQ(BulletTable[0].x, 80);
+    EXPECT_EQ(gWorld.BulletTable[0].x, 80);
     UpdateBullets();
-    EXPECT_EQ(BulletTable[0].x, 72);
-    EXPECT_EQ(BulletTable[0].age, 2);
+    EXPECT_EQ(gWorld.BulletTable[0].x, 72);
+    EXPECT_EQ(gWorld.BulletTable[0].age, 2);
 }
 
 // Removal by age and bounds, with the agent placed where a tested enemy shot hits it.
@@ -146,7 +146,7 @@ TEST_F(BulletWorld, RemovalByAgeAndBounds)
     };
     for (const Case& c : cases) {
         SetUp();
-        Bullet& b = BulletTable[0];
+        Bullet& b = gWorld.BulletTable[0];
         b = Bullet{c.age, c.direction, c.x, c.y, 1};
         const int32_t landed = c.x + (c.direction ? -8 : 8);
         Place(0, landed, c.y + 5, 5);
@@ -155,7 +155,7 @@ TEST_F(BulletWorld, RemovalByAgeAndBounds)
 
         EXPECT_EQ(b.age, 0) << c.x << "," << c.y;
         EXPECT_EQ(b.x, landed);
-        EXPECT_EQ(EntityTable[0].hitPoints, c.tested ? 4 : 5) << c.x << "," << c.y << " age " << c.age;
+        EXPECT_EQ(gWorld.EntityTable[0].hitPoints, c.tested ? 4 : 5) << c.x << "," << c.y << " age " << c.age;
         EXPECT_EQ(sound.effects, c.tested ? std::vector<int>{4} : std::vector<int>{});
     }
 }
@@ -181,10 +181,10 @@ TEST_F(BulletWorld, CellCodesThatStopOrPass)
 
         UpdateBullets();
 
-        EXPECT_EQ(BulletTable[0].age, 0) << int(c.code);
-        EXPECT_EQ(EntityTable[1].hitPoints, c.stops ? 2 : 1) << int(c.code);
+        EXPECT_EQ(gWorld.BulletTable[0].age, 0) << int(c.code);
+        EXPECT_EQ(gWorld.EntityTable[1].hitPoints, c.stops ? 2 : 1) << int(c.code);
         EXPECT_EQ(sound.effects, c.effects) << int(c.code);
-        EXPECT_EQ(TileCodeMap[50 * kMapWidth + 54], c.code);
+        EXPECT_EQ(gMap.TileCodeMap[50 * kMapWidth + 54], c.code);
     }
 }
 
@@ -203,19 +203,19 @@ TEST_F(BulletWorld, LShapedWallGoesWholeWithOneSound)
 
     UpdateBullets();
 
-    EXPECT_EQ(BulletTable[0].age, 0);
+    EXPECT_EQ(gWorld.BulletTable[0].age, 0);
     EXPECT_EQ(sound.effects, std::vector<int>{7});
     int cleared = 0;
     for (int row = 40; row <= 59; ++row)
-        cleared += TileCodeMap[row * kMapWidth + 60] == 0 && ForegroundLayer[row * kMapWidth + 60] == 0;
+        cleared += gMap.TileCodeMap[row * kMapWidth + 60] == 0 && gMap.ForegroundLayer[row * kMapWidth + 60] == 0;
     for (int column = 61; column <= 70; ++column)
-        cleared += TileCodeMap[59 * kMapWidth + column] == 0 && ForegroundLayer[59 * kMapWidth + column] == 0;
+        cleared += gMap.TileCodeMap[59 * kMapWidth + column] == 0 && gMap.ForegroundLayer[59 * kMapWidth + column] == 0;
     EXPECT_EQ(cleared, 30);
-    EXPECT_EQ(TileCodeMap[58 * kMapWidth + 71], 12);
-    EXPECT_EQ(ForegroundLayer[58 * kMapWidth + 71], 9);
-    EXPECT_EQ(TileCodeMap[39 * kMapWidth + 59], 12);
-    EXPECT_EQ(TileCodeMap[58 * kMapWidth + 62], 13);
-    EXPECT_EQ(EntityTable[1].hitPoints, 2);
+    EXPECT_EQ(gMap.TileCodeMap[58 * kMapWidth + 71], 12);
+    EXPECT_EQ(gMap.ForegroundLayer[58 * kMapWidth + 71], 9);
+    EXPECT_EQ(gMap.TileCodeMap[39 * kMapWidth + 59], 12);
+    EXPECT_EQ(gMap.TileCodeMap[58 * kMapWidth + 62], 13);
+    EXPECT_EQ(gWorld.EntityTable[1].hitPoints, 2);
 }
 
 TEST_F(BulletWorld, WallFillStepsAlongTheRowMajorIndex)
@@ -226,10 +226,10 @@ TEST_F(BulletWorld, WallFillStepsAlongTheRowMajorIndex)
     SetCell(1, 11, 12);
     SetCell(2, 12, 12);   // diagonal to (1, 11): stays
     DestroyWall(10 * kMapWidth + 1999);
-    EXPECT_EQ(TileCodeMap[10 * kMapWidth + 1999], 0);
-    EXPECT_EQ(TileCodeMap[11 * kMapWidth + 0], 0);
-    EXPECT_EQ(TileCodeMap[11 * kMapWidth + 1], 0);
-    EXPECT_EQ(TileCodeMap[12 * kMapWidth + 2], 12);
+    EXPECT_EQ(gMap.TileCodeMap[10 * kMapWidth + 1999], 0);
+    EXPECT_EQ(gMap.TileCodeMap[11 * kMapWidth + 0], 0);
+    EXPECT_EQ(gMap.TileCodeMap[11 * kMapWidth + 1], 0);
+    EXPECT_EQ(gMap.TileCodeMap[12 * kMapWidth + 2], 12);
 }
 
 TEST_F(BulletWorld, WallFillStopsAtTheMapEnds)
@@ -238,20 +238,20 @@ TEST_F(BulletWorld, WallFillStopsAtTheMapEnds)
     SetCell(1999, 119, 12);
     DestroyWall(0);
     DestroyWall(kMapCells - 1);
-    EXPECT_EQ(TileCodeMap[0], 0);
-    EXPECT_EQ(TileCodeMap[kMapCells - 1], 0);
+    EXPECT_EQ(gMap.TileCodeMap[0], 0);
+    EXPECT_EQ(gMap.TileCodeMap[kMapCells - 1], 0);
 }
 
 TEST_F(BulletWorld, WallFillingTheWholeMapIsCleared)
 {
     for (int k = 0; k < kMapCells; ++k) {
-        TileCodeMap[k] = 12;
-        ForegroundLayer[k] = 3;
+        gMap.TileCodeMap[k] = 12;
+        gMap.ForegroundLayer[k] = 3;
     }
     DestroyWall(120 * 1000 + 7);
     int left = 0;
     for (int k = 0; k < kMapCells; ++k)
-        left += TileCodeMap[k] != 0 || ForegroundLayer[k] != 0;
+        left += gMap.TileCodeMap[k] != 0 || gMap.ForegroundLayer[k] != 0;
     EXPECT_EQ(left, 0);
 }
 
@@ -259,8 +259,8 @@ TEST_F(BulletWorld, StartCellIsClearedEvenAlone)
 {
     SetCell(300, 60, 12);
     DestroyWall(60 * kMapWidth + 300);
-    EXPECT_EQ(TileCodeMap[60 * kMapWidth + 300], 0);
-    EXPECT_EQ(ForegroundLayer[60 * kMapWidth + 300], 0);
+    EXPECT_EQ(gMap.TileCodeMap[60 * kMapWidth + 300], 0);
+    EXPECT_EQ(gMap.ForegroundLayer[60 * kMapWidth + 300], 0);
 }
 
 TEST_F(BulletWorld, AgentBulletHurtsEveryEnemyInItsBoxThenGoes)
@@ -272,10 +272,10 @@ TEST_F(BulletWorld, AgentBulletHurtsEveryEnemyInItsBoxThenGoes)
 
     UpdateBullets();
 
-    EXPECT_EQ(EntityTable[1].hitPoints, 1);
-    EXPECT_EQ(EntityTable[2].hitPoints, 1);
-    EXPECT_EQ(EntityTable[3].hitPoints, 0);
-    EXPECT_EQ(BulletTable[0].age, 0);
+    EXPECT_EQ(gWorld.EntityTable[1].hitPoints, 1);
+    EXPECT_EQ(gWorld.EntityTable[2].hitPoints, 1);
+    EXPECT_EQ(gWorld.EntityTable[3].hitPoints, 0);
+    EXPECT_EQ(gWorld.BulletTable[0].age, 0);
     EXPECT_EQ(sound.effects, (std::vector<int>{4, 4}));
 }
 
@@ -301,9 +301,9 @@ TEST_F(BulletWorld, HitBoxes)
 
         UpdateBullets();
 
-        EXPECT_EQ(EntityTable[target].hitPoints, c.hit ? 2 : 3)
+        EXPECT_EQ(gWorld.EntityTable[target].hitPoints, c.hit ? 2 : 3)
             << "owner " << c.owner << " dx " << c.dx << " dy " << c.dy;
-        EXPECT_EQ(BulletTable[0].age == 0, c.hit);
+        EXPECT_EQ(gWorld.BulletTable[0].age == 0, c.hit);
     }
 }
 
@@ -314,9 +314,9 @@ TEST_F(BulletWorld, EnemyBulletsNeverHurtEnemies)
     Place(2, 1000, 60, 3);
     Fly(0, 1000, 60, 2);
     UpdateBullets();
-    EXPECT_EQ(EntityTable[1].hitPoints, 3);
-    EXPECT_EQ(EntityTable[2].hitPoints, 3);
-    EXPECT_NE(BulletTable[0].age, 0);
+    EXPECT_EQ(gWorld.EntityTable[1].hitPoints, 3);
+    EXPECT_EQ(gWorld.EntityTable[2].hitPoints, 3);
+    EXPECT_NE(gWorld.BulletTable[0].age, 0);
 }
 
 TEST_F(BulletWorld, DamageRule)
@@ -371,7 +371,7 @@ TEST_F(BulletWorld, StrikeReach)
         ResolveStrike(c.striker);
 
         const int target = c.striker == 0 ? 1 : 0;
-        EXPECT_EQ(EntityTable[target].hitPoints, c.hit ? 2 : 3)
+        EXPECT_EQ(gWorld.EntityTable[target].hitPoints, c.hit ? 2 : 3)
             << "striker " << c.striker << " dx " << c.dx << " dy " << c.dy;
     }
 }
@@ -382,14 +382,14 @@ TEST_F(BulletWorld, StrikesIgnoreTheDeadAndTheUnhittable)
     Place(1, 1010, 60, 0);    // a type with no hit points starts out dying
     Place(2, 990, 60, -30);   // a corpse
     ResolveStrike(0);
-    EXPECT_EQ(EntityTable[1].hitPoints, 0);
-    EXPECT_EQ(EntityTable[2].hitPoints, -30);
+    EXPECT_EQ(gWorld.EntityTable[1].hitPoints, 0);
+    EXPECT_EQ(gWorld.EntityTable[2].hitPoints, -30);
     EXPECT_TRUE(sound.effects.empty());
 
-    EntityTable[0].hitPoints = 0;
+    gWorld.EntityTable[0].hitPoints = 0;
     Place(3, 1005, 60, 3);
     ResolveStrike(3);
-    EXPECT_EQ(EntityTable[0].hitPoints, 0);
+    EXPECT_EQ(gWorld.EntityTable[0].hitPoints, 0);
 }
 
 }  // namespace

@@ -19,13 +19,13 @@ void MakeNumberedCell(uint16_t n)
     const long o = (n % 8) * 16 + static_cast<long>(n / 8) * 2048;
     for (int r = 0; r < 16; ++r)
         for (int s = 0; s < 16; ++s)
-            SpriteSheet[o + r * 128 + s] = static_cast<uint8_t>(r == 0 && s == 0 ? 0 : 1 + s);
+            gCanvas.SpriteSheet[o + r * 128 + s] = static_cast<uint8_t>(r == 0 && s == 0 ? 0 : 1 + s);
 }
 
 // Which cell column shows in canvas column cx of logical row y (0 = none).
 int At(int cx, int y)
 {
-    return FrameBuffer[2 * y * kCanvasWidth + cx];
+    return gCanvas.FrameBuffer[2 * y * kCanvasWidth + cx];
 }
 
 class Canvas : public ::testing::Test {
@@ -35,13 +35,13 @@ protected:
 
 TEST_F(Canvas, DrawImageWritesEvenLinesOnly)
 {
-    std::memset(FrameBuffer, 77, sizeof FrameBuffer);
+    std::memset(gCanvas.FrameBuffer, 77, sizeof gCanvas.FrameBuffer);
     for (int i = 0; i < kImageBytes; ++i)
-        ImageBank[3 * kImageBytes + i] = static_cast<uint8_t>(i % 16);
+        gCanvas.ImageBank[3 * kImageBytes + i] = static_cast<uint8_t>(i % 16);
     DrawImage(3);
     for (int line = 0; line < kCanvasHeight; ++line)
         for (int x = 0; x < kCanvasWidth; ++x) {
-            const int v = FrameBuffer[line * kCanvasWidth + x];
+            const int v = gCanvas.FrameBuffer[line * kCanvasWidth + x];
             if (line % 2)
                 ASSERT_EQ(v, 77);
             else
@@ -51,7 +51,7 @@ TEST_F(Canvas, DrawImageWritesEvenLinesOnly)
 
 TEST_F(Canvas, DrawImageAtClips)
 {
-    std::memset(ImageBank, 5, kImageBytes);
+    std::memset(gCanvas.ImageBank, 5, kImageBytes);
     DrawImageAt(0, 312, 0, 0);
     EXPECT_EQ(At(311, 0), 0);
     EXPECT_EQ(At(312, 0), 5);
@@ -59,10 +59,10 @@ TEST_F(Canvas, DrawImageAtClips)
     ClearFrame();
     DrawImageAt(0, 320, 0, 0);
     for (int i = 0; i < kCanvasBytes; ++i)
-        ASSERT_EQ(FrameBuffer[i], 0);
+        ASSERT_EQ(gCanvas.FrameBuffer[i], 0);
     // Rows 100-119 of the picture land on screen rows 0-19.
     for (int c = 0; c < 160; ++c)
-        ImageBank[100 * 160 + c] = 9;
+        gCanvas.ImageBank[100 * 160 + c] = 9;
     DrawImageAt(0, 0, -100, 0);
     EXPECT_EQ(At(0, 0), 9);
     EXPECT_EQ(At(0, 19), 5);
@@ -112,12 +112,12 @@ TEST_F(Canvas, SpriteClipping)
 void ReferenceSprite(std::vector<uint8_t>& fb, uint16_t n, int x, int y, bool mirrored, int silhouette)
 {
     const long o = (n % 8) * 16 + static_cast<long>(n / 8) * 2048;
-    const uint8_t key = SpriteSheet[o];
+    const uint8_t key = gCanvas.SpriteSheet[o];
     if (x < 0 && (x & 1))
         ++x;
     for (int r = 0; r < 16; ++r)
         for (int c = 0; c < 16; ++c) {
-            const uint8_t v = SpriteSheet[o + r * 128 + c];
+            const uint8_t v = gCanvas.SpriteSheet[o + r * 128 + c];
             const int row = y + r, column = x + 2 * (mirrored ? 15 - c : c);
             if (v == key || row < 0 || row >= 120)
                 continue;
@@ -132,8 +132,8 @@ TEST_F(Canvas, SpritesMatchThePlainDrawingAtEveryPosition)
     // A cell with key-coloured holes, so skipped and drawn pixels alternate.
     for (int r = 0; r < 16; ++r)
         for (int c = 0; c < 16; ++c)
-            SpriteSheet[2 * 2048 + r * 128 + 16 + c] = static_cast<uint8_t>((r * 16 + c) % 7 == 3 ? 0 : 1 + (r * 5 + c) % 15);
-    SpriteSheet[2 * 2048 + 16] = 0;   // the key: cell 17's top-left pixel
+            gCanvas.SpriteSheet[2 * 2048 + r * 128 + 16 + c] = static_cast<uint8_t>((r * 16 + c) % 7 == 3 ? 0 : 1 + (r * 5 + c) % 15);
+    gCanvas.SpriteSheet[2 * 2048 + 16] = 0;   // the key: cell 17's top-left pixel
     const struct {
         const char* name;
         bool mirrored;
@@ -143,7 +143,7 @@ TEST_F(Canvas, SpritesMatchThePlainDrawingAtEveryPosition)
     for (const auto& mode : modes)
         for (int x = -33; x <= 321; ++x)
             for (int y : {-16, -7, 0, 50, 104, 110, 119, 120}) {
-                std::fill(FrameBuffer, FrameBuffer + kCanvasBytes, 0xEE);
+                std::fill(gCanvas.FrameBuffer, gCanvas.FrameBuffer + kCanvasBytes, 0xEE);
                 std::fill(expected.begin(), expected.end(), 0xEE);
                 if (x > -32 && x < 320 && y > -16 && y < 120)
                     ReferenceSprite(expected, 17, x, y, mode.mirrored, mode.silhouette);
@@ -153,7 +153,7 @@ TEST_F(Canvas, SpritesMatchThePlainDrawingAtEveryPosition)
                     DrawSpriteMirrored(17, static_cast<int16_t>(x), static_cast<int16_t>(y));
                 else
                     DrawSprite(17, static_cast<int16_t>(x), static_cast<int16_t>(y));
-                ASSERT_EQ(std::memcmp(FrameBuffer, expected.data(), kCanvasBytes), 0)
+                ASSERT_EQ(std::memcmp(gCanvas.FrameBuffer, expected.data(), kCanvasBytes), 0)
                     << mode.name << " x " << x << " y " << y;
             }
 }
@@ -179,14 +179,14 @@ TEST_F(Canvas, KeyColourAndSilhouette)
     ClearFrame();
     DrawSprite(3, 0, 0);
     for (int i = 0; i < kCanvasBytes; ++i)
-        ASSERT_EQ(FrameBuffer[i], 0);
+        ASSERT_EQ(gCanvas.FrameBuffer[i], 0);
 }
 
 TEST_F(Canvas, NumbersBeyondTheStoresNeverReadOutside)
 {
-    std::memset(ImageBank, 4, sizeof ImageBank);
-    std::memset(SpriteSheet, 4, sizeof SpriteSheet);
-    SpriteSheet[0] = 0;
+    std::memset(gCanvas.ImageBank, 4, sizeof gCanvas.ImageBank);
+    std::memset(gCanvas.SpriteSheet, 4, sizeof gCanvas.SpriteSheet);
+    gCanvas.SpriteSheet[0] = 0;
     for (uint16_t n : {4095, 4096, 8191, 65535}) {
         DrawSprite(n, 0, 0);
         DrawSpriteMirrored(n, 0, 0);
@@ -206,7 +206,7 @@ TEST_F(Canvas, NumbersBeyondTheStoresNeverReadOutside)
 TEST(Assets, BlockFillRule)
 {
     const std::string root = MakeDataDir(false);
-    DataRoot = root;
+    gDataRoot = root;
     const struct {
         long length;
         long fillEnd;   // first store byte after the 0xFF fill (0 untouched after it)
@@ -229,25 +229,25 @@ TEST(Assets, BlockFillRule)
         LoadAssets();
         const long held = std::min<long>(c.length, kStoreBytes);
         for (long i = 0; i < held; ++i)
-            ASSERT_EQ(ImageBank[i], i % 251) << c.length << " at " << i;
+            ASSERT_EQ(gCanvas.ImageBank[i], i % 251) << c.length << " at " << i;
         for (long i = held; i < c.fillEnd; ++i)
-            ASSERT_EQ(ImageBank[i], 0xFF) << c.length << " at " << i;
+            ASSERT_EQ(gCanvas.ImageBank[i], 0xFF) << c.length << " at " << i;
         for (long i = c.fillEnd; i < kStoreBytes; ++i)
-            ASSERT_EQ(ImageBank[i], 0) << c.length << " at " << i;
+            ASSERT_EQ(gCanvas.ImageBank[i], 0) << c.length << " at " << i;
     }
     // The sprite sheet reads in blocks of 16,385; an empty file leaves one block of 0xFF.
     ResetCanvasState();
     std::fclose(std::fopen((root + "/data/sprites.dat").c_str(), "wb"));
     LoadAssets();
-    EXPECT_EQ(SpriteSheet[16384], 0xFF);
-    EXPECT_EQ(SpriteSheet[16385], 0);
+    EXPECT_EQ(gCanvas.SpriteSheet[16384], 0xFF);
+    EXPECT_EQ(gCanvas.SpriteSheet[16385], 0);
     // Missing files leave the stores at 0.
     ResetCanvasState();
-    DataRoot = root + "/nowhere";
+    gDataRoot = root + "/nowhere";
     LoadAssets();
-    EXPECT_EQ(ImageBank[0], 0);
-    EXPECT_EQ(SpriteSheet[0], 0);
-    DataRoot.clear();
+    EXPECT_EQ(gCanvas.ImageBank[0], 0);
+    EXPECT_EQ(gCanvas.SpriteSheet[0], 0);
+    gDataRoot.clear();
 }
 
 }  // namespace

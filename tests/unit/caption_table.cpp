@@ -91,7 +91,7 @@ void BuildReadableFont()
     for (int c = 1; c < 128; ++c) {
         const int n = 64 + (c & 7) + 8 * (c / 16) + 64 * ((c / 8) & 1);
         const long o = (n % 8) * 16 + static_cast<long>(n / 8) * 2048;
-        SpriteSheet[o + (c % 16) * kSheetWidth + c / 16] = 1;
+        gCanvas.SpriteSheet[o + (c % 16) * kSheetWidth + c / 16] = 1;
     }
 }
 
@@ -103,7 +103,7 @@ std::string ReadLine(int x, int y)
         for (int r = 0; r < 16 && y + r < 120; ++r)
             for (int col = 0; col < 8; ++col) {
                 const int cx = x + 18 * i + 2 * col;
-                if (cx < kCanvasWidth && FrameBuffer[(y + r) * 2 * kCanvasWidth + cx] != 0)
+                if (cx < kCanvasWidth && gCanvas.FrameBuffer[(y + r) * 2 * kCanvasWidth + cx] != 0)
                     s[i] = static_cast<char>(16 * col + r);
             }
     return s;
@@ -129,7 +129,7 @@ int PaintedRowsOutside(const std::set<int>& allowed)
     int n = 0;
     for (int row = 0; row < 120; ++row)
         for (int col = 0; col < kCanvasWidth; ++col)
-            if (FrameBuffer[row * 2 * kCanvasWidth + col] != 0 && !allowed.count(row))
+            if (gCanvas.FrameBuffer[row * 2 * kCanvasWidth + col] != 0 && !allowed.count(row))
                 ++n;
     return n;
 }
@@ -147,12 +147,12 @@ TEST_F(CaptionTest, EachCaptionedClipShowsItsCaptionFromTheTextFile)
 {
     for (const CaptionSource& c : ReadCaptionsTxt()) {
         SCOPED_TRACE(c.clip);
-        std::fill(FrameBuffer, FrameBuffer + kCanvasBytes, 0);
-        CaptionId = static_cast<uint16_t>(c.clip);
-        CaptionCountdown = 512;
-        RandomCursor = QuietCursor();
+        std::fill(gCanvas.FrameBuffer, gCanvas.FrameBuffer + kCanvasBytes, 0);
+        gScene.CaptionId = static_cast<uint16_t>(c.clip);
+        gScene.CaptionCountdown = 512;
+        gRandomCursor = QuietCursor();
         UpdateCaption();
-        EXPECT_EQ(CaptionCountdown, 511);
+        EXPECT_EQ(gScene.CaptionCountdown, 511);
         for (int k = 0; k < 3; ++k)
             EXPECT_EQ(ReadLine(5, 58 + 16 * k), c.lines[k]) << "line " << k;
     }
@@ -166,12 +166,12 @@ TEST_F(CaptionTest, LinesDriftUpOneRowEveryTwelveFrames)
     };
     for (const Case& k : {Case{512, 58}, Case{504, 58}, Case{503, 57}, Case{24, 18}, Case{12, 17}, Case{11, 16}, Case{1, 16}}) {
         SCOPED_TRACE(k.countdown);
-        std::fill(FrameBuffer, FrameBuffer + kCanvasBytes, 0);
-        CaptionId = 20;
-        CaptionCountdown = k.countdown;
-        RandomCursor = QuietCursor();
+        std::fill(gCanvas.FrameBuffer, gCanvas.FrameBuffer + kCanvasBytes, 0);
+        gScene.CaptionId = 20;
+        gScene.CaptionCountdown = k.countdown;
+        gRandomCursor = QuietCursor();
         UpdateCaption();
-        EXPECT_EQ(CaptionCountdown, k.countdown - 1);
+        EXPECT_EQ(gScene.CaptionCountdown, k.countdown - 1);
         EXPECT_EQ(ReadLine(5, k.top), "you can perform ");
         EXPECT_EQ(ReadLine(5, k.top + 32), "by button       ");
         std::set<int> rows;
@@ -186,29 +186,29 @@ TEST_F(CaptionTest, ClipsWithoutCaptionDrawNothingButCountDown)
 {
     for (const uint16_t id : {0, 7, 19, 26, 29, 34, 43, 54, 61, 72, 80, 81, 1000, 65535}) {
         SCOPED_TRACE(id);
-        std::fill(FrameBuffer, FrameBuffer + kCanvasBytes, 0);
-        CaptionId = id;
-        CaptionCountdown = 300;
-        const uint16_t cursor = RandomCursor;
+        std::fill(gCanvas.FrameBuffer, gCanvas.FrameBuffer + kCanvasBytes, 0);
+        gScene.CaptionId = id;
+        gScene.CaptionCountdown = 300;
+        const uint16_t cursor = gRandomCursor;
         UpdateCaption();
-        EXPECT_EQ(CaptionCountdown, 299);
-        EXPECT_EQ(RandomCursor, cursor);
+        EXPECT_EQ(gScene.CaptionCountdown, 299);
+        EXPECT_EQ(gRandomCursor, cursor);
         EXPECT_EQ(PaintedRowsOutside({}), 0);
     }
 }
 
 TEST_F(CaptionTest, ACaptionRunsFor512FramesThenStops)
 {
-    CaptionId = 71;
-    CaptionCountdown = 512;
+    gScene.CaptionId = 71;
+    gScene.CaptionCountdown = 512;
     int frames = 0;
-    while (CaptionCountdown != 0 && frames < 1000) {
+    while (gScene.CaptionCountdown != 0 && frames < 1000) {
         UpdateCaption();
         ++frames;
     }
     EXPECT_EQ(frames, 512);
     UpdateCaption();   // not running: stays at 0 rather than wrapping
-    EXPECT_EQ(CaptionCountdown, 0);
+    EXPECT_EQ(gScene.CaptionCountdown, 0);
 }
 
 }  // namespace

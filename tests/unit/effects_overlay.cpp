@@ -16,9 +16,9 @@ namespace {
 
 int Masked(int at, int mask) { return RandomTable[at & 1023] & mask; }
 bool GlitchAt(int s) { return Masked(s, 127) == 0; }
-int DrawsSince(int start) { return (RandomCursor - start + 1024) % 1024; }
+int DrawsSince(int start) { return (gRandomCursor - start + 1024) % 1024; }
 
-uint8_t& Px(int line, int col) { return FrameBuffer[line * kCanvasWidth + col]; }
+uint8_t& Px(int line, int col) { return gCanvas.FrameBuffer[line * kCanvasWidth + col]; }
 
 // Even lines get a pattern that reaches the wrapping range; odd lines hold junk that
 // must be overwritten.
@@ -27,7 +27,7 @@ std::vector<uint8_t> FillPattern()
     for (int line = 0; line < kCanvasHeight; ++line)
         for (int col = 0; col < kCanvasWidth; ++col)
             Px(line, col) = line % 2 ? 0xAA : static_cast<uint8_t>(line * 7 + col * 3);
-    return std::vector<uint8_t>(FrameBuffer, FrameBuffer + kCanvasBytes);
+    return std::vector<uint8_t>(gCanvas.FrameBuffer, gCanvas.FrameBuffer + kCanvasBytes);
 }
 
 class ScreenEffectsTest : public ::testing::Test {
@@ -42,7 +42,7 @@ protected:
         int s = from;
         while (GlitchAt(s))
             ++s;
-        RandomCursor = static_cast<uint16_t>(s & 1023);
+        gRandomCursor = static_cast<uint16_t>(s & 1023);
     }
 };
 
@@ -57,7 +57,7 @@ TEST_F(ScreenEffectsTest, DrawsPerFrameAreThreeSixOrSeven)
             stripes += striped;
             expected = striped ? 7 : 6;
         }
-        RandomCursor = static_cast<uint16_t>(s);
+        gRandomCursor = static_cast<uint16_t>(s);
         ApplyScreenEffects();
         ASSERT_EQ(DrawsSince(s), expected) << "cursor " << s;
     }
@@ -81,10 +81,10 @@ TEST_F(ScreenEffectsTest, VolumeIndicatorPixels)
     };
     for (const BarCase& k : cases) {
         SCOPED_TRACE(k.volume);
-        std::fill(FrameBuffer, FrameBuffer + kCanvasBytes, 0);
+        std::fill(gCanvas.FrameBuffer, gCanvas.FrameBuffer + kCanvasBytes, 0);
         QuietFrame(k.volume);
-        Volume = static_cast<uint8_t>(k.volume);
-        VolumeBarCountdown = 7;
+        gInput.Volume = static_cast<uint8_t>(k.volume);
+        gInput.VolumeBarCountdown = 7;
         ApplyScreenEffects();
         for (int line = 196; line <= 210; line += 2) {
             for (int col = 0; col < kCanvasWidth; ++col) {
@@ -103,7 +103,7 @@ TEST_F(ScreenEffectsTest, VolumeIndicatorPixels)
                     }
                 }
                 ASSERT_EQ(Px(line, col), on ? 10 : 0) << "line " << line << " column " << col;
-                if (line + 1 != 239 - 2 * Masked(RandomCursor - 1, 63)) {
+                if (line + 1 != 239 - 2 * Masked(gRandomCursor - 1, 63)) {
                     ASSERT_EQ(Px(line + 1, col), on ? 26 : 16) << "line " << line + 1 << " column " << col;
                 }
             }
@@ -114,8 +114,8 @@ TEST_F(ScreenEffectsTest, VolumeIndicatorPixels)
 TEST_F(ScreenEffectsTest, NoIndicatorWhileTheCountdownIsZero)
 {
     QuietFrame();
-    Volume = 100;
-    VolumeBarCountdown = 0;
+    gInput.Volume = 100;
+    gInput.VolumeBarCountdown = 0;
     ApplyScreenEffects();
     for (int line = 196; line <= 210; line += 2)
         for (int col = 0; col < kCanvasWidth; ++col)
@@ -128,7 +128,7 @@ TEST_F(ScreenEffectsTest, ScanlinesAndFlickerLinesFromEveryQuietCursor)
         if (GlitchAt(s))
             continue;
         const std::vector<uint8_t> before = FillPattern();
-        RandomCursor = static_cast<uint16_t>(s);
+        gRandomCursor = static_cast<uint16_t>(s);
         ApplyScreenEffects();
         const int evenFlicker = 2 * Masked(s + 1, 63);
         const int oddFlicker = 239 - 2 * Masked(s + 2, 63);
@@ -175,7 +175,7 @@ TEST_F(ScreenEffectsTest, GlitchMagnifiesInPlaceAndClampsRowsBelowTheCanvas)
         const int flickerAt = s + (striped ? 5 : 4);
         const int evenFlicker = 2 * Masked(flickerAt, 63);
 
-        RandomCursor = static_cast<uint16_t>(s);
+        gRandomCursor = static_cast<uint16_t>(s);
         ApplyScreenEffects();
         for (int line = 0; line < kCanvasHeight; line += 2) {
             for (int col = 0; col < kCanvasWidth; ++col) {

@@ -46,20 +46,20 @@ protected:
         e.type = 5;   // shoots; patrol 4, chase 12
         e.spriteBase = 80;
         // No random turn or wake-up unless a test asks for one.
-        RandomCursor = FindCursor([](int c) { return Draw(c, 6) != 0; });
+        gRandomCursor = FindCursor([](int c) { return Draw(c, 6) != 0; });
     }
 
     static void Solid(int column0, int row0, int column1, int row1, uint8_t code = 13)
     {
         for (int row = row0; row <= row1; ++row)
             for (int column = column0; column <= column1; ++column)
-                TileCodeMap[row * kMapWidth + column] = code;
+                gMap.TileCodeMap[row * kMapWidth + column] = code;
     }
 
     // Standing on the floor at canvas x.
     static Entity& Place(int i, int32_t x, int32_t hitPoints)
     {
-        Entity& e = EntityTable[i];
+        Entity& e = gWorld.EntityTable[i];
         e.active = 1;
         e.x = x;
         e.y = kFloorRow + 1;
@@ -70,8 +70,8 @@ protected:
         return e;
     }
 
-    static Entity& Me() { return EntityTable[kEnemy]; }
-    static Entity& Agent() { return EntityTable[0]; }
+    static Entity& Me() { return gWorld.EntityTable[kEnemy]; }
+    static Entity& Agent() { return gWorld.EntityTable[0]; }
 
     static void MoveAgent(int32_t x, int32_t y = kFloorRow + 1)
     {
@@ -105,10 +105,10 @@ TEST_F(EnemyStep, Sight)
     for (const Case& c : cases) {
         SetUp();
         Me().facing = c.facing;
-        PreviousFacing[kEnemy] = static_cast<uint8_t>(c.facing);
+        gSurvivors.PreviousFacing[kEnemy] = static_cast<uint8_t>(c.facing);
         Me().alertTimer = 30;
         MoveAgent(1000 + c.dx);
-        PlayerStance = c.stance;
+        gWorld.PlayerStance = c.stance;
         if (c.wallColumn >= 0)
             Solid(c.wallColumn, 80, c.wallColumn, 99);
         UpdateEnemyBehaviour(kEnemy);
@@ -125,7 +125,7 @@ TEST_F(EnemyStep, SightLineRunsSevenRowsAboveBoth)
         SetUp();
         Me().alertTimer = 30;
         MoveAgent(1080);
-        TileCodeMap[row * kMapWidth + 520] = 13;
+        gMap.TileCodeMap[row * kMapWidth + 520] = 13;
         UpdateEnemyBehaviour(kEnemy);
         EXPECT_EQ(Me().alertTimer, row == kFloorRow - 6 ? 29 : 99) << row;
     }
@@ -135,21 +135,21 @@ TEST_F(EnemyStep, IdleWaitsThenTakesAStint)
 {
     // A non-zero 5-bit draw: no change, one draw.
     const uint16_t quiet = FindCursor([](int c) { return Draw(c, 5) != 0; });
-    RandomCursor = quiet;
+    gRandomCursor = quiet;
     Me().facing = 1;   // away from the agent
-    PreviousFacing[kEnemy] = 1;
+    gSurvivors.PreviousFacing[kEnemy] = 1;
     UpdateEnemyBehaviour(kEnemy);
     EXPECT_EQ(Me().alertTimer, 0);
     EXPECT_EQ(Me().velX, 0);
-    EXPECT_EQ(RandomCursor, quiet + 1);
+    EXPECT_EQ(gRandomCursor, quiet + 1);
 
     // A zero draw: two more draws, widths 5 and 4, give the stint; no move this frame.
     const uint16_t wake = FindCursor([](int c) { return Draw(c, 5) == 0 && Draw(c + 1, 5) + Draw(c + 2, 4) > 0; });
-    RandomCursor = wake;
+    gRandomCursor = wake;
     UpdateEnemyBehaviour(kEnemy);
     EXPECT_EQ(Me().alertTimer, Draw(wake + 1, 5) + Draw(wake + 2, 4));
     EXPECT_EQ(Me().velX, 0);
-    EXPECT_EQ(RandomCursor, wake + 3);
+    EXPECT_EQ(gRandomCursor, wake + 3);
 }
 
 TEST_F(EnemyStep, HopOnlyAt98OnTheGround)
@@ -163,8 +163,8 @@ TEST_F(EnemyStep, HopOnlyAt98OnTheGround)
     for (const Case& c : cases) {
         SetUp();
         Me().facing = 1;   // the agent, to the right, is out of sight
-        PreviousFacing[kEnemy] = 0;
-        TurnCounter[kEnemy] = 0;
+        gSurvivors.PreviousFacing[kEnemy] = 0;
+        gSurvivors.TurnCounter[kEnemy] = 0;
         Me().alertTimer = c.alert;
         if (!c.onGround)
             Me().fixedY = 60 * kOne;
@@ -186,7 +186,7 @@ TEST_F(EnemyStep, FacesTheAgentWhileAlerted)
         SetUp();
         Me().alertTimer = c.alert;
         Me().facing = c.facingBefore;
-        PreviousFacing[kEnemy] = static_cast<uint8_t>(c.facingAfter);
+        gSurvivors.PreviousFacing[kEnemy] = static_cast<uint8_t>(c.facingAfter);
         MoveAgent(c.agentX);
         UpdateEnemyBehaviour(kEnemy);
         EXPECT_EQ(Me().facing, c.facingAfter) << c.alert << "/" << c.agentX;
@@ -204,16 +204,16 @@ TEST_F(EnemyStep, ShootersFireOnTheirFrameOfThirty)
     for (const Case& c : cases) {
         SetUp();
         if (c.index != kEnemy) {
-            EntityTable[c.index] = Me();
+            gWorld.EntityTable[c.index] = Me();
             Me() = Entity{};
         }
-        EntityTable[c.index].facing = 0;
+        gWorld.EntityTable[c.index].facing = 0;
         MoveAgent(1080);
-        FrameCounter = c.frame;
+        gLoop.FrameCounter = c.frame;
         UpdateEnemyBehaviour(c.index);
-        EXPECT_EQ(BulletTable[0].age, c.fires ? 1 : 0) << c.index << "@" << c.frame;
+        EXPECT_EQ(gWorld.BulletTable[0].age, c.fires ? 1 : 0) << c.index << "@" << c.frame;
         if (c.fires) {
-            EXPECT_EQ(BulletTable[0].owner, c.index);
+            EXPECT_EQ(gWorld.BulletTable[0].owner, c.index);
         }
     }
 }
@@ -239,7 +239,7 @@ TEST_F(EnemyStep, NonShootersStrikeWithinReach)
         Me().alertTimer = c.alert;
         UpdateEnemyBehaviour(kEnemy);
         EXPECT_EQ(Me().attackTimer, c.attackTimer) << c.dx << "," << c.dy << " alert " << c.alert;
-        EXPECT_EQ(BulletTable[0].age, 0);
+        EXPECT_EQ(gWorld.BulletTable[0].age, 0);
     }
 }
 
@@ -258,11 +258,11 @@ TEST_F(EnemyStep, SpeedsByMode)
         SetUp();
         Me().type = c.type;
         Me().facing = c.facing;
-        PreviousFacing[kEnemy] = static_cast<uint8_t>(c.type == 4 ? 0 : c.facing);
+        gSurvivors.PreviousFacing[kEnemy] = static_cast<uint8_t>(c.type == 4 ? 0 : c.facing);
         MoveAgent(1900);   // far to the right, unseen
         Me().alertTimer = c.alert;
         const uint16_t quiet = FindCursor([](int k) { return Draw(k, 5) != 0 && Draw(k, 6) != 0; });
-        RandomCursor = quiet;
+        gRandomCursor = quiet;
         UpdateEnemyBehaviour(kEnemy);
         EXPECT_EQ(Me().velX, c.velX) << c.type << "/" << c.alert << "/" << c.facing;
         EXPECT_EQ(Me().alertTimer, c.alert > 0 ? c.alert - 1 : 0);
@@ -284,7 +284,7 @@ TEST_F(EnemyStep, ChaseJumpsGapsFromTheGround)
         if (!c.onGround)
             Me().fixedY = 60 * kOne;
         Me().facing = 0;   // toward the gap, agent unseen far to the right
-        PreviousFacing[kEnemy] = 0;
+        gSurvivors.PreviousFacing[kEnemy] = 0;
         MoveAgent(1900);
         Me().alertTimer = 60;
         UpdateEnemyBehaviour(kEnemy);
@@ -316,10 +316,10 @@ TEST_F(EnemyStep, PatrolTurns)
         if (c.wallBehind)
             Solid(495, 60, 497, kFloorRow - 1);
         Me().facing = 0;
-        PreviousFacing[kEnemy] = 0;
+        gSurvivors.PreviousFacing[kEnemy] = 0;
         Me().alertTimer = 30;
         MoveAgent(1900);
-        RandomCursor = FindCursor([&](int k) { return (Draw(k, 6) == 0) == c.randomTurn; });
+        gRandomCursor = FindCursor([&](int k) { return (Draw(k, 6) == 0) == c.randomTurn; });
         UpdateEnemyBehaviour(kEnemy);
         EXPECT_EQ(Me().facing, c.facingAfter)
             << c.dropAhead << c.wallAhead << c.wallBehind << c.randomTurn;
@@ -346,18 +346,18 @@ TEST_F(EnemyStep, AntiDitherLunge)
         SetUp();
         // Chasing (no turns of its own) with the agent unseen behind it, walking left at 12.
         Me().facing = 1;
-        PreviousFacing[kEnemy] = c.turns ? 0 : 1;
-        TurnCounter[kEnemy] = c.counterBefore;
+        gSurvivors.PreviousFacing[kEnemy] = c.turns ? 0 : 1;
+        gSurvivors.TurnCounter[kEnemy] = c.counterBefore;
         if (!c.onGround)
             Me().fixedY = 60 * kOne;
         Me().alertTimer = 60;
         MoveAgent(1900);
         UpdateEnemyBehaviour(kEnemy);
         const int32_t walk = -120000;
-        EXPECT_EQ(TurnCounter[kEnemy], c.counterAfter) << int(c.counterBefore) << c.turns << c.onGround;
+        EXPECT_EQ(gSurvivors.TurnCounter[kEnemy], c.counterAfter) << int(c.counterBefore) << c.turns << c.onGround;
         EXPECT_EQ(Me().velX - walk, c.extraVelX);
         EXPECT_EQ(Me().velY, c.velY);
-        EXPECT_EQ(PreviousFacing[kEnemy], Me().facing);
+        EXPECT_EQ(gSurvivors.PreviousFacing[kEnemy], Me().facing);
     }
 }
 
@@ -369,21 +369,21 @@ TEST_F(EnemyStep, TurnBookkeepingSurvivesALevelLoad)
     LevelBuilder level = LevelBuilder::Flat(100, 20);
     level.Enemy(400, 99).Enemy(500, 99).Enemy(600, 99);
     ASSERT_FALSE(level.WriteTo(data, 0).empty());
-    DataRoot = data;
-    TurnCounter[3] = 9;
-    PreviousFacing[3] = 1;
-    LevelNumber = 0;
+    gDataRoot = data;
+    gSurvivors.TurnCounter[3] = 9;
+    gSurvivors.PreviousFacing[3] = 1;
+    gScene.LevelNumber = 0;
     LoadLevel();
-    DataRoot.clear();
-    ASSERT_EQ(EntityTable[3].active, 1);
-    EXPECT_EQ(TurnCounter[3], 9);
-    EXPECT_EQ(PreviousFacing[3], 1);
+    gDataRoot.clear();
+    ASSERT_EQ(gWorld.EntityTable[3].active, 1);
+    EXPECT_EQ(gSurvivors.TurnCounter[3], 9);
+    EXPECT_EQ(gSurvivors.PreviousFacing[3], 1);
 
     // The new enemy faces right (0): to its slot that is a turn.
-    RandomCursor = FindCursor([](int c) { return Draw(c, 5) != 0; });
+    gRandomCursor = FindCursor([](int c) { return Draw(c, 5) != 0; });
     UpdateEnemyBehaviour(3);
-    EXPECT_EQ(TurnCounter[3], 9 + 4 - 1);
-    EXPECT_EQ(PreviousFacing[3], 0);
+    EXPECT_EQ(gSurvivors.TurnCounter[3], 9 + 4 - 1);
+    EXPECT_EQ(gSurvivors.PreviousFacing[3], 0);
 }
 
 }  // namespace

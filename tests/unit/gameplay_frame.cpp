@@ -10,6 +10,7 @@
 #include "game/world.h"
 #include "program/startup.h"
 #include "scenes/scenes.h"
+#include "services/audio.h"
 #include "services/canvas.h"
 #include "services/datafile.h"
 #include "services/random.h"
@@ -23,8 +24,8 @@ void PaintSpritePixel(uint16_t n, int row, int column, uint8_t colour)
 {
     const long cell = (n % 8) * 16 + static_cast<long>(n / 8) * 2048;
     for (int r = 0; r < 16; ++r)
-        std::memset(&SpriteSheet[cell + r * 128], 0, 16);
-    SpriteSheet[cell + row * 128 + column] = colour;
+        std::memset(&gCanvas.SpriteSheet[cell + r * 128], 0, 16);
+    gCanvas.SpriteSheet[cell + row * 128 + column] = colour;
 }
 
 // Canvas x of every pixel of `colour` on logical row `row`, left pixel of each pair.
@@ -32,7 +33,7 @@ std::set<int> ColumnsOf(uint8_t colour, int row)
 {
     std::set<int> xs;
     for (int x = 0; x < kCanvasWidth; x += 2)
-        if (FrameBuffer[2 * row * kCanvasWidth + x] == colour)
+        if (gCanvas.FrameBuffer[2 * row * kCanvasWidth + x] == colour)
             xs.insert(x);
     return xs;
 }
@@ -44,32 +45,32 @@ protected:
         ResetProgramState();
         dir = NewFixtureDataDir();
         ASSERT_FALSE(dir.empty());
-        DataRoot = dir;
-        CurrentScene = 16;
+        gDataRoot = dir;
+        gScene.CurrentScene = 16;
     }
-    void TearDown() override { DataRoot.clear(); }
+    void TearDown() override { gDataRoot.clear(); }
 
     void Load(const LevelBuilder& level, int number)
     {
         ASSERT_FALSE(level.WriteTo(dir, number).empty());
-        LevelNumber = static_cast<uint8_t>(number);
+        gScene.LevelNumber = static_cast<uint8_t>(number);
         LoadLevel();
-        ASSERT_EQ(LoadedLevel, number);
+        ASSERT_EQ(gSurvivors.LoadedLevel, number);
     }
 
     // Puts the agent at canvas x `x`, standing still.
     static void PlaceAgent(int32_t x)
     {
-        EntityTable[0].x = x;
-        EntityTable[0].fixedX = x * 65536;
-        EntityTable[0].velX = 0;
+        gWorld.EntityTable[0].x = x;
+        gWorld.EntityTable[0].fixedX = x * 65536;
+        gWorld.EntityTable[0].velX = 0;
     }
 
     void Frame()
     {
         ClearFrame();
         UpdateGameplayScene();
-        ++FrameCounter;
+        ++gLoop.FrameCounter;
     }
 
     std::string dir;
@@ -85,10 +86,10 @@ TEST_F(GameplayFrame, CameraMovesASeventhOfTheWayTruncated)
         {3679, 4000, 3680}, {3680, 4000, 3680}, {500, 0, 429},
     };
     for (const Case& c : cases) {
-        CameraX = c.from;
-        CameraTarget = c.target;
+        gWorld.CameraX = c.from;
+        gWorld.CameraTarget = c.target;
         Frame();
-        EXPECT_EQ(CameraX, c.expected) << c.from << " -> " << c.target;
+        EXPECT_EQ(gWorld.CameraX, c.expected) << c.from << " -> " << c.target;
     }
 }
 
@@ -96,14 +97,14 @@ TEST_F(GameplayFrame, LoadFrameShowsTheLeftEndThenTheCameraGlides)
 {
     LevelBuilder level = LevelBuilder::Flat(100, 600);   // agent at x 1200
     ASSERT_FALSE(level.WriteTo(dir, 0).empty());
-    LevelNumber = 0;
+    gScene.LevelNumber = 0;
     Frame();
-    EXPECT_EQ(LoadedLevel, 0);
-    EXPECT_EQ(CameraX, 0);
-    const int32_t target = CameraTarget;   // set by player control at the end of the frame
+    EXPECT_EQ(gSurvivors.LoadedLevel, 0);
+    EXPECT_EQ(gWorld.CameraX, 0);
+    const int32_t target = gWorld.CameraTarget;   // set by player control at the end of the frame
     ASSERT_GT(target, 0);
     Frame();
-    EXPECT_EQ(CameraX, target / 7);
+    EXPECT_EQ(gWorld.CameraX, target / 7);
 }
 
 TEST_F(GameplayFrame, LevelViewReadsThreeLayersAtTheirOwnSpeeds)
@@ -111,18 +112,18 @@ TEST_F(GameplayFrame, LevelViewReadsThreeLayersAtTheirOwnSpeeds)
     // Row 0 foreground (code 13), row 1 near layer, row 2 far layer behind see-through
     // near cells, row 3 foreground colour 10 which is not see-through.
     for (int c = 0; c < kMapWidth; ++c) {
-        TileCodeMap[c] = 13;
-        ForegroundLayer[c] = static_cast<uint8_t>(c % 16);
-        ForegroundLayer[2000 + c] = 1;   // hidden: code 0
-        TileCodeMap[3 * 2000 + c] = 11;
-        ForegroundLayer[3 * 2000 + c] = 10;
+        gMap.TileCodeMap[c] = 13;
+        gMap.ForegroundLayer[c] = static_cast<uint8_t>(c % 16);
+        gMap.ForegroundLayer[2000 + c] = 1;   // hidden: code 0
+        gMap.TileCodeMap[3 * 2000 + c] = 11;
+        gMap.ForegroundLayer[3 * 2000 + c] = 10;
     }
     for (int c = 0; c < kNearWidth; ++c) {
-        NearLayer[800 + c] = static_cast<uint8_t>(c % 10 == 0 ? 11 : c % 10);
-        NearLayer[2 * 800 + c] = 10;
+        gMap.NearLayer[800 + c] = static_cast<uint8_t>(c % 10 == 0 ? 11 : c % 10);
+        gMap.NearLayer[2 * 800 + c] = 10;
     }
     for (int c = 0; c < kFarWidth; ++c)
-        FarLayer[2 * 200 + c] = static_cast<uint8_t>(c % 16);
+        gMap.FarLayer[2 * 200 + c] = static_cast<uint8_t>(c % 16);
 
     struct Case {
         int32_t cameraX, m, n, f;
@@ -131,19 +132,19 @@ TEST_F(GameplayFrame, LevelViewReadsThreeLayersAtTheirOwnSpeeds)
         {90, 45, 15, 0}, {92, 46, 16, 1}, {3678, 1839, 639, 39}, {2875 * 2 / 5, 575, 200, 12},
     };
     for (const Case& c : cases) {
-        std::memset(FrameBuffer, 99, sizeof FrameBuffer);
-        CameraX = c.cameraX;
+        std::memset(gCanvas.FrameBuffer, 99, sizeof gCanvas.FrameBuffer);
+        gWorld.CameraX = c.cameraX;
         DrawLevelView();
         for (int k = 0; k < 160; ++k) {
             const int near = c.n + k;
             for (int half = 0; half < 2; ++half) {
                 const int x = 2 * k + half;
-                EXPECT_EQ(FrameBuffer[x], (c.m + k) % 16) << c.cameraX << " k " << k;
-                EXPECT_EQ(FrameBuffer[2 * 320 + x], near % 10 == 0 ? 11 : near % 10);
-                EXPECT_EQ(FrameBuffer[4 * 320 + x], (c.f + k) % 16);
-                EXPECT_EQ(FrameBuffer[6 * 320 + x], 10);
-                EXPECT_EQ(FrameBuffer[1 * 320 + x], 99);   // odd lines are left alone
-                EXPECT_EQ(FrameBuffer[239 * 320 + x], 99);
+                EXPECT_EQ(gCanvas.FrameBuffer[x], (c.m + k) % 16) << c.cameraX << " k " << k;
+                EXPECT_EQ(gCanvas.FrameBuffer[2 * 320 + x], near % 10 == 0 ? 11 : near % 10);
+                EXPECT_EQ(gCanvas.FrameBuffer[4 * 320 + x], (c.f + k) % 16);
+                EXPECT_EQ(gCanvas.FrameBuffer[6 * 320 + x], 10);
+                EXPECT_EQ(gCanvas.FrameBuffer[1 * 320 + x], 99);   // odd lines are left alone
+                EXPECT_EQ(gCanvas.FrameBuffer[239 * 320 + x], 99);
             }
         }
     }
@@ -159,14 +160,14 @@ TEST_F(GameplayFrame, ActorsAreHandledOnlyInsideTheDrawingWindow)
         LevelBuilder level = LevelBuilder::Flat(100, 1500);
         level.Special(600, 99);   // odd type 5
         Load(level, 0);
-        EntityTable[1].x = 1000 + c.screenX;
-        EntityTable[1].fixedX = EntityTable[1].x * 65536;
+        gWorld.EntityTable[1].x = 1000 + c.screenX;
+        gWorld.EntityTable[1].fixedX = gWorld.EntityTable[1].x * 65536;
         PaintSpritePixel(static_cast<uint16_t>(192 + 80), 0, 15, 14);   // type 5's first frame
-        CameraX = CameraTarget = 1000;
-        CurrentMusic = 9;
+        gWorld.CameraX = gWorld.CameraTarget = 1000;
+        gSound.CurrentMusic = 9;
         Frame();
-        EXPECT_EQ(CurrentMusic, c.handled ? 7 : 9) << c.screenX;
-        const int row = EntityTable[1].y - 16;
+        EXPECT_EQ(gSound.CurrentMusic, c.handled ? 7 : 9) << c.screenX;
+        const int row = gWorld.EntityTable[1].y - 16;
         // The marker pixel lands at canvas x s + 14; at the window's edges it is off-canvas.
         const bool visible = c.handled && c.screenX + 14 >= 0 && c.screenX + 14 < 320;
         EXPECT_EQ(ColumnsOf(14, row), visible ? std::set<int>{c.screenX + 14} : std::set<int>{})
@@ -193,8 +194,8 @@ TEST_F(GameplayFrame, HudShowsHitPointsAndCappedAmmunition)
         PaintSpritePixel(24, 5, 0, 4);
         PaintSpritePixel(25, 5, 0, 5);
         PaintSpritePixel(26, 5, 0, 6);
-        AmmoA = c.ammoA;
-        AmmoB = c.ammoB;
+        gWorld.AmmoA = c.ammoA;
+        gWorld.AmmoB = c.ammoB;
         // Keep the ammunition: a stance change must not matter here.
         Frame();
         const std::set<int> hearts = ColumnsOf(4, 3);
@@ -221,16 +222,16 @@ TEST_F(GameplayFrame, RightEndWinsOnlyOnLevelsWithoutABoss)
     } cases[] = {{0, 3961, true}, {0, 3960, false}, {2, 3961, false}, {6, 3970, true}};
     for (const Case& c : cases) {
         ResetSceneState();
-        CurrentScene = 16;
+        gScene.CurrentScene = 16;
         Load(LevelBuilder::Flat(), c.level);
         PlaceAgent(c.x);
         Frame();
-        EXPECT_EQ(LevelCompleteFlag, c.wins ? 1 : 0) << c.level << " " << c.x;
-        EXPECT_EQ(TransitionCountdown, 0);
+        EXPECT_EQ(gWorld.LevelCompleteFlag, c.wins ? 1 : 0) << c.level << " " << c.x;
+        EXPECT_EQ(gScene.TransitionCountdown, 0);
         Frame();
-        EXPECT_EQ(LevelCompleteFlag, c.wins ? 1 : 0);   // set again by this frame's test
-        EXPECT_EQ(NextScene, c.wins ? 23 : 0);
-        EXPECT_EQ(TransitionCountdown, c.wins ? 1 : 0);
+        EXPECT_EQ(gWorld.LevelCompleteFlag, c.wins ? 1 : 0);   // set again by this frame's test
+        EXPECT_EQ(gScene.NextScene, c.wins ? 23 : 0);
+        EXPECT_EQ(gScene.TransitionCountdown, c.wins ? 1 : 0);
     }
 }
 
@@ -242,24 +243,24 @@ TEST_F(GameplayFrame, PlayedOutDeathAsksForTheDeathScenesAndReloads)
     } cases[] = {{-28, true}, {-27, false}, {-29, true}, {-30, true}};
     for (const Case& c : cases) {
         ResetSceneState();
-        CurrentScene = 16;
+        gScene.CurrentScene = 16;
         LevelBuilder level = LevelBuilder::Flat();
         level.AmmoAPickup(200, 99);
         Load(level, 1);
-        EntityTable[0].hitPoints = c.before;
-        AmmoB = 20;
-        LevelCompleteFlag = 1;   // a death in the same frame cancels a win
+        gWorld.EntityTable[0].hitPoints = c.before;
+        gWorld.AmmoB = 20;
+        gWorld.LevelCompleteFlag = 1;   // a death in the same frame cancels a win
         Frame();
-        EXPECT_EQ(NextScene, c.requests ? 5 : 23) << c.before;
-        EXPECT_EQ(TransitionCountdown, 1);
-        EXPECT_EQ(LoadedLevel, c.requests ? 128 : 1);
+        EXPECT_EQ(gScene.NextScene, c.requests ? 5 : 23) << c.before;
+        EXPECT_EQ(gScene.TransitionCountdown, 1);
+        EXPECT_EQ(gSurvivors.LoadedLevel, c.requests ? 128 : 1);
         if (!c.requests)
             continue;
         Frame();   // play resumes: the level is read again
-        EXPECT_EQ(LoadedLevel, 1);
-        EXPECT_EQ(EntityTable[0].hitPoints, 5);
-        EXPECT_EQ(AmmoB, 0);
-        EXPECT_EQ(PickupTable[0].kind, 1);
+        EXPECT_EQ(gSurvivors.LoadedLevel, 1);
+        EXPECT_EQ(gWorld.EntityTable[0].hitPoints, 5);
+        EXPECT_EQ(gWorld.AmmoB, 0);
+        EXPECT_EQ(gWorld.PickupTable[0].kind, 1);
     }
 }
 
@@ -268,39 +269,39 @@ TEST_F(GameplayFrame, MessagePointFiresPastItsXOncePerPoint)
     LevelBuilder level = LevelBuilder::Flat();
     level.Message(250, 50).Message(250, 60);   // two points at x 500
     Load(level, 0);
-    CurrentMusic = 7;
+    gSound.CurrentMusic = 7;
 
     PlaceAgent(500);
     Frame();
-    EXPECT_EQ(GameplaySubState, 0);
+    EXPECT_EQ(gWorld.GameplaySubState, 0);
 
     PlaceAgent(501);
-    MessagePhase = 2;
-    MessageCounter = 40;
+    gSurvivors.MessagePhase = 2;
+    gSurvivors.MessageCounter = 40;
     Frame();
-    EXPECT_EQ(GameplaySubState, 2);
-    EXPECT_EQ(ResumeMusic, 7);
-    EXPECT_EQ(CurrentMusic, 5);
-    EXPECT_EQ(MessagePhase, 0);
-    EXPECT_EQ(MessageCounter, 0);
-    EXPECT_EQ(MessageIndex, 0);
+    EXPECT_EQ(gWorld.GameplaySubState, 2);
+    EXPECT_EQ(gSurvivors.ResumeMusic, 7);
+    EXPECT_EQ(gSound.CurrentMusic, 5);
+    EXPECT_EQ(gSurvivors.MessagePhase, 0);
+    EXPECT_EQ(gSurvivors.MessageCounter, 0);
+    EXPECT_EQ(gWorld.MessageIndex, 0);
 
     // Read it with a button held down: 34 frames.
-    AnyButton = 2;
+    gInput.AnyButton = 2;
     int frames = 0;
-    while (GameplaySubState == 2 && frames < 1000) {
+    while (gWorld.GameplaySubState == 2 && frames < 1000) {
         Frame();
         ++frames;
     }
     EXPECT_EQ(frames, 34);
-    EXPECT_EQ(MessageIndex, 1);
-    EXPECT_EQ(CurrentMusic, 7);
+    EXPECT_EQ(gWorld.MessageIndex, 1);
+    EXPECT_EQ(gSound.CurrentMusic, 7);
 
     // The second point at the same x fires in the first play frame after.
-    AnyButton = 0;
+    gInput.AnyButton = 0;
     Frame();
-    EXPECT_EQ(GameplaySubState, 2);
-    EXPECT_EQ(ResumeMusic, 7);
+    EXPECT_EQ(gWorld.GameplaySubState, 2);
+    EXPECT_EQ(gSurvivors.ResumeMusic, 7);
 }
 
 TEST_F(GameplayFrame, FlashFreezesTheWorldForItsFrameCount)
@@ -308,34 +309,34 @@ TEST_F(GameplayFrame, FlashFreezesTheWorldForItsFrameCount)
     LevelBuilder level = LevelBuilder::Flat();
     Load(level, 0);
     for (long i = 0; i < kImageBytes; ++i)
-        ImageBank[6 * kImageBytes + i] = 12;
-    EntityTable[0].fixedY = 40 * 65536;   // in the air: physics would make it fall
+        gCanvas.ImageBank[6 * kImageBytes + i] = 12;
+    gWorld.EntityTable[0].fixedY = 40 * 65536;   // in the air: physics would make it fall
     StartFlash(6, 5);
-    EXPECT_EQ(GameplaySubState, 1);
+    EXPECT_EQ(gWorld.GameplaySubState, 1);
     for (int shown = 1; shown <= 5; ++shown) {
         Frame();
-        EXPECT_EQ(FrameBuffer[0], 12) << shown;
-        EXPECT_EQ(EntityTable[0].fixedY, 40 * 65536) << shown;
-        EXPECT_EQ(GameplaySubState, shown < 5 ? 1 : 0) << shown;
+        EXPECT_EQ(gCanvas.FrameBuffer[0], 12) << shown;
+        EXPECT_EQ(gWorld.EntityTable[0].fixedY, 40 * 65536) << shown;
+        EXPECT_EQ(gWorld.GameplaySubState, shown < 5 ? 1 : 0) << shown;
     }
     Frame();   // the sixth frame plays
-    EXPECT_GT(EntityTable[0].fixedY, 40 * 65536);
+    EXPECT_GT(gWorld.EntityTable[0].fixedY, 40 * 65536);
 }
 
 TEST_F(GameplayFrame, UnplayableLevelRunsNothingAndLeavesForTheMenu)
 {
-    LevelNumber = 3;   // no file at all
-    EntityTable[0].x = 3990;
+    gScene.LevelNumber = 3;   // no file at all
+    gWorld.EntityTable[0].x = 3990;
     testing::internal::CaptureStderr();
     Frame();
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("data/level3.dat: cannot open level file"), std::string::npos);
-    EXPECT_EQ(NextScene, 8);
-    EXPECT_EQ(TransitionCountdown, 1);
-    EXPECT_EQ(LevelCompleteFlag, 0);
-    EXPECT_EQ(GameplaySubState, 0);
+    EXPECT_EQ(gScene.NextScene, 8);
+    EXPECT_EQ(gScene.TransitionCountdown, 1);
+    EXPECT_EQ(gWorld.LevelCompleteFlag, 0);
+    EXPECT_EQ(gWorld.GameplaySubState, 0);
     for (long i = 0; i < kCanvasBytes; ++i)
-        ASSERT_EQ(FrameBuffer[i], 0) << i;   // nothing drawn
+        ASSERT_EQ(gCanvas.FrameBuffer[i], 0) << i;   // nothing drawn
 }
 
 }  // namespace

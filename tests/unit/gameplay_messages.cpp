@@ -8,6 +8,7 @@
 #include "game/world.h"
 #include "program/startup.h"
 #include "scenes/scenes.h"
+#include "services/audio.h"
 #include "services/canvas.h"
 #include "services/random.h"
 #include "services/state.h"
@@ -21,22 +22,22 @@ protected:
         ResetProgramState();
         // Picture n is filled with colour n, so the canvas tells which one was drawn.
         for (int n = 0; n < 32; ++n)
-            std::memset(&ImageBank[n * kImageBytes], n, kImageBytes);
+            std::memset(&gCanvas.ImageBank[n * kImageBytes], n, kImageBytes);
     }
 
     // Enters reading as the play frame does.
     static void Enter()
     {
-        GameplaySubState = 2;
-        MessageCounter = 0;
-        MessagePhase = 0;
+        gWorld.GameplaySubState = 2;
+        gSurvivors.MessageCounter = 0;
+        gSurvivors.MessagePhase = 0;
     }
 
     static void Frame()
     {
         ClearFrame();
         UpdateGameplayScene();
-        ++FrameCounter;
+        ++gLoop.FrameCounter;
     }
 
     // Frames spent in each phase, with the button and the speech channel as given by
@@ -45,10 +46,10 @@ protected:
     static std::vector<int> PhaseLengths(Button button, Busy busy)
     {
         std::vector<int> lengths(3, 0);
-        for (int frame = 1; GameplaySubState == 2 && frame < 5000; ++frame) {
-            AnyButton = button(frame);
-            ChannelBusy = busy(frame);
-            const uint8_t phase = MessagePhase;
+        for (int frame = 1; gWorld.GameplaySubState == 2 && frame < 5000; ++frame) {
+            gInput.AnyButton = button(frame);
+            gLoop.ChannelBusy = busy(frame);
+            const uint8_t phase = gSurvivors.MessagePhase;
             Frame();
             ++lengths.at(phase);
         }
@@ -73,7 +74,7 @@ TEST_F(MessageReading, PhaseLengthsFollowButtonsAndSpeech)
         const auto lengths = PhaseLengths([&](int) { return c.button; },
                                           [&](int) { return c.busy; });
         EXPECT_EQ(lengths, c.lengths) << c.name;
-        EXPECT_EQ(GameplaySubState, 0);
+        EXPECT_EQ(gWorld.GameplaySubState, 0);
     }
 }
 
@@ -110,57 +111,57 @@ TEST_F(MessageReading, PicturesComeFromTheTablesAnd14Alternates)
         {1, 7, 40, 0, 16}, {5, 6, 20, 0, 14}, {6, 6, 20, 3, 15}, {6, 9, 20, 0, 14},
     };
     for (const Case& c : cases) {
-        LevelNumber = c.level;
-        MessageIndex = c.index;
-        MessagePhase = 1;
-        MessageCounter = c.counter;
-        FrameCounter = c.frameCounter;
-        ChannelBusy = 1;
-        AnyButton = 0;
+        gScene.LevelNumber = c.level;
+        gWorld.MessageIndex = c.index;
+        gSurvivors.MessagePhase = 1;
+        gSurvivors.MessageCounter = c.counter;
+        gLoop.FrameCounter = c.frameCounter;
+        gLoop.ChannelBusy = 1;
+        gInput.AnyButton = 0;
         ClearFrame();
         UpdateMessageReading();
-        EXPECT_EQ(FrameBuffer[0], c.picture)
+        EXPECT_EQ(gCanvas.FrameBuffer[0], c.picture)
             << int(c.level) << "/" << c.index << " c " << c.counter << " f " << c.frameCounter;
-        EXPECT_EQ(FrameBuffer[kCanvasBytes - 2 * kCanvasWidth], c.picture);
+        EXPECT_EQ(gCanvas.FrameBuffer[kCanvasBytes - 2 * kCanvasWidth], c.picture);
     }
 }
 
 TEST_F(MessageReading, ClipsCaptionsAndResumedMusic)
 {
-    LevelNumber = 1;
-    MessageIndex = 3;
-    ResumeMusic = 7;
-    CurrentMusic = 5;
-    CaptionId = 0;
+    gScene.LevelNumber = 1;
+    gWorld.MessageIndex = 3;
+    gSurvivors.ResumeMusic = 7;
+    gSound.CurrentMusic = 5;
+    gScene.CaptionId = 0;
     Enter();
-    AnyButton = 2;
+    gInput.AnyButton = 2;
     for (int frame = 0; frame < 12; ++frame)
         Frame();
-    EXPECT_EQ(MessagePhase, 1);
-    EXPECT_EQ(MessageCounter, 1);
-    EXPECT_EQ(CaptionId, 33);   // clip 33 with its caption
+    EXPECT_EQ(gSurvivors.MessagePhase, 1);
+    EXPECT_EQ(gSurvivors.MessageCounter, 1);
+    EXPECT_EQ(gScene.CaptionId, 33);   // clip 33 with its caption
     for (int frame = 0; frame < 11; ++frame)
         Frame();
-    EXPECT_EQ(MessagePhase, 2);
-    EXPECT_EQ(CaptionId, 33);   // the closing clip 7 has none
+    EXPECT_EQ(gSurvivors.MessagePhase, 2);
+    EXPECT_EQ(gScene.CaptionId, 33);   // the closing clip 7 has none
     for (int frame = 0; frame < 11; ++frame)
         Frame();
-    EXPECT_EQ(GameplaySubState, 0);
-    EXPECT_EQ(MessageIndex, 4);
-    EXPECT_EQ(CurrentMusic, 7);
+    EXPECT_EQ(gWorld.GameplaySubState, 0);
+    EXPECT_EQ(gWorld.MessageIndex, 4);
+    EXPECT_EQ(gSound.CurrentMusic, 7);
 }
 
 TEST_F(MessageReading, UnknownPhaseOnlyCounts)
 {
-    GameplaySubState = 2;
-    MessagePhase = 3;
-    MessageCounter = 65535;
-    std::memset(FrameBuffer, 0, sizeof FrameBuffer);
+    gWorld.GameplaySubState = 2;
+    gSurvivors.MessagePhase = 3;
+    gSurvivors.MessageCounter = 65535;
+    std::memset(gCanvas.FrameBuffer, 0, sizeof gCanvas.FrameBuffer);
     UpdateMessageReading();
-    EXPECT_EQ(MessageCounter, 0);   // 16 bits wrap
-    EXPECT_EQ(MessagePhase, 3);
-    EXPECT_EQ(GameplaySubState, 2);
-    EXPECT_EQ(FrameBuffer[0], 0);
+    EXPECT_EQ(gSurvivors.MessageCounter, 0);   // 16 bits wrap
+    EXPECT_EQ(gSurvivors.MessagePhase, 3);
+    EXPECT_EQ(gWorld.GameplaySubState, 2);
+    EXPECT_EQ(gCanvas.FrameBuffer[0], 0);
 }
 
 }  // namespace

@@ -20,8 +20,8 @@ void PaintMarkerSprite(uint16_t n)
 {
     const long cell = (n % 8) * 16 + static_cast<long>(n / 8) * 2048;
     for (int r = 0; r < 16; ++r)
-        std::memset(&SpriteSheet[cell + r * 128], 0, 16);
-    SpriteSheet[cell + 1] = kMarker;
+        std::memset(&gCanvas.SpriteSheet[cell + r * 128], 0, 16);
+    gCanvas.SpriteSheet[cell + 1] = kMarker;
 }
 
 // Logical row of the first marker pixel on the canvas, or -1.
@@ -29,7 +29,7 @@ int MarkerRow()
 {
     for (int row = 0; row < 120; ++row)
         for (int x = 0; x < kCanvasWidth; ++x)
-            if (FrameBuffer[2 * row * kCanvasWidth + x] == kMarker)
+            if (gCanvas.FrameBuffer[2 * row * kCanvasWidth + x] == kMarker)
                 return row;
     return -1;
 }
@@ -39,19 +39,19 @@ protected:
     void SetUp() override
     {
         ResetProgramState();
-        EntityTable[0].active = 1;
-        EntityTable[0].hitPoints = 5;
-        CameraX = 1000;
+        gWorld.EntityTable[0].active = 1;
+        gWorld.EntityTable[0].hitPoints = 5;
+        gWorld.CameraX = 1000;
     }
 
     static void Place(int slot, int32_t kind, int32_t x, int32_t y)
     {
-        PickupTable[slot] = Pickup{kind, x, y, 0};
+        gWorld.PickupTable[slot] = Pickup{kind, x, y, 0};
     }
     static void Agent(int32_t x, int32_t y)
     {
-        EntityTable[0].x = x;
-        EntityTable[0].y = y;
+        gWorld.EntityTable[0].x = x;
+        gWorld.EntityTable[0].y = y;
     }
 };
 
@@ -66,11 +66,11 @@ TEST_F(Pickups, AgentCollectsWithin15PixelsAnd13Rows)
     };
     for (const Case& c : cases) {
         Place(0, 1, 1100, 60);
-        AmmoA = 0;
+        gWorld.AmmoA = 0;
         Agent(1100 + c.dx, 60 + c.dy);
         UpdatePickups();
-        EXPECT_EQ(AmmoA, c.collects ? 8 : 0) << c.dx << "," << c.dy;
-        EXPECT_EQ(PickupTable[0].collectTimer, c.collects ? 2 : 0);
+        EXPECT_EQ(gWorld.AmmoA, c.collects ? 8 : 0) << c.dx << "," << c.dy;
+        EXPECT_EQ(gWorld.PickupTable[0].collectTimer, c.collects ? 2 : 0);
     }
 }
 
@@ -83,11 +83,11 @@ TEST_F(Pickups, GainsWrapAsBytes)
     for (const Case& c : cases) {
         Place(0, c.kind, 1100, 60);
         Agent(1100, 60);
-        AmmoA = c.a;
-        AmmoB = c.b;
+        gWorld.AmmoA = c.a;
+        gWorld.AmmoB = c.b;
         UpdatePickups();
-        EXPECT_EQ(AmmoA, c.wantA);
-        EXPECT_EQ(AmmoB, c.wantB);
+        EXPECT_EQ(gWorld.AmmoA, c.wantA);
+        EXPECT_EQ(gWorld.AmmoB, c.wantB);
     }
 }
 
@@ -95,13 +95,13 @@ TEST_F(Pickups, CollectingStopsEvenADyingAgent)
 {
     Place(0, 2, 1100, 60);
     Agent(1100, 60);
-    EntityTable[0].velX = 160000;
-    EntityTable[0].velY = 150000;
-    EntityTable[0].hitPoints = -12;
+    gWorld.EntityTable[0].velX = 160000;
+    gWorld.EntityTable[0].velY = 150000;
+    gWorld.EntityTable[0].hitPoints = -12;
     UpdatePickups();
-    EXPECT_EQ(EntityTable[0].velX, 0);
-    EXPECT_EQ(EntityTable[0].velY, 0);
-    EXPECT_EQ(AmmoB, 15);
+    EXPECT_EQ(gWorld.EntityTable[0].velX, 0);
+    EXPECT_EQ(gWorld.EntityTable[0].velY, 0);
+    EXPECT_EQ(gWorld.AmmoB, 15);
 }
 
 TEST_F(Pickups, CollectedPickupRisesForTenFramesThenFreesItsSlot)
@@ -119,9 +119,9 @@ TEST_F(Pickups, CollectedPickupRisesForTenFramesThenFreesItsSlot)
         ClearFrame();
         UpdatePickups();
         EXPECT_EQ(MarkerRow(), 60 - expectedTop[frame]) << frame;
-        EXPECT_EQ(PickupTable[0].kind, frame < 9 ? 1 : 0) << frame;
+        EXPECT_EQ(gWorld.PickupTable[0].kind, frame < 9 ? 1 : 0) << frame;
     }
-    EXPECT_EQ(AmmoA, 8);   // collected once only
+    EXPECT_EQ(gWorld.AmmoA, 8);   // collected once only
     ClearFrame();
     UpdatePickups();
     EXPECT_EQ(MarkerRow(), -1);
@@ -132,13 +132,13 @@ TEST_F(Pickups, TwoPickupsInReachAreBothCollected)
     Place(3, 1, 1100, 60);
     Place(7, 2, 1104, 58);
     Agent(1102, 60);
-    EntityTable[0].velX = -5000;
+    gWorld.EntityTable[0].velX = -5000;
     UpdatePickups();
-    EXPECT_EQ(AmmoA, 8);
-    EXPECT_EQ(AmmoB, 15);
-    EXPECT_EQ(EntityTable[0].velX, 0);
-    EXPECT_EQ(PickupTable[3].collectTimer, 2);
-    EXPECT_EQ(PickupTable[7].collectTimer, 2);
+    EXPECT_EQ(gWorld.AmmoA, 8);
+    EXPECT_EQ(gWorld.AmmoB, 15);
+    EXPECT_EQ(gWorld.EntityTable[0].velX, 0);
+    EXPECT_EQ(gWorld.PickupTable[3].collectTimer, 2);
+    EXPECT_EQ(gWorld.PickupTable[7].collectTimer, 2);
 }
 
 }  // namespace

@@ -30,14 +30,6 @@ void WriteFile(const std::string& path, const std::string& text, mode_t mode = 0
     chmod(path.c_str(), mode);
 }
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // A fixture device in its own folder: cpuinfo, a launcher folder and a memory file.
 struct FixtureDevice {
     std::string dir, cpuInfo, launcherDir, launcher, memory, marker;
@@ -131,9 +123,9 @@ TEST(HandheldGuard, AnyArgumentKeepsTheStepsOff)
         bool exitNow = false;
         ASSERT_EQ(ParseOptions(static_cast<int>(argv.size()), argv.data(), exitNow), 0) << words.size();
         const std::string shown = list.empty() ? "(none)" : list.front();
-        EXPECT_EQ(HandheldStepsAllowed(RunOptions.arguments == 0, device.paths), list.empty()) << shown;
+        EXPECT_EQ(HandheldStepsAllowed(gOptions.arguments == 0, device.paths), list.empty()) << shown;
     }
-    RunOptions = Options();
+    gOptions = Options();
 
     WriteFile(device.cpuInfo, kDesktopCpu);
     EXPECT_FALSE(HandheldStepsAllowed(true, device.paths)) << "no arguments, but not the handheld";

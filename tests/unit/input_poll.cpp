@@ -20,8 +20,8 @@ void PollPasses(const std::string& script, int passes, const std::function<void(
     std::string error;
     ASSERT_TRUE(ParseScript(script, error)) << error;
     for (int f = 0; f < passes; ++f) {
-        FrameCounter = static_cast<uint32_t>(f);
-        PollInput(PollButtons(FrameCounter));
+        gLoop.FrameCounter = static_cast<uint32_t>(f);
+        PollInput(PollButtons(gLoop.FrameCounter));
         if (check)
             check(f);
     }
@@ -35,7 +35,7 @@ protected:
 TEST_F(Input, CountersTellFreshPressFromHeld)
 {
     std::vector<int> a;
-    PollPasses("0-2 A\n4 A\n", 6, [&](int) { a.push_back(ButtonCounters[0]); });
+    PollPasses("0-2 A\n4 A\n", 6, [&](int) { a.push_back(gInput.ButtonCounters[0]); });
     EXPECT_EQ(a, (std::vector<int>{1, 2, 2, 0, 1, 0}));
 }
 
@@ -60,14 +60,14 @@ TEST_F(Input, DirectionRules)
     for (const auto& c : cases) {
         ResetServicesState();
         PollPasses(std::string("0 ") + c.buttons + "\n", 1);
-        EXPECT_EQ(DirectionCode, c.code) << c.buttons;
+        EXPECT_EQ(gInput.DirectionCode, c.code) << c.buttons;
     }
 }
 
 TEST_F(Input, DirectionEdgeMarksChangesOnly)
 {
     std::vector<int> edge;
-    PollPasses("2-3 RIGHT\n4 LEFT\n", 7, [&](int) { edge.push_back(DirectionEdge); });
+    PollPasses("2-3 RIGHT\n4 LEFT\n", 7, [&](int) { edge.push_back(gInput.DirectionEdge); });
     EXPECT_EQ(edge, (std::vector<int>{2, 2, 1, 2, 1, 0, 2}));
 }
 
@@ -75,25 +75,25 @@ TEST_F(Input, VolumeUpSaturatesAndKeepsTheBar)
 {
     std::vector<int> volume;
     PollPasses("0-6 VOLUP\n", 7, [&](int) {
-        volume.push_back(Volume);
-        EXPECT_EQ(VolumeBarCountdown, 20);
+        volume.push_back(gInput.Volume);
+        EXPECT_EQ(gInput.VolumeBarCountdown, 20);
     });
     EXPECT_EQ(volume, (std::vector<int>{105, 110, 115, 120, 125, 127, 127}));
-    EXPECT_EQ(AnyButton, 0);
-    EXPECT_EQ(ButtonCounters[6] + ButtonCounters[7], 0);
+    EXPECT_EQ(gInput.AnyButton, 0);
+    EXPECT_EQ(gInput.ButtonCounters[6] + gInput.ButtonCounters[7], 0);
 }
 
 TEST_F(Input, VolumeDownReachesZeroAndTheBarRunsOut)
 {
     PollPasses("0-19 VOLDOWN\n", 40, [&](int f) {
         if (f == 19) {
-            EXPECT_EQ(Volume, 0);
+            EXPECT_EQ(gInput.Volume, 0);
         }
         if (f == 20) {
-            EXPECT_EQ(VolumeBarCountdown, 19);
+            EXPECT_EQ(gInput.VolumeBarCountdown, 19);
         }
         if (f == 39) {
-            EXPECT_EQ(VolumeBarCountdown, 0);
+            EXPECT_EQ(gInput.VolumeBarCountdown, 0);
         }
     });
 }
@@ -101,13 +101,13 @@ TEST_F(Input, VolumeDownReachesZeroAndTheBarRunsOut)
 TEST_F(Input, BothVolumeKeysRaise)
 {
     PollPasses("0 VOLUP+VOLDOWN\n", 1);
-    EXPECT_EQ(Volume, 105);
+    EXPECT_EQ(gInput.Volume, 105);
 }
 
 TEST_F(Input, AnyButtonIsTheLargestCountedCounter)
 {
     std::vector<int> any;
-    PollPasses("0-3 L\n2 SELECT\n", 5, [&](int) { any.push_back(AnyButton); });
+    PollPasses("0-3 L\n2 SELECT\n", 5, [&](int) { any.push_back(gInput.AnyButton); });
     EXPECT_EQ(any, (std::vector<int>{1, 2, 2, 2, 0}));
 }
 

@@ -14,6 +14,7 @@
 #include "game/world.h"
 #include "program/startup.h"
 #include "scenes/scenes.h"
+#include "services/audio.h"
 #include "services/canvas.h"
 #include "services/datafile.h"
 #include "services/random.h"
@@ -43,15 +44,15 @@ protected:
         ResetProgramState();
         dir = NewFixtureDataDir();
         ASSERT_FALSE(dir.empty());
-        DataRoot = dir;
+        gDataRoot = dir;
     }
-    void TearDown() override { DataRoot.clear(); }
+    void TearDown() override { gDataRoot.clear(); }
 
     // Writes `level` as level file `number` and loads it.
     void Load(const LevelBuilder& level, int number)
     {
         ASSERT_FALSE(level.WriteTo(dir, number).empty());
-        LevelNumber = static_cast<uint8_t>(number);
+        gScene.LevelNumber = static_cast<uint8_t>(number);
         LoadLevel();
     }
 
@@ -72,7 +73,7 @@ TEST_F(LevelLoader, AgentStartsAtTheLastCodeZeroInScanOrder)
         LevelBuilder level;
         level.Agent(c.c1, c.r1).Agent(c.c2, c.r2);
         Load(level, 0);
-        const Entity& agent = EntityTable[0];
+        const Entity& agent = gWorld.EntityTable[0];
         EXPECT_EQ(agent.active, 1);
         EXPECT_EQ(agent.x, c.x);
         EXPECT_EQ(agent.y, c.y);
@@ -85,7 +86,7 @@ TEST_F(LevelLoader, AgentStartsAtTheLastCodeZeroInScanOrder)
         EXPECT_EQ(agent.frame, 0);
         EXPECT_EQ(agent.facing, 0);
         EXPECT_EQ(agent.velX, 0);
-        EXPECT_EQ(LoadedLevel, 0);
+        EXPECT_EQ(gSurvivors.LoadedLevel, 0);
     }
 }
 
@@ -94,12 +95,12 @@ TEST_F(LevelLoader, MessagePointsAreListedInAscendingX)
     LevelBuilder level = LevelBuilder::Flat();
     level.Message(300, 50).Message(100, 60).Message(700, 10).Message(700, 80);
     Load(level, 0);
-    EXPECT_EQ(MessageTriggerCount, 4);
-    EXPECT_EQ(MessageTriggerX[0], 200);
-    EXPECT_EQ(MessageTriggerX[1], 600);
-    EXPECT_EQ(MessageTriggerX[2], 1400);
-    EXPECT_EQ(MessageTriggerX[3], 1400);
-    EXPECT_EQ(MessageIndex, 0);
+    EXPECT_EQ(gWorld.MessageTriggerCount, 4);
+    EXPECT_EQ(gWorld.MessageTriggerX[0], 200);
+    EXPECT_EQ(gWorld.MessageTriggerX[1], 600);
+    EXPECT_EQ(gWorld.MessageTriggerX[2], 1400);
+    EXPECT_EQ(gWorld.MessageTriggerX[3], 1400);
+    EXPECT_EQ(gWorld.MessageIndex, 0);
 }
 
 TEST_F(LevelLoader, UnpacksHighNibbleFirstAndClearsObjectCodes)
@@ -113,26 +114,26 @@ TEST_F(LevelLoader, UnpacksHighNibbleFirstAndClearsObjectCodes)
     Load(level, 0);
 
     for (int code = 0; code < 16; ++code)
-        EXPECT_EQ(TileCodeMap[10 * 2000 + 100 + code], code <= 10 ? 0 : code) << code;
-    EXPECT_EQ(ForegroundLayer[0], 3);
-    EXPECT_EQ(ForegroundLayer[1], 12);
-    EXPECT_EQ(ForegroundLayer[kMapCells - 1], 9);
-    EXPECT_EQ(NearLayer[5 * 800 + 798], 4);
-    EXPECT_EQ(NearLayer[5 * 800 + 799], 11);
-    EXPECT_EQ(NearLayer[5 * 800 + 797], 10);
-    EXPECT_EQ(FarLayer[119 * 200], 6);
-    EXPECT_EQ(FarLayer[119 * 200 + 199], 13);
-    EXPECT_EQ(TileCodeMap[110 * 2000 + 5], 15);   // the floor
+        EXPECT_EQ(gMap.TileCodeMap[10 * 2000 + 100 + code], code <= 10 ? 0 : code) << code;
+    EXPECT_EQ(gMap.ForegroundLayer[0], 3);
+    EXPECT_EQ(gMap.ForegroundLayer[1], 12);
+    EXPECT_EQ(gMap.ForegroundLayer[kMapCells - 1], 9);
+    EXPECT_EQ(gMap.NearLayer[5 * 800 + 798], 4);
+    EXPECT_EQ(gMap.NearLayer[5 * 800 + 799], 11);
+    EXPECT_EQ(gMap.NearLayer[5 * 800 + 797], 10);
+    EXPECT_EQ(gMap.FarLayer[119 * 200], 6);
+    EXPECT_EQ(gMap.FarLayer[119 * 200 + 199], 13);
+    EXPECT_EQ(gMap.TileCodeMap[110 * 2000 + 5], 15);   // the floor
     // Codes 0..5 place their objects; 6..10 place nothing.
-    EXPECT_EQ(EntityTable[0].x, 200);   // the code-0 cell is the last agent start
-    EXPECT_EQ(EntityTable[0].y, 10);
-    EXPECT_EQ(EntityTable[1].type, 4);
-    EXPECT_EQ(EntityTable[2].type, 5);
-    EXPECT_EQ(EntityTable[3].active, 0);
-    EXPECT_EQ(MessageTriggerCount, 1);
-    EXPECT_EQ(PickupTable[0].kind, 1);   // code 2
-    EXPECT_EQ(PickupTable[1].kind, 2);   // code 5
-    EXPECT_EQ(PickupTable[2].kind, 0);
+    EXPECT_EQ(gWorld.EntityTable[0].x, 200);   // the code-0 cell is the last agent start
+    EXPECT_EQ(gWorld.EntityTable[0].y, 10);
+    EXPECT_EQ(gWorld.EntityTable[1].type, 4);
+    EXPECT_EQ(gWorld.EntityTable[2].type, 5);
+    EXPECT_EQ(gWorld.EntityTable[3].active, 0);
+    EXPECT_EQ(gWorld.MessageTriggerCount, 1);
+    EXPECT_EQ(gWorld.PickupTable[0].kind, 1);   // code 2
+    EXPECT_EQ(gWorld.PickupTable[1].kind, 2);   // code 5
+    EXPECT_EQ(gWorld.PickupTable[2].kind, 0);
 }
 
 TEST_F(LevelLoader, EnemiesAndPickupsAreNumberedInScanOrder)
@@ -147,7 +148,7 @@ TEST_F(LevelLoader, EnemiesAndPickupsAreNumberedInScanOrder)
         int32_t x, y, type, hitPoints;
     } wants[] = {{1, 80, 60, 6, 1}, {2, 80, 90, 6, 1}, {3, 100, 80, 7, 50}};
     for (const Want& w : wants) {
-        const Entity& e = EntityTable[w.entry];
+        const Entity& e = gWorld.EntityTable[w.entry];
         EXPECT_EQ(e.active, 1) << w.entry;
         EXPECT_EQ(e.x, w.x) << w.entry;
         EXPECT_EQ(e.y, w.y) << w.entry;
@@ -159,20 +160,20 @@ TEST_F(LevelLoader, EnemiesAndPickupsAreNumberedInScanOrder)
         EXPECT_EQ(e.bodyHeight, 14) << w.entry;
         EXPECT_EQ(e.alertTimer, 0) << w.entry;
     }
-    EXPECT_EQ(EntityTable[4].active, 0);
+    EXPECT_EQ(gWorld.EntityTable[4].active, 0);
 
     struct WantPickup {
         int slot;
         int32_t kind, x, y;
     } pickups[] = {{0, 1, 120, 40}, {1, 1, 120, 99}, {2, 2, 140, 30}};
     for (const WantPickup& w : pickups) {
-        const Pickup& p = PickupTable[w.slot];
+        const Pickup& p = gWorld.PickupTable[w.slot];
         EXPECT_EQ(p.kind, w.kind) << w.slot;
         EXPECT_EQ(p.x, w.x) << w.slot;
         EXPECT_EQ(p.y, w.y) << w.slot;
         EXPECT_EQ(p.collectTimer, 0) << w.slot;
     }
-    EXPECT_EQ(PickupTable[3].kind, 0);
+    EXPECT_EQ(gWorld.PickupTable[3].kind, 0);
 }
 
 TEST_F(LevelLoader, MarkersAtWordAndRowEdgesAreFoundInColumnOrder)
@@ -188,13 +189,13 @@ TEST_F(LevelLoader, MarkersAtWordAndRowEdgesAreFoundInColumnOrder)
     int entry = 1;
     for (int column : columns)
         for (int row : {0, 99}) {
-            EXPECT_EQ(EntityTable[entry].active, 1) << column << "," << row;
-            EXPECT_EQ(EntityTable[entry].x, 2 * column) << entry;
-            EXPECT_EQ(EntityTable[entry].y, row) << entry;
-            EXPECT_EQ(TileCodeMap[row * kMapWidth + column], 0) << column << "," << row;
+            EXPECT_EQ(gWorld.EntityTable[entry].active, 1) << column << "," << row;
+            EXPECT_EQ(gWorld.EntityTable[entry].x, 2 * column) << entry;
+            EXPECT_EQ(gWorld.EntityTable[entry].y, row) << entry;
+            EXPECT_EQ(gMap.TileCodeMap[row * kMapWidth + column], 0) << column << "," << row;
             ++entry;
         }
-    EXPECT_EQ(EntityTable[entry].active, 0);
+    EXPECT_EQ(gWorld.EntityTable[entry].active, 0);
 }
 
 TEST_F(LevelLoader, EnemyTypesFollowTheLevel)
@@ -203,10 +204,10 @@ TEST_F(LevelLoader, EnemyTypesFollowTheLevel)
         LevelBuilder level = LevelBuilder::Flat();
         level.Enemy(100, 50).Special(101, 50);
         Load(level, number);
-        EXPECT_EQ(EntityTable[1].type, 2 * number + 4);
-        EXPECT_EQ(EntityTable[2].type, 2 * number + 5);
-        EXPECT_EQ(EntityTable[2].hitPoints, HitPointsByType[2 * number + 5]);
-        EXPECT_EQ(CurrentMusic, number + 9);
+        EXPECT_EQ(gWorld.EntityTable[1].type, 2 * number + 4);
+        EXPECT_EQ(gWorld.EntityTable[2].type, 2 * number + 5);
+        EXPECT_EQ(gWorld.EntityTable[2].hitPoints, HitPointsByType[2 * number + 5]);
+        EXPECT_EQ(gSound.CurrentMusic, number + 9);
     }
 }
 
@@ -227,12 +228,12 @@ TEST_F(LevelLoader, MusicSwitchesOnlyWhenTheTrackDiffers)
     for (const Case& c : cases) {
         MusicRecorder recorder;
         SetDevice(&recorder);
-        CurrentMusic = c.playing;
-        LevelNumber = static_cast<uint8_t>(c.level);
+        gSound.CurrentMusic = c.playing;
+        gScene.LevelNumber = static_cast<uint8_t>(c.level);
         LoadLevel();
         SetDevice(nullptr);
         EXPECT_EQ(recorder.tracks, c.asked) << int(c.playing) << " on level " << c.level;
-        EXPECT_EQ(CurrentMusic, c.level + 9);
+        EXPECT_EQ(gSound.CurrentMusic, c.level + 9);
     }
 }
 
@@ -248,18 +249,18 @@ TEST_F(LevelLoader, MarkersBeyondTheTablesAreIgnored)
     Load(level, 0);
 
     for (int entry = 1; entry < 64; ++entry) {
-        EXPECT_EQ(EntityTable[entry].active, 1);
-        EXPECT_EQ(EntityTable[entry].x, 2 * (100 + entry - 1));
+        EXPECT_EQ(gWorld.EntityTable[entry].active, 1);
+        EXPECT_EQ(gWorld.EntityTable[entry].x, 2 * (100 + entry - 1));
     }
-    EXPECT_EQ(EntityTable[0].x, 40);   // the agent is not overwritten
+    EXPECT_EQ(gWorld.EntityTable[0].x, 40);   // the agent is not overwritten
     for (int slot = 0; slot < 32; ++slot)
-        EXPECT_EQ(PickupTable[slot].x, 2 * (300 + slot));
-    EXPECT_EQ(MessageTriggerCount, 16);
-    EXPECT_EQ(MessageTriggerX[15], 2 * 515);
+        EXPECT_EQ(gWorld.PickupTable[slot].x, 2 * (300 + slot));
+    EXPECT_EQ(gWorld.MessageTriggerCount, 16);
+    EXPECT_EQ(gWorld.MessageTriggerX[15], 2 * 515);
     // Every marker cell is still cleared.
-    EXPECT_EQ(TileCodeMap[50 * 2000 + 169], 0);
-    EXPECT_EQ(TileCodeMap[50 * 2000 + 339], 0);
-    EXPECT_EQ(TileCodeMap[50 * 2000 + 519], 0);
+    EXPECT_EQ(gMap.TileCodeMap[50 * 2000 + 169], 0);
+    EXPECT_EQ(gMap.TileCodeMap[50 * 2000 + 339], 0);
+    EXPECT_EQ(gMap.TileCodeMap[50 * 2000 + 519], 0);
 }
 
 TEST_F(LevelLoader, ShortFileReadsAsCellsOf15)
@@ -268,19 +269,19 @@ TEST_F(LevelLoader, ShortFileReadsAsCellsOf15)
     level.Foreground(5, 0, 2).Agent(50, 0);   // the agent start lies in the part read
     const std::string path = level.WriteTo(dir, 3);
     ASSERT_TRUE(level.Write(path, 120000 + 50));
-    LevelNumber = 3;
+    gScene.LevelNumber = 3;
     LoadLevel();
 
-    EXPECT_EQ(ForegroundLayer[5], 2);
-    EXPECT_EQ(ForegroundLayer[6], 0);
-    EXPECT_EQ(EntityTable[0].x, 100);
-    EXPECT_EQ(EntityTable[0].y, 0);
-    EXPECT_EQ(TileCodeMap[99], 0);     // read from the file (code 6, cleared)
-    EXPECT_EQ(TileCodeMap[100], 15);   // past the end
-    EXPECT_EQ(TileCodeMap[kMapCells - 1], 15);
-    EXPECT_EQ(NearLayer[0], 15);
-    EXPECT_EQ(FarLayer[kFarWidth * kMapHeight - 1], 15);
-    EXPECT_EQ(LoadedLevel, 3);
+    EXPECT_EQ(gMap.ForegroundLayer[5], 2);
+    EXPECT_EQ(gMap.ForegroundLayer[6], 0);
+    EXPECT_EQ(gWorld.EntityTable[0].x, 100);
+    EXPECT_EQ(gWorld.EntityTable[0].y, 0);
+    EXPECT_EQ(gMap.TileCodeMap[99], 0);     // read from the file (code 6, cleared)
+    EXPECT_EQ(gMap.TileCodeMap[100], 15);   // past the end
+    EXPECT_EQ(gMap.TileCodeMap[kMapCells - 1], 15);
+    EXPECT_EQ(gMap.NearLayer[0], 15);
+    EXPECT_EQ(gMap.FarLayer[kFarWidth * kMapHeight - 1], 15);
+    EXPECT_EQ(gSurvivors.LoadedLevel, 3);
 }
 
 TEST_F(LevelLoader, LongFileIsReadOnlyUpToItsFirst300000Bytes)
@@ -289,11 +290,11 @@ TEST_F(LevelLoader, LongFileIsReadOnlyUpToItsFirst300000Bytes)
     level.Far(199, 119, 5);
     const std::string path = level.WriteTo(dir, 0);
     ASSERT_TRUE(level.Write(path, kLevelFileBytes + 4000, 0x00));
-    LevelNumber = 0;
+    gScene.LevelNumber = 0;
     LoadLevel();
-    EXPECT_EQ(FarLayer[119 * 200 + 199], 5);
-    EXPECT_EQ(EntityTable[0].x, 40);
-    EXPECT_EQ(LoadedLevel, 0);
+    EXPECT_EQ(gMap.FarLayer[119 * 200 + 199], 5);
+    EXPECT_EQ(gWorld.EntityTable[0].x, 40);
+    EXPECT_EQ(gSurvivors.LoadedLevel, 0);
 }
 
 TEST_F(LevelLoader, LoadingResetsThePlayState)
@@ -301,58 +302,58 @@ TEST_F(LevelLoader, LoadingResetsThePlayState)
     LevelBuilder level = LevelBuilder::Flat();
     level.AmmoAPickup(60, 99);
     level.WriteTo(dir, 2);
-    LevelNumber = 2;
-    LevelCompleteFlag = 1;
-    AmmoA = 40;
-    AmmoB = 7;
-    CameraX = 900;
-    CameraTarget = 1000;
-    MessageIndex = 3;
-    MessageTriggerCount = 5;
-    GameplaySubState = 1;
-    PlayerStance = 3;
-    for (Bullet& b : BulletTable)
+    gScene.LevelNumber = 2;
+    gWorld.LevelCompleteFlag = 1;
+    gWorld.AmmoA = 40;
+    gWorld.AmmoB = 7;
+    gWorld.CameraX = 900;
+    gWorld.CameraTarget = 1000;
+    gWorld.MessageIndex = 3;
+    gWorld.MessageTriggerCount = 5;
+    gWorld.GameplaySubState = 1;
+    gWorld.PlayerStance = 3;
+    for (Bullet& b : gWorld.BulletTable)
         b.age = 5;
-    for (Pickup& p : PickupTable) {
+    for (Pickup& p : gWorld.PickupTable) {
         p.kind = 2;
         p.collectTimer = 4;
     }
-    for (Entity& e : EntityTable)
+    for (Entity& e : gWorld.EntityTable)
         e.active = 1, e.velX = 99, e.hurtTimer = 3;
-    FlashImage = 13;
-    FlashCountdown = 4;
-    MessagePhase = 2;
-    MessageCounter = 77;
-    ResumeMusic = 7;
+    gSurvivors.FlashImage = 13;
+    gSurvivors.FlashCountdown = 4;
+    gSurvivors.MessagePhase = 2;
+    gSurvivors.MessageCounter = 77;
+    gSurvivors.ResumeMusic = 7;
 
     LoadLevel();
 
-    EXPECT_EQ(LevelCompleteFlag, 0);
-    EXPECT_EQ(AmmoA, 0);
-    EXPECT_EQ(AmmoB, 0);
-    EXPECT_EQ(CameraX, 0);
-    EXPECT_EQ(CameraTarget, 0);
-    EXPECT_EQ(MessageIndex, 0);
-    EXPECT_EQ(MessageTriggerCount, 0);
-    EXPECT_EQ(GameplaySubState, 0);
-    EXPECT_EQ(PlayerStance, 0);
-    EXPECT_EQ(LoadedLevel, 2);
-    for (const Bullet& b : BulletTable)
+    EXPECT_EQ(gWorld.LevelCompleteFlag, 0);
+    EXPECT_EQ(gWorld.AmmoA, 0);
+    EXPECT_EQ(gWorld.AmmoB, 0);
+    EXPECT_EQ(gWorld.CameraX, 0);
+    EXPECT_EQ(gWorld.CameraTarget, 0);
+    EXPECT_EQ(gWorld.MessageIndex, 0);
+    EXPECT_EQ(gWorld.MessageTriggerCount, 0);
+    EXPECT_EQ(gWorld.GameplaySubState, 0);
+    EXPECT_EQ(gWorld.PlayerStance, 0);
+    EXPECT_EQ(gSurvivors.LoadedLevel, 2);
+    for (const Bullet& b : gWorld.BulletTable)
         EXPECT_EQ(b.age, 0);
-    EXPECT_EQ(PickupTable[0].kind, 1);
-    EXPECT_EQ(PickupTable[0].collectTimer, 0);
+    EXPECT_EQ(gWorld.PickupTable[0].kind, 1);
+    EXPECT_EQ(gWorld.PickupTable[0].collectTimer, 0);
     for (int slot = 1; slot < 32; ++slot)
-        EXPECT_EQ(PickupTable[slot].kind, 0);
-    EXPECT_EQ(EntityTable[0].velX, 0);
-    EXPECT_EQ(EntityTable[0].hurtTimer, 0);
+        EXPECT_EQ(gWorld.PickupTable[slot].kind, 0);
+    EXPECT_EQ(gWorld.EntityTable[0].velX, 0);
+    EXPECT_EQ(gWorld.EntityTable[0].hurtTimer, 0);
     for (int entry = 1; entry < 64; ++entry)
-        EXPECT_EQ(EntityTable[entry].active, 0);
+        EXPECT_EQ(gWorld.EntityTable[entry].active, 0);
     // Set again whenever their sub-state is entered, so loading leaves them.
-    EXPECT_EQ(FlashImage, 13);
-    EXPECT_EQ(FlashCountdown, 4);
-    EXPECT_EQ(MessagePhase, 2);
-    EXPECT_EQ(MessageCounter, 77);
-    EXPECT_EQ(ResumeMusic, 7);
+    EXPECT_EQ(gSurvivors.FlashImage, 13);
+    EXPECT_EQ(gSurvivors.FlashCountdown, 4);
+    EXPECT_EQ(gSurvivors.MessagePhase, 2);
+    EXPECT_EQ(gSurvivors.MessageCounter, 77);
+    EXPECT_EQ(gSurvivors.ResumeMusic, 7);
 }
 
 TEST_F(LevelLoader, ReloadRestoresWallsEnemiesAndPickups)
@@ -361,29 +362,29 @@ TEST_F(LevelLoader, ReloadRestoresWallsEnemiesAndPickups)
     level.Wall(200, 3, 80, 99, LevelBuilder::kDestructible, 4);
     level.Enemy(300, 99).AmmoBPickup(150, 99).Message(400, 50);
     Load(level, 0);
-    const Entity firstEnemy = EntityTable[1];
+    const Entity firstEnemy = gWorld.EntityTable[1];
 
     // What a lost attempt leaves behind.
     DestroyWall(90 * 2000 + 201);
-    ASSERT_EQ(TileCodeMap[90 * 2000 + 200], 0);
-    EntityTable[1].hitPoints = -30;
-    EntityTable[1].fixedX += 65536 * 40;
-    EntityTable[0].x = 1234;
-    PickupTable[0].kind = 0;
-    AmmoB = 15;
-    MessageIndex = 1;
-    BulletTable[3].age = 8;
+    ASSERT_EQ(gMap.TileCodeMap[90 * 2000 + 200], 0);
+    gWorld.EntityTable[1].hitPoints = -30;
+    gWorld.EntityTable[1].fixedX += 65536 * 40;
+    gWorld.EntityTable[0].x = 1234;
+    gWorld.PickupTable[0].kind = 0;
+    gWorld.AmmoB = 15;
+    gWorld.MessageIndex = 1;
+    gWorld.BulletTable[3].age = 8;
 
-    LoadedLevel = 128;
+    gSurvivors.LoadedLevel = 128;
     LoadLevel();
-    EXPECT_EQ(TileCodeMap[90 * 2000 + 200], 12);
-    EXPECT_EQ(ForegroundLayer[90 * 2000 + 202], 4);
-    EXPECT_EQ(0, std::memcmp(&EntityTable[1], &firstEnemy, sizeof firstEnemy));
-    EXPECT_EQ(EntityTable[0].x, 40);
-    EXPECT_EQ(PickupTable[0].kind, 2);
-    EXPECT_EQ(AmmoB, 0);
-    EXPECT_EQ(MessageIndex, 0);
-    EXPECT_EQ(BulletTable[3].age, 0);
+    EXPECT_EQ(gMap.TileCodeMap[90 * 2000 + 200], 12);
+    EXPECT_EQ(gMap.ForegroundLayer[90 * 2000 + 202], 4);
+    EXPECT_EQ(0, std::memcmp(&gWorld.EntityTable[1], &firstEnemy, sizeof firstEnemy));
+    EXPECT_EQ(gWorld.EntityTable[0].x, 40);
+    EXPECT_EQ(gWorld.PickupTable[0].kind, 2);
+    EXPECT_EQ(gWorld.AmmoB, 0);
+    EXPECT_EQ(gWorld.MessageIndex, 0);
+    EXPECT_EQ(gWorld.BulletTable[3].age, 0);
 }
 
 TEST_F(LevelLoader, UnplayableLevelsGoBackToTheMenu)
@@ -415,16 +416,16 @@ TEST_F(LevelLoader, UnplayableLevelsGoBackToTheMenu)
         } else if (c.put == Put::kFifo) {
             ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
         }
-        LevelNumber = 4;
-        CurrentScene = 16;
+        gScene.LevelNumber = 4;
+        gScene.CurrentScene = 16;
         testing::internal::CaptureStderr();
         LoadLevel();
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "covert: " + path + ": " + c.problem + "\n");
-        EXPECT_EQ(NextScene, 8);
-        EXPECT_EQ(TransitionCountdown, 1);
+        EXPECT_EQ(gScene.NextScene, 8);
+        EXPECT_EQ(gScene.TransitionCountdown, 1);
         // Not marked as loaded: the next visit to the gameplay scene tries again.
-        EXPECT_EQ(LoadedLevel, 128);
-        EXPECT_EQ(EntityTable[0].active, 0);
+        EXPECT_EQ(gSurvivors.LoadedLevel, 128);
+        EXPECT_EQ(gWorld.EntityTable[0].active, 0);
     }
     std::remove(path.c_str());
 }

@@ -28,12 +28,12 @@ long CellOffset(int n) { return (n % 8) * 16 + static_cast<long>(n / 8) * 2048; 
 void BuildSheet()
 {
     for (int n = 0; n < 8; ++n)
-        SpriteSheet[CellOffset(n) + 1 * kSheetWidth + 1] = SpriteInk(n);
+        gCanvas.SpriteSheet[CellOffset(n) + 1 * kSheetWidth + 1] = SpriteInk(n);
     for (int c = 1; c < 128; ++c)
-        SpriteSheet[CellOffset(64 + (c & 7) + 8 * (c / 16) + 64 * ((c / 8) & 1)) + (c % 16) * kSheetWidth + c / 16] = 1;
+        gCanvas.SpriteSheet[CellOffset(64 + (c & 7) + 8 * (c / 16) + 64 * ((c / 8) & 1)) + (c % 16) * kSheetWidth + c / 16] = 1;
 }
 
-uint8_t Px(int row, int col) { return FrameBuffer[row * 2 * kCanvasWidth + col]; }
+uint8_t Px(int row, int col) { return gCanvas.FrameBuffer[row * 2 * kCanvasWidth + col]; }
 
 // Whether sprite n was drawn with its cell at (x, y).
 bool SpriteAt(int n, int x, int y) { return Px(y + 1, x + 2) == SpriteInk(n) && Px(y + 1, x + 3) == SpriteInk(n); }
@@ -94,7 +94,7 @@ protected:
     // One menu frame over the menu picture.
     void Frame()
     {
-        std::fill(FrameBuffer, FrameBuffer + kCanvasBytes, kBackground);
+        std::fill(gCanvas.FrameBuffer, gCanvas.FrameBuffer + kCanvasBytes, kBackground);
         UpdateMainMenu();
     }
 };
@@ -103,8 +103,8 @@ TEST_F(MainMenu, LabelOfTheSelectionIsDrawnThreeTimes)
 {
     for (int s = 0; s < 6; ++s) {
         SCOPED_TRACE(s);
-        MenuSelection = static_cast<uint8_t>(s);
-        RandomCursor = CursorForSparkle(s, false);
+        gScene.MenuSelection = static_cast<uint8_t>(s);
+        gRandomCursor = CursorForSparkle(s, false);
         Frame();
         EXPECT_EQ(ReadLine(10, 3, 15), kLabels[s]);
         EXPECT_EQ(ReadLine(15, 20, 0), kLabels[s]);
@@ -117,13 +117,13 @@ TEST_F(MainMenu, IconsCircleAndTheSelectedOneFloatsAboveItsPedestal)
     for (const uint32_t f : {0u, 1u, 2u, 5u, 14u, 15u, 16u, 1001u}) {
         for (const bool sparkle : {false, true}) {
             SCOPED_TRACE(testing::Message() << "frame " << f << " sparkle " << sparkle);
-            FrameCounter = f;
-            MenuSelection = 3;
+            gLoop.FrameCounter = f;
+            gScene.MenuSelection = 3;
             const uint16_t start = CursorForSparkle(3, sparkle);
-            RandomCursor = start;
+            gRandomCursor = start;
             Frame();
             // Labels (3 x (1 + 8)) and then exactly one 3-bit draw.
-            EXPECT_EQ((RandomCursor - start + 1024) % 1024, 3 * (1 + NonBlank(kLabels[3])) + 1);
+            EXPECT_EQ((gRandomCursor - start + 1024) % 1024, 3 * (1 + NonBlank(kLabels[3])) + 1);
             for (int i = 0; i < 6; ++i) {
                 const int k = (i + f / 2) % 8;
                 const int x = kRest[i][0] + kWobble[k][0];
@@ -145,27 +145,27 @@ TEST_F(MainMenu, IconsCircleAndTheSelectedOneFloatsAboveItsPedestal)
 
 TEST_F(MainMenu, PendingChangeFreezesTheMenu)
 {
-    MenuSelection = 2;
-    MenuIdleCounter = 500;
-    TransitionCountdown = 10;
-    NextScene = 12;
-    ButtonCounters[0] = 1;
-    DirectionCode = 2;
-    DirectionEdge = 1;
-    FrameCounter = 6;
-    const uint16_t start = RandomCursor;
+    gScene.MenuSelection = 2;
+    gScene.MenuIdleCounter = 500;
+    gScene.TransitionCountdown = 10;
+    gScene.NextScene = 12;
+    gInput.ButtonCounters[0] = 1;
+    gInput.DirectionCode = 2;
+    gInput.DirectionEdge = 1;
+    gLoop.FrameCounter = 6;
+    const uint16_t start = gRandomCursor;
     Frame();
-    EXPECT_EQ(RandomCursor, start);   // no label, no sparkle draw
+    EXPECT_EQ(gRandomCursor, start);   // no label, no sparkle draw
     EXPECT_EQ(CountInk(15), 0);
     EXPECT_EQ(CountInk(SpriteInk(7)), 0);
     for (int i = 0; i < 6; ++i) {
         const int k = (i + 3) % 8;
         EXPECT_TRUE(SpriteAt(i, kRest[i][0] + kWobble[k][0], kRest[i][1] + kWobble[k][1])) << i;
     }
-    EXPECT_EQ(MenuSelection, 2);
-    EXPECT_EQ(MenuIdleCounter, 500);
-    EXPECT_EQ(NextScene, 12);
-    EXPECT_EQ(TransitionCountdown, 10);
+    EXPECT_EQ(gScene.MenuSelection, 2);
+    EXPECT_EQ(gScene.MenuIdleCounter, 500);
+    EXPECT_EQ(gScene.NextScene, 12);
+    EXPECT_EQ(gScene.TransitionCountdown, 10);
 }
 
 TEST_F(MainMenu, ChoiceWritesTheItemsSceneAndLevel)
@@ -173,40 +173,40 @@ TEST_F(MainMenu, ChoiceWritesTheItemsSceneAndLevel)
     for (int item = 0; item < 6; ++item) {
         for (const int slot : {0, 2}) {
             SCOPED_TRACE(testing::Message() << "item " << item << " slot " << slot);
-            MenuSelection = static_cast<uint8_t>(item);
-            LevelNumber = 5;
-            MenuIdleCounter = 300;
-            TransitionCountdown = 0;
-            ButtonCounters[0] = ButtonCounters[2] = 0;
-            ButtonCounters[slot] = 1;
-            DirectionEdge = 2;
+            gScene.MenuSelection = static_cast<uint8_t>(item);
+            gScene.LevelNumber = 5;
+            gScene.MenuIdleCounter = 300;
+            gScene.TransitionCountdown = 0;
+            gInput.ButtonCounters[0] = gInput.ButtonCounters[2] = 0;
+            gInput.ButtonCounters[slot] = 1;
+            gInput.DirectionEdge = 2;
             Frame();
-            EXPECT_EQ(TransitionCountdown, 25);
-            EXPECT_EQ(NextScene, 9 + item);
-            EXPECT_EQ(LevelNumber, item == 0 ? 1 : 0);
-            EXPECT_EQ(MenuSelection, 0);
-            EXPECT_EQ(MenuIdleCounter, 1);   // reset, then this frame's count
+            EXPECT_EQ(gScene.TransitionCountdown, 25);
+            EXPECT_EQ(gScene.NextScene, 9 + item);
+            EXPECT_EQ(gScene.LevelNumber, item == 0 ? 1 : 0);
+            EXPECT_EQ(gScene.MenuSelection, 0);
+            EXPECT_EQ(gScene.MenuIdleCounter, 1);   // reset, then this frame's count
         }
     }
     // A held A (counter 2) chooses nothing.
-    TransitionCountdown = 0;
-    ButtonCounters[0] = 2;
-    ButtonCounters[2] = 0;
-    NextScene = 2;
+    gScene.TransitionCountdown = 0;
+    gInput.ButtonCounters[0] = 2;
+    gInput.ButtonCounters[2] = 0;
+    gScene.NextScene = 2;
     Frame();
-    EXPECT_EQ(TransitionCountdown, 0);
-    EXPECT_EQ(NextScene, 2);
+    EXPECT_EQ(gScene.TransitionCountdown, 0);
+    EXPECT_EQ(gScene.NextScene, 2);
 }
 
 TEST_F(MainMenu, IdleFallbackFiresOnThe900thCountedFrame)
 {
-    MenuIdleCounter = 898;
+    gScene.MenuIdleCounter = 898;
     Frame();
-    EXPECT_EQ(TransitionCountdown, 0);
+    EXPECT_EQ(gScene.TransitionCountdown, 0);
     Frame();
-    EXPECT_EQ(MenuIdleCounter, 0);
-    EXPECT_EQ(TransitionCountdown, 1);
-    EXPECT_EQ(NextScene, 1);
+    EXPECT_EQ(gScene.MenuIdleCounter, 0);
+    EXPECT_EQ(gScene.TransitionCountdown, 1);
+    EXPECT_EQ(gScene.NextScene, 1);
 }
 
 }  // namespace

@@ -40,14 +40,14 @@ protected:
     {
         for (int row = row0; row <= row1; ++row)
             for (int column = column0; column <= column1; ++column)
-                TileCodeMap[row * kMapWidth + column] = code;
+                gMap.TileCodeMap[row * kMapWidth + column] = code;
     }
     static void Floor() { Solid(0, kFloorRow, kMapWidth - 1, kMapHeight - 1); }
 
     // An actor whose ground row (the integer part of fixedY) is `groundRow`.
     static Entity& Place(int i, int32_t fixedX, int32_t groundRow, int32_t hitPoints = 2)
     {
-        Entity& e = EntityTable[i];
+        Entity& e = gWorld.EntityTable[i];
         e.active = 1;
         e.fixedX = fixedX;
         e.fixedY = groundRow * kOne;
@@ -65,7 +65,7 @@ TEST_F(PhysicsWorld, WalkingSettlesAtTwiceTheAcceleration)
 {
     Floor();
     Entity& agent = Place(0, 400 * kOne, kFloorRow);
-    JumpCount = 0;
+    gSurvivors.JumpCount = 0;
     int32_t lastStep = 0;
     for (int pass = 0; pass < 30; ++pass) {
         agent.velX += 160000;
@@ -254,14 +254,14 @@ TEST_F(PhysicsWorld, BossCorpseEndsTheLevelOnFlaggedLevelsOnly)
     const Case cases[] = {{2, 9, true}, {2, 8, false}, {0, 5, false}, {5, 15, true}};
     for (const Case& c : cases) {
         SetUp();
-        LevelNumber = c.level;
+        gScene.LevelNumber = c.level;
         Entity& boss = Place(3, 1000 * kOne, 60, -29);
         boss.type = c.type;
         UpdatePhysics();
         EXPECT_EQ(boss.hitPoints, -30);
-        EXPECT_EQ(LevelCompleteFlag, 0) << "only on the frame after reaching -30";
+        EXPECT_EQ(gWorld.LevelCompleteFlag, 0) << "only on the frame after reaching -30";
         UpdatePhysics();
-        EXPECT_EQ(LevelCompleteFlag, c.ends ? 1 : 0) << int(c.level) << "/" << c.type;
+        EXPECT_EQ(gWorld.LevelCompleteFlag, c.ends ? 1 : 0) << int(c.level) << "/" << c.type;
     }
 }
 
@@ -294,18 +294,18 @@ TEST_F(PhysicsWorld, StrikeFramesThenResolution)
         EXPECT_EQ(agent.frame, expected[pass]) << pass;
     }
     EXPECT_EQ(agent.attackTimer, 0);
-    EXPECT_EQ(EntityTable[1].hitPoints, 1);
-    EXPECT_EQ(EntityTable[1].hurtTimer, 4);   // hit by entry 0, then its own pass counts down
+    EXPECT_EQ(gWorld.EntityTable[1].hitPoints, 1);
+    EXPECT_EQ(gWorld.EntityTable[1].hurtTimer, 4);   // hit by entry 0, then its own pass counts down
 }
 
 TEST_F(PhysicsWorld, AnimationPhaseAndFootsteps)
 {
     Floor();
     Entity& agent = Place(0, 400 * kOne, kFloorRow, 3);
-    JumpCount = 0;
+    gSurvivors.JumpCount = 0;
     std::vector<int> steps;
     for (uint32_t frame = 0; frame < 32; ++frame) {
-        FrameCounter = frame;
+        gLoop.FrameCounter = frame;
         agent.velX += 160000;
         UpdatePhysics();
         EXPECT_EQ(agent.frame, 4 + static_cast<int32_t>((frame / 4) % 4)) << frame;
@@ -317,18 +317,18 @@ TEST_F(PhysicsWorld, AnimationPhaseAndFootsteps)
     EXPECT_EQ(steps, (std::vector<int>{40, 121, 200, 281}));
 
     // In the air (JumpCount not 0) and for enemies, moving is silent.
-    JumpCount = 2;
-    FrameCounter = 4;
+    gSurvivors.JumpCount = 2;
+    gLoop.FrameCounter = 4;
     agent.velX += 160000;
     UpdatePhysics();
     EXPECT_TRUE(sound.effects.empty());
 
     SetUp();
     Floor();
-    JumpCount = 0;
+    gSurvivors.JumpCount = 0;
     Entity& enemy = Place(1, 400 * kOne, kFloorRow, 3);
     enemy.facing = 1;
-    FrameCounter = 4;
+    gLoop.FrameCounter = 4;
     enemy.velX = 300000;
     UpdatePhysics();
     EXPECT_EQ(enemy.frame, 64 + 4 + 1);
@@ -352,7 +352,7 @@ TEST_F(PhysicsWorld, EnemyFrameFollowsTheDampedVelocity)
     for (const auto& c : cases) {
         SetUp();
         Floor();
-        FrameCounter = 0;
+        gLoop.FrameCounter = 0;
         Entity& worker = Place(1, 400 * kOne, kFloorRow, 2);
         worker.type = 8;   // chases at 12, never shoots
         worker.spriteBase = 8 * 16;
@@ -370,7 +370,7 @@ TEST_F(PhysicsWorld, StandingFrameFollowsTheCounter)
     Entity& agent = Place(0, 400 * kOne, kFloorRow, 3);
     agent.spriteBase = 48;
     for (uint32_t frame : {0u, 3u, 4u, 9u, 15u, 16u}) {
-        FrameCounter = frame;
+        gLoop.FrameCounter = frame;
         UpdatePhysics();
         EXPECT_EQ(agent.frame, 48 + static_cast<int32_t>((frame / 4) % 4)) << frame;
     }

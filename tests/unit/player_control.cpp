@@ -48,8 +48,8 @@ protected:
         sound.effects.clear();
         for (int row = kFloorRow; row < kMapHeight; ++row)
             for (int column = 0; column < kMapWidth; ++column)
-                TileCodeMap[row * kMapWidth + column] = 15;
-        Entity& agent = EntityTable[0];
+                gMap.TileCodeMap[row * kMapWidth + column] = 15;
+        Entity& agent = gWorld.EntityTable[0];
         agent.active = 1;
         agent.fixedX = 1000 * kOne;
         agent.fixedY = kFloorRow * kOne;
@@ -57,19 +57,19 @@ protected:
         agent.y = kFloorRow + 1;
         agent.hitPoints = 5;
         agent.bodyHeight = 14;
-        JumpCount = 0;
+        gSurvivors.JumpCount = 0;
         // Avoid an accidental flash unless a test asks for one.
-        RandomCursor = CursorWhereDraw(0, false);
+        gRandomCursor = CursorWhereDraw(0, false);
     }
     void TearDown() override { SetDevice(nullptr); }
 
-    static Entity& Agent() { return EntityTable[0]; }
+    static Entity& Agent() { return gWorld.EntityTable[0]; }
 
     static void Press(uint16_t jump, uint16_t fire, uint8_t direction)
     {
-        ButtonCounters[0] = jump;
-        ButtonCounters[1] = fire;
-        DirectionCode = direction;
+        gInput.ButtonCounters[0] = jump;
+        gInput.ButtonCounters[1] = fire;
+        gInput.DirectionCode = direction;
     }
 };
 
@@ -77,10 +77,10 @@ TEST_F(PlayerControl, CameraTargetLeadsTheAgent)
 {
     Press(0, 0, kNone);
     UpdatePlayerControl();
-    EXPECT_EQ(CameraTarget, 1000 - 120);
+    EXPECT_EQ(gWorld.CameraTarget, 1000 - 120);
     Agent().facing = 1;
     UpdatePlayerControl();
-    EXPECT_EQ(CameraTarget, 1000 - 200);
+    EXPECT_EQ(gWorld.CameraTarget, 1000 - 200);
 }
 
 TEST_F(PlayerControl, StanceFollowsTheAmmunition)
@@ -93,13 +93,13 @@ TEST_F(PlayerControl, StanceFollowsTheAmmunition)
     };
     for (const Case& c : cases) {
         SetUp();
-        AmmoA = c.ammoA;
-        AmmoB = c.ammoB;
-        PlayerStance = c.stanceBefore;
+        gWorld.AmmoA = c.ammoA;
+        gWorld.AmmoB = c.ammoB;
+        gWorld.PlayerStance = c.stanceBefore;
         Agent().spriteBase = c.stanceBefore * 16;
         Press(0, 0, kNone);
         UpdatePlayerControl();
-        EXPECT_EQ(PlayerStance, c.stance) << int(c.ammoA) << "/" << int(c.ammoB);
+        EXPECT_EQ(gWorld.PlayerStance, c.stance) << int(c.ammoA) << "/" << int(c.ammoB);
         EXPECT_EQ(Agent().spriteBase, c.stance * 16);
     }
 }
@@ -109,16 +109,16 @@ TEST_F(PlayerControl, FireButtonDownIgnoresWalkingCrawlingAndJumping)
     for (uint8_t stance : {0, 1, 2, 3}) {
         for (uint8_t direction : {2, 4, 6, 0}) {
             SetUp();
-            PlayerStance = stance;
-            AmmoA = stance == 2 ? 5 : 0;
-            AmmoB = stance == 3 ? 5 : 0;
+            gWorld.PlayerStance = stance;
+            gWorld.AmmoA = stance == 2 ? 5 : 0;
+            gWorld.AmmoB = stance == 3 ? 5 : 0;
             if (stance == 1)
                 Agent().bodyHeight = 8;
             Press(1, 2, direction);
             UpdatePlayerControl();
             EXPECT_EQ(Agent().velX, 0) << int(stance) << "/" << int(direction);
             EXPECT_EQ(Agent().velY, 0);
-            EXPECT_EQ(PlayerStance, stance);
+            EXPECT_EQ(gWorld.PlayerStance, stance);
             EXPECT_EQ(Agent().bodyHeight, stance == 1 ? 8 : 14);
         }
     }
@@ -141,49 +141,49 @@ TEST_F(PlayerControl, UnarmedStrikeStartsOnlyOnTheFirstFrame)
     UpdatePlayerControl();
     EXPECT_EQ(Agent().velX, 0);
     EXPECT_EQ(Agent().velY, 0);
-    EXPECT_EQ(CameraTarget, 880);
+    EXPECT_EQ(gWorld.CameraTarget, 880);
 }
 
 TEST_F(PlayerControl, SingleShot)
 {
-    AmmoA = 2;
+    gWorld.AmmoA = 2;
     Press(0, 1, kNone);
-    const uint16_t cursor = RandomCursor;
+    const uint16_t cursor = gRandomCursor;
     UpdatePlayerControl();
-    EXPECT_EQ(BulletTable[0].age, 1);
-    EXPECT_EQ(BulletTable[0].owner, 0);
-    EXPECT_EQ(AmmoA, 1);
-    EXPECT_EQ(RandomCursor, cursor + 2);   // the bullet's spread, then the flash chance
+    EXPECT_EQ(gWorld.BulletTable[0].age, 1);
+    EXPECT_EQ(gWorld.BulletTable[0].owner, 0);
+    EXPECT_EQ(gWorld.AmmoA, 1);
+    EXPECT_EQ(gRandomCursor, cursor + 2);   // the bullet's spread, then the flash chance
     EXPECT_EQ(sound.effects, std::vector<int>{6});
 
     Press(0, 2, kNone);   // held: no second shot
     UpdatePlayerControl();
-    EXPECT_EQ(BulletTable[1].age, 0);
-    EXPECT_EQ(AmmoA, 1);
+    EXPECT_EQ(gWorld.BulletTable[1].age, 0);
+    EXPECT_EQ(gWorld.AmmoA, 1);
 }
 
 TEST_F(PlayerControl, SingleShotFlashOneTimeInEight)
 {
-    AmmoA = 2;
-    RandomCursor = CursorWhereDraw(1, true);
+    gWorld.AmmoA = 2;
+    gRandomCursor = CursorWhereDraw(1, true);
     Press(0, 1, kNone);
     UpdatePlayerControl();
-    EXPECT_EQ(GameplaySubState, 1);
-    EXPECT_EQ(FlashImage, 6);
-    EXPECT_EQ(FlashCountdown, 5);
+    EXPECT_EQ(gWorld.GameplaySubState, 1);
+    EXPECT_EQ(gSurvivors.FlashImage, 6);
+    EXPECT_EQ(gSurvivors.FlashCountdown, 5);
 }
 
 TEST_F(PlayerControl, ShotWithTheTableFullCostsAmmunitionSilently)
 {
     for (int s = 0; s < kBullets; ++s)
-        BulletTable[s].age = 4;
-    AmmoA = 2;
-    const uint16_t cursor = RandomCursor;
+        gWorld.BulletTable[s].age = 4;
+    gWorld.AmmoA = 2;
+    const uint16_t cursor = gRandomCursor;
     Press(0, 1, kNone);
     UpdatePlayerControl();
-    EXPECT_EQ(AmmoA, 1);
+    EXPECT_EQ(gWorld.AmmoA, 1);
     EXPECT_TRUE(sound.effects.empty());
-    EXPECT_EQ(RandomCursor, cursor + 1);   // only the flash chance
+    EXPECT_EQ(gRandomCursor, cursor + 1);   // only the flash chance
 }
 
 TEST_F(PlayerControl, RapidFireOnMultiplesOfFive)
@@ -196,15 +196,15 @@ TEST_F(PlayerControl, RapidFireOnMultiplesOfFive)
     const Case cases[] = {{10, 1, true}, {10, 2, true}, {11, 1, false}, {14, 2, false}, {0, 2, true}};
     for (const Case& c : cases) {
         SetUp();
-        AmmoA = 4;   // AmmoB takes precedence
-        AmmoB = 3;
-        FrameCounter = c.frame;
+        gWorld.AmmoA = 4;   // AmmoB takes precedence
+        gWorld.AmmoB = 3;
+        gLoop.FrameCounter = c.frame;
         Press(0, c.counter, kNone);
         UpdatePlayerControl();
-        EXPECT_EQ(PlayerStance, 3);
-        EXPECT_EQ(AmmoB, c.fires ? 2 : 3) << c.frame;
-        EXPECT_EQ(BulletTable[0].age, c.fires ? 1 : 0);
-        EXPECT_EQ(AmmoA, 4);
+        EXPECT_EQ(gWorld.PlayerStance, 3);
+        EXPECT_EQ(gWorld.AmmoB, c.fires ? 2 : 3) << c.frame;
+        EXPECT_EQ(gWorld.BulletTable[0].age, c.fires ? 1 : 0);
+        EXPECT_EQ(gWorld.AmmoA, 4);
     }
 }
 
@@ -229,7 +229,7 @@ TEST_F(PlayerControl, CrawlAndStandUp)
 {
     Press(0, 0, 4);
     UpdatePlayerControl();
-    EXPECT_EQ(PlayerStance, 1);
+    EXPECT_EQ(gWorld.PlayerStance, 1);
     EXPECT_EQ(Agent().bodyHeight, 8);
     EXPECT_EQ(Agent().spriteBase, 16);
 
@@ -237,17 +237,17 @@ TEST_F(PlayerControl, CrawlAndStandUp)
     Press(1, 0, kNone);
     UpdatePlayerControl();
     EXPECT_EQ(Agent().velY, 0);
-    AmmoA = 3;
+    gWorld.AmmoA = 3;
     Press(0, 1, kNone);
     UpdatePlayerControl();
     EXPECT_EQ(Agent().attackTimer, 0);
-    EXPECT_EQ(AmmoA, 3);
-    EXPECT_EQ(BulletTable[0].age, 0);
-    AmmoA = 0;
+    EXPECT_EQ(gWorld.AmmoA, 3);
+    EXPECT_EQ(gWorld.BulletTable[0].age, 0);
+    gWorld.AmmoA = 0;
 
     Press(0, 0, 0);
     UpdatePlayerControl();
-    EXPECT_EQ(PlayerStance, 0);
+    EXPECT_EQ(gWorld.PlayerStance, 0);
     EXPECT_EQ(Agent().bodyHeight, 14);
     EXPECT_EQ(Agent().spriteBase, 0);
 }
@@ -263,13 +263,13 @@ TEST_F(PlayerControl, StandingUpNeedsTheRowsAbove)
     for (const Case& c : cases) {
         SetUp();
         for (int column = 495; column <= 505; ++column)
-            TileCodeMap[c.ceilingRow * kMapWidth + column] = 13;
-        PlayerStance = 1;
+            gMap.TileCodeMap[c.ceilingRow * kMapWidth + column] = 13;
+        gWorld.PlayerStance = 1;
         Agent().bodyHeight = 8;
         Agent().spriteBase = 16;
         Press(0, 0, 0);
         UpdatePlayerControl();
-        EXPECT_EQ(PlayerStance, c.stands ? 0 : 1) << c.ceilingRow;
+        EXPECT_EQ(gWorld.PlayerStance, c.stands ? 0 : 1) << c.ceilingRow;
         EXPECT_EQ(Agent().bodyHeight, c.stands ? 14 : 8);
     }
 }
@@ -289,10 +289,10 @@ TEST_F(PlayerControl, GroundTestAndJumpCount)
         SetUp();
         if (c.inAir)
             Agent().fixedY = 60 * kOne;
-        JumpCount = c.before;
+        gSurvivors.JumpCount = c.before;
         Press(0, 0, kNone);
         UpdatePlayerControl();
-        EXPECT_EQ(JumpCount, c.after) << c.inAir << "/" << int(c.before);
+        EXPECT_EQ(gSurvivors.JumpCount, c.after) << c.inAir << "/" << int(c.before);
         EXPECT_EQ(sound.effects, c.effects);
     }
 }
@@ -302,7 +302,7 @@ TEST_F(PlayerControl, JumpAndDoubleJump)
     Agent().velX = 100000;
     Press(1, 0, kNone);
     UpdatePlayerControl();
-    EXPECT_EQ(JumpCount, 1);
+    EXPECT_EQ(gSurvivors.JumpCount, 1);
     EXPECT_EQ(Agent().velX, 200000);
     EXPECT_EQ(Agent().velY, -600000);
     EXPECT_EQ(sound.effects, std::vector<int>{2});
@@ -317,35 +317,35 @@ TEST_F(PlayerControl, JumpAndDoubleJump)
     Agent().velY = -100000;
     Press(1, 0, kNone);
     UpdatePlayerControl();
-    EXPECT_EQ(JumpCount, 2);
+    EXPECT_EQ(gSurvivors.JumpCount, 2);
     EXPECT_EQ(Agent().velY, -700000);
     EXPECT_EQ(Agent().velX, 400000);
 
     // No third jump.
     Press(1, 0, kNone);
     UpdatePlayerControl();
-    EXPECT_EQ(JumpCount, 2);
+    EXPECT_EQ(gSurvivors.JumpCount, 2);
     EXPECT_EQ(Agent().velY, -700000);
 }
 
 TEST_F(PlayerControl, JumpFlashOneTimeInEight)
 {
-    RandomCursor = CursorWhereDraw(0, true);
+    gRandomCursor = CursorWhereDraw(0, true);
     Press(1, 0, kNone);
     UpdatePlayerControl();
-    EXPECT_EQ(GameplaySubState, 1);
-    EXPECT_EQ(FlashImage, 13);
-    EXPECT_EQ(FlashCountdown, 9);
+    EXPECT_EQ(gWorld.GameplaySubState, 1);
+    EXPECT_EQ(gSurvivors.FlashImage, 13);
+    EXPECT_EQ(gSurvivors.FlashCountdown, 9);
     EXPECT_EQ(Agent().velY, -600000);   // the frame runs on to its end
 }
 
 TEST_F(PlayerControl, WalkedOffAnEdgeCannotJump)
 {
     Agent().fixedY = 60 * kOne;
-    JumpCount = 0;
+    gSurvivors.JumpCount = 0;
     Press(1, 0, kNone);
     UpdatePlayerControl();
-    EXPECT_EQ(JumpCount, 2);
+    EXPECT_EQ(gSurvivors.JumpCount, 2);
     EXPECT_EQ(Agent().velY, 0);
 }
 

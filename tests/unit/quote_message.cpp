@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "device/quote.h"
+#include "base/quote.h"
 
 namespace {
 

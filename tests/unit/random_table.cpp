@@ -21,16 +21,16 @@ TEST(RandomTable, DrawsAreUniformOverOnePassAndWrap)
     for (int i = 0; i < 1024; ++i)
         zeros += RandomBits(1) == 0;
     EXPECT_EQ(zeros, 512);
-    EXPECT_EQ(RandomCursor, 0);
+    EXPECT_EQ(gRandomCursor, 0);
     std::array<int, 256> count{};
     for (int i = 0; i < 1024; ++i)
         ++count[RandomBits(8)];
     for (int n : count)
         EXPECT_EQ(n, 4);
     // A narrow draw still consumes one byte and returns its low bits.
-    RandomCursor = 1023;
+    gRandomCursor = 1023;
     EXPECT_EQ(RandomBits(3), RandomTable[1023] & 7);
-    EXPECT_EQ(RandomCursor, 0);
+    EXPECT_EQ(gRandomCursor, 0);
     EXPECT_EQ(RandomBits(6), RandomTable[0] & 63);
 }
 

@@ -10,6 +10,7 @@
 #include "game/world.h"
 #include "program/startup.h"
 #include "scenes/scenes.h"
+#include "services/audio.h"
 #include "services/canvas.h"
 #include "services/random.h"
 #include "services/state.h"
@@ -39,7 +40,7 @@ protected:
         ResetProgramState();
         SetDevice(&music);
         for (int i = 0; i < kImageBytes; ++i)
-            ImageBank[8 * kImageBytes + i] = 8;   // the level-complete picture
+            gCanvas.ImageBank[8 * kImageBytes + i] = 8;   // the level-complete picture
     }
     void TearDown() override { SetDevice(nullptr); }
 
@@ -47,17 +48,17 @@ protected:
     static void Enter(uint8_t id)
     {
         EnterScene(id);
-        ++SceneTimer;
+        ++gScene.SceneTimer;
     }
     // Runs frames with the given AnyButton until the scene changes; the number of frames
     // in which the scene was drawn (the entry frame of the next one included).
     int FramesUntilChange(uint16_t anyButton = 0, int limit = 3000)
     {
-        const uint8_t scene = CurrentScene;
+        const uint8_t scene = gScene.CurrentScene;
         for (int n = 1; n <= limit; ++n) {
-            AnyButton = anyButton;
+            gInput.AnyButton = anyButton;
             UpdateScene();
-            if (CurrentScene != scene || SceneTimer == 1 || RunningFlag == 0)
+            if (gScene.CurrentScene != scene || gScene.SceneTimer == 1 || gLoop.RunningFlag == 0)
                 return n;
         }
         return -1;
@@ -66,10 +67,10 @@ protected:
     void PressAfter(int frames)
     {
         for (int n = 0; n < frames; ++n) {
-            AnyButton = 0;
+            gInput.AnyButton = 0;
             UpdateScene();
         }
-        AnyButton = 1;
+        gInput.AnyButton = 1;
         UpdateScene();
     }
 };
@@ -85,20 +86,20 @@ TEST_F(SceneRoads, LevelCompleteChoosesTheNextScene)
     for (const Case& k : cases) {
         SCOPED_TRACE(int(k.level));
         EnterScene(23);
-        LevelNumber = k.level;
-        SceneTimer = 65;
-        LevelCompleteFlag = 1;
-        LoadedLevel = k.level;
-        CaptionCountdown = 300;
-        AnyButton = 1;
+        gScene.LevelNumber = k.level;
+        gScene.SceneTimer = 65;
+        gWorld.LevelCompleteFlag = 1;
+        gSurvivors.LoadedLevel = k.level;
+        gScene.CaptionCountdown = 300;
+        gInput.AnyButton = 1;
         UpdateScene();
-        EXPECT_EQ(CurrentScene, k.next);
-        EXPECT_EQ(LevelNumber, k.levelAfter);
-        EXPECT_EQ(LevelCompleteFlag, 0);
-        EXPECT_EQ(LoadedLevel, 128);
-        EXPECT_EQ(CaptionCountdown, 0);
+        EXPECT_EQ(gScene.CurrentScene, k.next);
+        EXPECT_EQ(gScene.LevelNumber, k.levelAfter);
+        EXPECT_EQ(gWorld.LevelCompleteFlag, 0);
+        EXPECT_EQ(gSurvivors.LoadedLevel, 128);
+        EXPECT_EQ(gScene.CaptionCountdown, 0);
         // The leaving frame shows an empty canvas, no picture 8.
-        EXPECT_EQ(std::count(FrameBuffer, FrameBuffer + kCanvasBytes, 0), kCanvasBytes);
+        EXPECT_EQ(std::count(gCanvas.FrameBuffer, gCanvas.FrameBuffer + kCanvasBytes, 0), kCanvasBytes);
     }
 }
 
@@ -111,67 +112,67 @@ TEST_F(SceneRoads, LevelCompleteWaitsForAFreshPressAfter64Frames)
     for (const Case& k : {Case{0, 1}, Case{64, 1}, Case{65, 2}, Case{200, 0}}) {
         SCOPED_TRACE(testing::Message() << k.timer << "/" << k.anyButton);
         EnterScene(23);
-        LevelNumber = 2;
-        SceneTimer = k.timer;
-        LevelCompleteFlag = 1;
-        LoadedLevel = 2;
-        CaptionCountdown = 300;
-        AnyButton = k.anyButton;
+        gScene.LevelNumber = 2;
+        gScene.SceneTimer = k.timer;
+        gWorld.LevelCompleteFlag = 1;
+        gSurvivors.LoadedLevel = 2;
+        gScene.CaptionCountdown = 300;
+        gInput.AnyButton = k.anyButton;
         UpdateScene();
-        EXPECT_EQ(CurrentScene, 23);
-        EXPECT_EQ(LevelNumber, 2);
-        EXPECT_EQ(TransitionCountdown, 0);
+        EXPECT_EQ(gScene.CurrentScene, 23);
+        EXPECT_EQ(gScene.LevelNumber, 2);
+        EXPECT_EQ(gScene.TransitionCountdown, 0);
         // Cleared in every frame, decided or not.
-        EXPECT_EQ(LevelCompleteFlag, 0);
-        EXPECT_EQ(LoadedLevel, 128);
-        EXPECT_EQ(CaptionCountdown, 0);
-        EXPECT_EQ(FrameBuffer[60 * 2 * kCanvasWidth + 100], 8);
+        EXPECT_EQ(gWorld.LevelCompleteFlag, 0);
+        EXPECT_EQ(gSurvivors.LoadedLevel, 128);
+        EXPECT_EQ(gScene.CaptionCountdown, 0);
+        EXPECT_EQ(gCanvas.FrameBuffer[60 * 2 * kCanvasWidth + 100], 8);
     }
 }
 
 TEST_F(SceneRoads, EndingLeadsThroughTheCreditsToTheEndMarker)
 {
     EnterScene(23);
-    LevelNumber = 6;
+    gScene.LevelNumber = 6;
     music.calls.clear();
     EXPECT_EQ(FramesUntilChange(), 1);   // passed in its first frame
-    EXPECT_EQ(CurrentScene, 22);
+    EXPECT_EQ(gScene.CurrentScene, 22);
     PressAfter(64);                       // a T = 0 scene: the press counts from timer 65
-    EXPECT_EQ(CurrentScene, 14);
+    EXPECT_EQ(gScene.CurrentScene, 14);
     PressAfter(64);
-    EXPECT_EQ(CurrentScene, 15);
+    EXPECT_EQ(gScene.CurrentScene, 15);
     const std::vector<std::string> expected = {"8", "3", "7"};
     EXPECT_EQ(music.calls, expected);
 
     // Leaving the closing picture ends the program and changes nothing else.
     PressAfter(30);
-    EXPECT_EQ(RunningFlag, 1);            // START-free presses in the first 64 frames do nothing
-    const uint32_t timer = SceneTimer;
+    EXPECT_EQ(gLoop.RunningFlag, 1);            // START-free presses in the first 64 frames do nothing
+    const uint32_t timer = gScene.SceneTimer;
     PressAfter(40);
-    EXPECT_EQ(RunningFlag, 0);
-    EXPECT_EQ(CurrentScene, 15);
-    EXPECT_EQ(NextScene, 128);
-    EXPECT_EQ(SceneTimer, timer + 41);    // the timer still counts the ending frame
+    EXPECT_EQ(gLoop.RunningFlag, 0);
+    EXPECT_EQ(gScene.CurrentScene, 15);
+    EXPECT_EQ(gScene.NextScene, 128);
+    EXPECT_EQ(gScene.SceneTimer, timer + 41);    // the timer still counts the ending frame
     EXPECT_EQ(music.calls.size(), 3u);
 }
 
 TEST_F(SceneRoads, DeathPicturesReturnToGameplay)
 {
     EnterScene(16);
-    CurrentMusic = 10;   // a level's own track
+    gSound.CurrentMusic = 10;   // a level's own track
     music.calls.clear();
     Enter(5);            // as gameplay asks once the death has played out
     EXPECT_EQ(FramesUntilChange(), 51);
-    EXPECT_EQ(CurrentScene, 6);
+    EXPECT_EQ(gScene.CurrentScene, 6);
     EXPECT_EQ(FramesUntilChange(), 401);
-    EXPECT_EQ(CurrentScene, 7);
+    EXPECT_EQ(gScene.CurrentScene, 7);
     EXPECT_EQ(FramesUntilChange(0, 500), -1);   // waits for a press
     PressAfter(0);
-    EXPECT_EQ(CurrentScene, 16);
+    EXPECT_EQ(gScene.CurrentScene, 16);
     // 5 starts music 4, 6 shares it, 7 pauses, gameplay starts 9.
     const std::vector<std::string> expected = {"4", "pause", "9"};
     EXPECT_EQ(music.calls, expected);
-    EXPECT_EQ(CurrentMusic, 9);
+    EXPECT_EQ(gSound.CurrentMusic, 9);
 }
 
 TEST_F(SceneRoads, ReenteringASceneKeepsItsTrack)
@@ -179,10 +180,10 @@ TEST_F(SceneRoads, ReenteringASceneKeepsItsTrack)
     EnterScene(8);
     music.calls.clear();
     for (const uint8_t id : {8, 8, 2, 3, 4, 8}) {
-        SceneTimer = 77;
+        gScene.SceneTimer = 77;
         EnterScene(id);
-        EXPECT_EQ(CurrentScene, id);
-        EXPECT_EQ(SceneTimer, 0u);
+        EXPECT_EQ(gScene.CurrentScene, id);
+        EXPECT_EQ(gScene.SceneTimer, 0u);
     }
     const std::vector<std::string> expected = {"0", "1"};
     EXPECT_EQ(music.calls, expected);
@@ -209,7 +210,7 @@ TEST_F(SceneRoads, PressInTheFirstFrameAdvancesSplashesButNotTimeoutZeroScenes)
         EXPECT_EQ(FramesUntilChange(1), 1) << int(scene);
     }
     for (const uint8_t scene : {7, 10, 13, 14, 15, 17, 22}) {
-        RunningFlag = 1;   // scene 15's advance ends the program
+        gLoop.RunningFlag = 1;   // scene 15's advance ends the program
         Enter(scene);
         EXPECT_EQ(FramesUntilChange(1, 64), -1) << int(scene);
         EXPECT_EQ(FramesUntilChange(1, 1), 1) << int(scene);   // timer 65

@@ -23,13 +23,13 @@ void BuildPictures()
 {
     for (int n = 0; n < 25; ++n)
         for (int i = 0; i < kImageBytes; ++i)
-            ImageBank[n * kImageBytes + i] = PictureValue(n);
+            gCanvas.ImageBank[n * kImageBytes + i] = PictureValue(n);
     for (int r = 0; r < 120; ++r)
         for (int c = 0; c < 160; ++c)
-            ImageBank[9 * kImageBytes + r * 160 + c] = TitleRowValue(r);
+            gCanvas.ImageBank[9 * kImageBytes + r * 160 + c] = TitleRowValue(r);
     // A see-through column in the briefing's slide picture (key colour 16).
     for (int r = 0; r < 120; ++r)
-        ImageBank[4 * kImageBytes + r * 160 + 1] = 16;
+        gCanvas.ImageBank[4 * kImageBytes + r * 160 + 1] = 16;
 }
 
 // Glyph of code c: one pixel at cell row c % 16, column c / 16 (see ReadLine).
@@ -38,11 +38,11 @@ void BuildReadableFont()
     for (int c = 1; c < 128; ++c) {
         const int n = 64 + (c & 7) + 8 * (c / 16) + 64 * ((c / 8) & 1);
         const long o = (n % 8) * 16 + static_cast<long>(n / 8) * 2048;
-        SpriteSheet[o + (c % 16) * kSheetWidth + c / 16] = 1;
+        gCanvas.SpriteSheet[o + (c % 16) * kSheetWidth + c / 16] = 1;
     }
 }
 
-uint8_t Px(int row, int col) { return FrameBuffer[row * 2 * kCanvasWidth + col]; }
+uint8_t Px(int row, int col) { return gCanvas.FrameBuffer[row * 2 * kCanvasWidth + col]; }
 
 // The line drawn at (x, y), read back from the readable font; `colour` is the ink.
 std::string ReadLine(int x, int y, uint8_t colour)
@@ -94,8 +94,8 @@ protected:
     void Frame(uint8_t scene, uint32_t t)
     {
         EnterScene(scene);
-        SceneTimer = t;
-        RandomCursor = QuietCursor();
+        gScene.SceneTimer = t;
+        gRandomCursor = QuietCursor();
         UpdateScene();
     }
 };
@@ -121,9 +121,9 @@ TEST_F(FrontScreens, BriefingSlideInFromTheRightEdge)
 {
     for (const uint32_t t : {1u, 2u, 20u, 39u}) {
         SCOPED_TRACE(t);
-        BriefingPage = 2;
+        gScene.BriefingPage = 2;
         Frame(11, t);
-        EXPECT_EQ(BriefingPage, 0);
+        EXPECT_EQ(gScene.BriefingPage, 0);
         const int left = 320 - 8 * static_cast<int>(t);
         for (int col = 0; col < kCanvasWidth; ++col) {
             const bool slide = col >= left && col != left + 2 && col != left + 3;   // picture column 1 is key
@@ -145,10 +145,10 @@ TEST_F(FrontScreens, BriefingPageTextAndFlickeringHint)
     for (const Case& k : {Case{0, 7, 12}, Case{0, 8, 4}, Case{1, 9, 12}, Case{1, 10, 4}, Case{2, 11, 0}, Case{2, 12, 0}}) {
         SCOPED_TRACE(testing::Message() << "page " << int(k.page) << " frame " << k.frameCounter);
         EnterScene(11);
-        BriefingPage = k.page;
-        SceneTimer = 40;
-        FrameCounter = k.frameCounter;
-        RandomCursor = QuietCursor();
+        gScene.BriefingPage = k.page;
+        gScene.SceneTimer = 40;
+        gLoop.FrameCounter = k.frameCounter;
+        gRandomCursor = QuietCursor();
         UpdateScene();
         EXPECT_EQ(Px(60, 100), PictureValue(4));
         EXPECT_EQ(ReadLine(26, 10, 15), firstLines[k.page]);
@@ -167,9 +167,9 @@ TEST_F(FrontScreens, OptionsNoticeBlinksThreeFramesOnThreeOff)
     for (uint32_t f = 0; f < 12; ++f) {
         SCOPED_TRACE(f);
         EnterScene(13);
-        SceneTimer = 10;
-        FrameCounter = f;
-        RandomCursor = QuietCursor();
+        gScene.SceneTimer = 10;
+        gLoop.FrameCounter = f;
+        gRandomCursor = QuietCursor();
         UpdateScene();
         EXPECT_EQ(Px(5, 5), PictureValue(3));
         const bool on = (f >= 3 && f <= 5) || (f >= 9 && f <= 11);
@@ -228,10 +228,10 @@ TEST_F(FrontScreens, CreditsScrollPositionsAndTexts)
     const uint16_t start = QuietCursor();
     int draws[2];
     for (int k = 0; k < 2; ++k) {
-        SceneTimer = 169 + k;
-        RandomCursor = start;
+        gScene.SceneTimer = 169 + k;
+        gRandomCursor = start;
         UpdateScene();
-        draws[k] = (RandomCursor - start + 1024) % 1024;
+        draws[k] = (gRandomCursor - start + 1024) % 1024;
     }
     EXPECT_EQ(draws[0] - draws[1], 17);
     EXPECT_EQ(ReadLine(0, 0, 14), " game engine    ");   // entry 1 at r = -120
@@ -246,11 +246,11 @@ TEST_F(FrontScreens, CreditsBlankEntryCostsOneDrawPerLine)
     // At t = 2040 only entries 38 (two blank lines) and 39 (13 and 14 characters) are in
     // range: 1 + 1 + (1 + 13) + (1 + 14) draws.
     EnterScene(14);
-    SceneTimer = 2040;
+    gScene.SceneTimer = 2040;
     const uint16_t start = QuietCursor();
-    RandomCursor = start;
+    gRandomCursor = start;
     UpdateScene();
-    EXPECT_EQ((RandomCursor - start + 1024) % 1024, 31);
+    EXPECT_EQ((gRandomCursor - start + 1024) % 1024, 31);
     EXPECT_EQ(ReadLine(0, 30, 14), " no pirates were");
     EXPECT_EQ(ReadLine(0, 46, 11), " harmed. Mostly.");
 }

@@ -24,14 +24,6 @@ bool FakeKeyName(const std::string& name)
     return known.count(name) != 0;
 }
 
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 void WriteAll(const std::string& path, const std::string& text)
 {
     std::ofstream(path, std::ios::binary) << text;
@@ -241,7 +233,7 @@ TEST(SettingsLoad, FirstRunWritesTheDefaultFileQuietly)
     const Settings s = LoadSettings(path, FakeKeyName);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     ExpectSameSettings(s, Defaults);
-    EXPECT_EQ(ReadAll(path), DefaultSettingsText());
+    EXPECT_EQ(ReadFile(path), DefaultSettingsText());
 }
 
 TEST(SettingsLoad, UnreadableFileWarnsOnceAndUsesDefaults)
@@ -278,7 +270,7 @@ TEST(SettingsLoad, AFifoIsNotWaitedOn)
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status)) << "the load blocked on the FIFO (signal " << WTERMSIG(status) << ")";
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    const std::string err = ReadAll(errPath);
+    const std::string err = ReadFile(errPath);
     EXPECT_EQ(err, "covert: " + path + ": not a regular file; using the default settings\n");
 }
 
@@ -395,7 +387,7 @@ TEST(SettingsProgram, DefaultKeyNamesAreAllKnownToSdl)
     const RunResult first = RunCovertRaw({"--frames", "2", "--data", data}, Env(config));
     EXPECT_EQ(first.status, 0) << first.err;
     EXPECT_EQ(first.err, "");
-    EXPECT_EQ(ReadAll(config + "/covert/settings.ini"), DefaultSettingsText());
+    EXPECT_EQ(ReadFile(config + "/covert/settings.ini"), DefaultSettingsText());
     const RunResult second = RunCovertRaw({"--frames", "2", "--data", data}, Env(config));
     EXPECT_EQ(second.status, 0) << second.err;
     EXPECT_EQ(second.err, "");

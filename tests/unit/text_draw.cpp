@@ -26,7 +26,7 @@ void BuildMarkerFont()
     for (int c = 0; c < 128; ++c) {
         const uint16_t n = FontCell(c);
         const long o = (n % 8) * 16 + static_cast<long>(n / 8) * 2048;
-        SpriteSheet[o + MarkerRow(c) * kSheetWidth + MarkerCol(c)] = 1;   // key is 0
+        gCanvas.SpriteSheet[o + MarkerRow(c) * kSheetWidth + MarkerCol(c)] = 1;   // key is 0
     }
 }
 
@@ -40,14 +40,14 @@ std::vector<Pixel> PaintedPixels()
     std::vector<Pixel> out;
     for (int row = 0; row < 120; ++row)
         for (int col = 0; col < kCanvasWidth; ++col)
-            if (FrameBuffer[row * 2 * kCanvasWidth + col] != 0)
+            if (gCanvas.FrameBuffer[row * 2 * kCanvasWidth + col] != 0)
                 out.push_back({col, row});
     return out;
 }
 
 bool PaintedAt(int column, int row)
 {
-    return FrameBuffer[row * 2 * kCanvasWidth + column] == kInk;
+    return gCanvas.FrameBuffer[row * 2 * kCanvasWidth + column] == kInk;
 }
 
 // The code whose glyph was drawn, given where the single glyph of a line was placed.
@@ -77,7 +77,7 @@ int FindCursor(F ok, int from = 0)
     return 0;
 }
 
-int DrawsSince(int start) { return (RandomCursor - start + 1024) % 1024; }
+int DrawsSince(int start) { return (gRandomCursor - start + 1024) % 1024; }
 
 class DrawTextTest : public ::testing::Test {
 protected:
@@ -86,13 +86,13 @@ protected:
         BuildMarkerFont();
         ResetRandomState();
     }
-    void ClearCanvas() { std::fill(FrameBuffer, FrameBuffer + kCanvasBytes, 0); }
+    void ClearCanvas() { std::fill(gCanvas.FrameBuffer, gCanvas.FrameBuffer + kCanvasBytes, 0); }
 };
 
 TEST_F(DrawTextTest, BlankLineDrawsNothingAndCostsOneDrawFromEveryCursor)
 {
     for (int s = 0; s < 1024; ++s) {
-        RandomCursor = static_cast<uint16_t>(s);
+        gRandomCursor = static_cast<uint16_t>(s);
         DrawText(10, 3, kInk, "                ");
         ASSERT_EQ(DrawsSince(s), 1) << "cursor " << s;
     }
@@ -114,7 +114,7 @@ TEST_F(DrawTextTest, DrawCountIsOnePlusCharactersPlusReplacements)
             at += replaced ? 2 : 1;
             replacedTotal += replaced;
         }
-        RandomCursor = static_cast<uint16_t>(s);
+        gRandomCursor = static_cast<uint16_t>(s);
         DrawText(0, 0, kInk, line);
         ASSERT_EQ(DrawsSince(s), expected) << "cursor " << s;
     }
@@ -133,7 +133,7 @@ TEST_F(DrawTextTest, CharactersKeepTheirPositionsAcrossBlanks)
                 return false;
         return true;
     });
-    RandomCursor = static_cast<uint16_t>(s);
+    gRandomCursor = static_cast<uint16_t>(s);
     const int x = 10, y = 30;
     DrawText(x, y, kInk, line);
     size_t expectedPixels = 0;
@@ -164,7 +164,7 @@ TEST_F(DrawTextTest, JumpMovesTheWholeLineRightAndDown)
     for (const Case& k : {Case{false, 10, 3}, Case{true, 20, 8}}) {
         ClearCanvas();
         const int s = FindCursor([&](int c) { return (Masked(c, 127) == 0) == k.jump && noReplacement(c); });
-        RandomCursor = static_cast<uint16_t>(s);
+        gRandomCursor = static_cast<uint16_t>(s);
         DrawText(10, 3, kInk, line);
         EXPECT_EQ(DrawsSince(s), 3);
         EXPECT_TRUE(PaintedAt(k.firstColumn + 2 * MarkerCol('A'), k.top + MarkerRow('A'))) << "jump " << k.jump;
@@ -182,7 +182,7 @@ TEST_F(DrawTextTest, ReplacedCharacterShowsTheSecondDrawAsCode)
         if (Masked(s, 127) == 0 || Masked(s + 1, 63) != 0)
             continue;
         ClearCanvas();
-        RandomCursor = static_cast<uint16_t>(s);
+        gRandomCursor = static_cast<uint16_t>(s);
         DrawText(40, 20, kInk, "z               ");
         EXPECT_EQ(DrawsSince(s), 3);
         const int shown = DecodeSingleGlyph(40, 20);
@@ -193,19 +193,19 @@ TEST_F(DrawTextTest, ReplacedCharacterShowsTheSecondDrawAsCode)
     EXPECT_GT(seen, 0);
     // Without a replacement the very same line shows its own character again.
     ClearCanvas();
-    RandomCursor = static_cast<uint16_t>(FindCursor([](int c) { return Masked(c, 127) != 0 && Masked(c + 1, 63) != 0; }));
+    gRandomCursor = static_cast<uint16_t>(FindCursor([](int c) { return Masked(c, 127) != 0 && Masked(c + 1, 63) != 0; }));
     DrawText(40, 20, kInk, "z               ");
     EXPECT_EQ(DecodeSingleGlyph(40, 20), 'z');
 }
 
 TEST_F(DrawTextTest, GlyphsArePaintedInTheGivenColourOnEvenLinesOnly)
 {
-    RandomCursor = static_cast<uint16_t>(FindCursor([](int c) { return Masked(c, 127) != 0 && Masked(c + 1, 63) != 0; }));
+    gRandomCursor = static_cast<uint16_t>(FindCursor([](int c) { return Masked(c, 127) != 0 && Masked(c + 1, 63) != 0; }));
     DrawText(100, 50, 13, "Q               ");
     int painted = 0;
     for (int line = 0; line < kCanvasHeight; ++line)
         for (int col = 0; col < kCanvasWidth; ++col) {
-            const uint8_t v = FrameBuffer[line * kCanvasWidth + col];
+            const uint8_t v = gCanvas.FrameBuffer[line * kCanvasWidth + col];
             if (v == 0)
                 continue;
             EXPECT_EQ(v, 13);

@@ -4,7 +4,7 @@
 // Usage: covert-contrast --data DIR --scripts DIR [--levels 0,1,...] [--threshold T]
 //        covert-contrast --data DIR --level N --input SCRIPT [--threshold T]
 //
-// Each level is played in this process (in a forked copy per level) exactly as
+// Each level is played in this process, from a fresh start each, exactly as
 // `covert --headless --warp N --input SCRIPT` plays it, with the completion scripts of
 // tests/replay/levels/ (levelN.txt) as the usual input. After every play frame the actors
 // are laid over an owner map as the game drew them, and for the agent and each enemy type
@@ -17,7 +17,6 @@
 // For captions over play it reports the backdrop under the caption's letters: its mean
 // luma and the share of letter pixels on a backdrop brighter than 120 (white on bright).
 // Figures to compare art by; no test depends on them.
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -65,19 +64,18 @@ uint8_t LevelView[kCanvasBytes];
 void CaptureLevelView()
 {
     static uint8_t saved[kCanvasBytes];
-    std::memcpy(saved, FrameBuffer, sizeof saved);
+    std::memcpy(saved, gCanvas.FrameBuffer, sizeof saved);
     DrawLevelView();
-    std::memcpy(LevelView, FrameBuffer, sizeof LevelView);
-    std::memcpy(FrameBuffer, saved, sizeof saved);
+    std::memcpy(LevelView, gCanvas.FrameBuffer, sizeof LevelView);
+    std::memcpy(gCanvas.FrameBuffer, saved, sizeof saved);
 }
 
 // The view's colour at logical row `row`, canvas column `col`.
 uint8_t ViewColour(int row, int col) { return LevelView[2 * row * kCanvasWidth + col]; }
 
-// The colours of the level view right around the actors (within two logical pixels).
-uint64_t AroundActors[16] = {};
-
-void CountAround(const contrast::OwnerMap& map)
+// Counts the colours of the level view right around the actors (within two logical
+// pixels) into `around`.
+void CountAround(const contrast::OwnerMap& map, uint64_t (&around)[16])
 {
     for (int row = 0; row < contrast::kRows; ++row)
         for (int col = 0; col < contrast::kWidth; col += 2) {
@@ -88,7 +86,7 @@ void CountAround(const contrast::OwnerMap& map)
                 for (int c = std::max(0, col - 4); c <= std::min(contrast::kWidth - 1, col + 4) && !near; ++c)
                     near = map.owner[r * 320 + c] != contrast::kNoOwner;
             if (near)
-                ++AroundActors[ViewColour(row, col) & 15];
+                ++around[ViewColour(row, col) & 15];
         }
 }
 
@@ -111,17 +109,17 @@ std::string TopColours(const uint64_t* counts, int shown)
     return out;
 }
 
-double PaletteLuma(uint8_t v) { return contrast::Luma(Palette[v][0], Palette[v][1], Palette[v][2]); }
+double PaletteLuma(uint8_t v) { return contrast::Luma(gScreen.Palette[v][0], gScreen.Palette[v][1], gScreen.Palette[v][2]); }
 
 // Lays every drawn actor into the map; returns the figure id of each entity or -1.
 void LayActors(contrast::OwnerMap& map)
 {
     map.Clear();
     for (int i = 0; i < kEntities; ++i) {
-        const Entity& e = EntityTable[i];
+        const Entity& e = gWorld.EntityTable[i];
         if (!e.active)
             continue;
-        const int s = e.x - CameraX;
+        const int s = e.x - gWorld.CameraX;
         if (!ActorOnScreen(s))
             continue;
         const uint16_t sprite = static_cast<uint16_t>(e.frame + kActorSpriteBase);
@@ -132,14 +130,14 @@ void LayActors(contrast::OwnerMap& map)
             int match[2] = {0, 0};
             for (int m = 0; m < 2; ++m) {
                 contrast::OwnerMap probe;
-                contrast::LaySprite(probe, SpriteSheet, kStoreBytes, sprite, s - 16, e.y - 16, m == 1, 0);
+                contrast::LaySprite(probe, gCanvas.SpriteSheet, kStoreBytes, sprite, s - 16, e.y - 16, m == 1, 0);
                 for (int p = 0; p < contrast::kWidth * contrast::kRows; ++p)
-                    if (probe.owner[p] == 0 && FrameBuffer[2 * (p / 320) * 320 + p % 320] == probe.colour[p])
+                    if (probe.owner[p] == 0 && gCanvas.FrameBuffer[2 * (p / 320) * 320 + p % 320] == probe.colour[p])
                         ++match[m];
             }
             mirrored = match[1] > match[0];
         }
-        contrast::LaySprite(map, SpriteSheet, kStoreBytes, sprite, s - 16, e.y - 16, mirrored, i);
+        contrast::LaySprite(map, gCanvas.SpriteSheet, kStoreBytes, sprite, s - 16, e.y - 16, mirrored, i);
     }
 }
 
@@ -149,7 +147,7 @@ void MeasureCaption(const contrast::OwnerMap& map, uint16_t drawnCountdown, Capt
     uint64_t letters = 0;
     for (int row = top; row < top + 56 && row < contrast::kRows; ++row)
         for (int col = 0; col < contrast::kWidth; ++col) {
-            if (FrameBuffer[2 * row * 320 + col] != kCaptionColour || map.owner[row * 320 + col] != contrast::kNoOwner)
+            if (gCanvas.FrameBuffer[2 * row * 320 + col] != kCaptionColour || map.owner[row * 320 + col] != contrast::kNoOwner)
                 continue;
             const uint8_t behind = ViewColour(row, col);
             if (behind == kCaptionColour)
@@ -181,35 +179,36 @@ int MeasureLevel(const char* argv0, const std::string& data, int level, const st
     CaptionTally caption;
     contrast::OwnerMap map;
     uint64_t playFrames = 0;
-    for (int pass = 0; pass < kMaxPasses && RunningFlag; ++pass) {
-        const uint16_t countdownBefore = CaptionCountdown;
+    uint64_t aroundActors[16] = {};
+    for (int pass = 0; pass < kMaxPasses && gLoop.RunningFlag; ++pass) {
+        const uint16_t countdownBefore = gScene.CaptionCountdown;
         // The buttons come from the script. The end of a pass leaves the frame and the
         // picture shown alone, so they are measured after the whole pass.
         driver::Pass(0);
-        const bool play = CurrentScene == kPlayScene && GameplaySubState == kGameplayPlay && LoadedLevel == level;
+        const bool play = gScene.CurrentScene == kPlayScene && gWorld.GameplaySubState == kGameplayPlay && gSurvivors.LoadedLevel == level;
         if (play) {
             ++playFrames;
             CaptureLevelView();
             LayActors(map);
-            CountAround(map);
+            CountAround(map, aroundActors);
             for (int i = 0; i < kEntities; ++i) {
-                const Entity& e = EntityTable[i];
+                const Entity& e = gWorld.EntityTable[i];
                 if (!e.active)
                     continue;
                 const int offset = (e.frame - e.spriteBase) & 0xff;
                 const int state = e.hitPoints <= 0 ? kDying : (offset == 12 ? kHurt : kLive);
-                contrast::MeasureFigure(map, i, FrameBuffer, Palette, OutputBuffer, threshold,
+                contrast::MeasureFigure(map, i, gCanvas.FrameBuffer, gScreen.Palette, gScreen.OutputBuffer, threshold,
                                         tallies[{e.type, state}]);
             }
-            if (CaptionCountdown > 0 || countdownBefore == 1)
-                MeasureCaption(map, static_cast<uint16_t>(CaptionCountdown + 1), caption);
+            if (gScene.CaptionCountdown > 0 || countdownBefore == 1)
+                MeasureCaption(map, static_cast<uint16_t>(gScene.CaptionCountdown + 1), caption);
         }
-        if (CurrentScene != kPlayScene && playFrames > 0)
+        if (gScene.CurrentScene != kPlayScene && playFrames > 0)
             break;   // won, lost or left
     }
 
     std::printf("level %d: %llu play frames, ended in scene %d\n", level,
-                static_cast<unsigned long long>(playFrames), CurrentScene);
+                static_cast<unsigned long long>(playFrames), gScene.CurrentScene);
     std::printf("  %-8s %-6s %6s %7s %6s %7s %6s %6s %6s\n", "actor", "state", "frames", "edge", "read%", "shown",
                 "read%", "body", "shown");
     for (const auto& [key, t] : tallies) {
@@ -220,7 +219,7 @@ int MeasureLevel(const char* argv0, const std::string& data, int level, const st
                     100 * t.ReadShare(), t.ShownMeanDelta(), 100 * t.ShownReadShare(), t.MeanBody(),
                     t.ShownMeanBody());
     }
-    std::printf("  colours around the actors: %s\n", TopColours(AroundActors, 6).c_str());
+    std::printf("  colours around the actors: %s\n", TopColours(aroundActors, 6).c_str());
     if (caption.letters)
         std::printf("  caption: %llu frames, backdrop luma %.1f under the letters, %.1f%% of letters on a backdrop "
                     "above %.0f; colours: %s\n",
@@ -291,12 +290,7 @@ int main(int argc, char** argv)
         if (n < 0 || n > 6)
             Usage();
         const std::string script = input.empty() ? scripts + "/level" + std::to_string(n) + ".txt" : input;
-        std::fflush(stdout);
-        const pid_t pid = fork();
-        if (pid == 0)
-            std::_Exit(MeasureLevel(argv[0], data, n, script, threshold));
-        int child = 0;
-        if (pid < 0 || waitpid(pid, &child, 0) != pid || !WIFEXITED(child) || WEXITSTATUS(child) != 0)
+        if (MeasureLevel(argv[0], data, n, script, threshold) != 0)
             status = 1;
     }
     return status;

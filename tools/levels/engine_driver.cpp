@@ -7,48 +7,81 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/renew.h"
 #include "device/headless_device.h"
 #include "program/harness.h"
 #include "program/startup.h"
 #include "services/automation.h"
 #include "services/canvas.h"
+#include "services/random.h"
 
 namespace driver {
 namespace {
 
-uint32_t CurrentMask = 0;
-std::vector<uint32_t> AllMasks;
+uint32_t gCurrentMask = 0;
+std::vector<uint32_t> gAllMasks;
 
 // The headless device, except that the buttons are the ones the tool presses.
 class ToolDevice final : public Headless {
  public:
-  uint32_t ReadButtons() override { return CurrentMask; }
+  uint32_t ReadButtons() override { return gCurrentMask; }
 };
+ToolDevice gDevice;
 
 }  // namespace
 
 bool StartGame(std::vector<const char*> args, const char* argv0) {
+  ResetProgramState();
+  Renew(gDevice);
+  gAllMasks.clear();
+  gCurrentMask = 0;
   args.insert(args.begin(), argv0);
   bool exitNow = false;
-  if (ParseOptions(static_cast<int>(args.size()), const_cast<char**>(args.data()), exitNow) != 0) return false;
-  ResolveDataRoot(argv0);
-  static ToolDevice device;
-  SetDevice(&device);
-  StartUp();
-  LoadAssets();
-  ApplyWarp();
+  if (ReadCommandLine(static_cast<int>(args.size()), const_cast<char**>(args.data()), exitNow) != 0 || exitNow)
+    return false;
+  SetDevice(&gDevice);
+  StartProgram();
   return true;
 }
 
 void Pass(uint32_t mask) {
-  CurrentMask = mask;
-  AllMasks.push_back(mask);
+  gCurrentMask = mask;
+  gAllMasks.push_back(mask);
   RunPass();
 }
 
-const std::vector<uint32_t>& Masks() { return AllMasks; }
+void Save(Snapshot& s) {
+  s.loop = gLoop;
+  s.screen = gScreen;
+  s.input = gInput;
+  s.scene = gScene;
+  s.sound = gSound;
+  s.randomCursor = gRandomCursor;
+  s.map = gMap;
+  s.world = gWorld;
+  s.survivors = gSurvivors;
+  s.device = gDevice;
+  s.passes = gAllMasks.size();
+}
 
-uint32_t PreviousMask() { return AllMasks.empty() ? 0 : AllMasks.back(); }
+void Restore(const Snapshot& s) {
+  gLoop = s.loop;
+  gScreen = s.screen;
+  gInput = s.input;
+  gScene = s.scene;
+  gSound = s.sound;
+  gRandomCursor = s.randomCursor;
+  gMap = s.map;
+  gWorld = s.world;
+  gSurvivors = s.survivors;
+  static_cast<Headless&>(gDevice) = s.device;
+  gAllMasks.resize(s.passes);
+  gCurrentMask = gAllMasks.empty() ? 0 : gAllMasks.back();
+}
+
+const std::vector<uint32_t>& Masks() { return gAllMasks; }
+
+uint32_t PreviousMask() { return gAllMasks.empty() ? 0 : gAllMasks.back(); }
 
 uint32_t Tap(uint32_t button) { return (PreviousMask() & button) ? 0 : button; }
 
@@ -63,7 +96,7 @@ bool WriteScript(const std::string& path, const std::string& header) {
     return false;
   }
   std::fputs(header.c_str(), f);
-  const std::vector<uint32_t>& masks = AllMasks;
+  const std::vector<uint32_t>& masks = gAllMasks;
   size_t i = 0;
   while (i < masks.size()) {
     size_t j = i;

@@ -7,6 +7,10 @@
 #include <vector>
 
 #include "device/device.h"
+#include "device/headless_device.h"
+#include "game/world.h"
+#include "services/audio.h"
+#include "services/state.h"
 
 namespace driver {
 
@@ -16,7 +20,8 @@ constexpr uint32_t kJumpB = Bit(kA), kFireB = Bit(kX), kSkipB = Bit(kB), kStartB
 constexpr int kPixel = 65536;  // one unit of a 16.16 position
 
 // Starts the game in this process as `covert ARGS...` would start, headless, with the
-// buttons of every pass given to Pass. False when the options are refused.
+// buttons of every pass given to Pass: a fresh game each time, whatever ran before it.
+// False when the options are refused.
 bool StartGame(std::vector<const char*> args, const char* argv0);
 
 // One main-loop pass, as the main loop runs it, with `mask` down at its poll.
@@ -28,6 +33,26 @@ uint32_t PreviousMask();
 
 // A press that needs a fresh edge: the button, unless it was already down last pass.
 uint32_t Tap(uint32_t button);
+
+// The game as values, taken between passes: restored, the game goes on as it would have
+// from where it was saved, the buttons played so far included. (The tools run no button
+// script, recording or trace, so automation holds nothing to keep; the canvas is drawn
+// afresh every pass.) About a megabyte: keep it on the heap.
+struct Snapshot {
+  LoopState loop;
+  ScreenState screen;
+  InputState input;
+  SceneFlow scene;
+  SoundState sound;
+  uint16_t randomCursor = 0;
+  LevelMap map;
+  LevelWorld world;
+  LevelSurvivors survivors;
+  Headless device;  // its clock, its sounds, and channel 0
+  size_t passes = 0;
+};
+void Save(Snapshot& snapshot);
+void Restore(const Snapshot& snapshot);
 
 // Writes the passes so far as a button script under `path`: first into a temporary file
 // beside it, then renamed over it, so `path` holds either its old text or the whole new

@@ -68,6 +68,7 @@
 #include "game/world.h"
 #include "program/harness.h"
 #include "scenes/scenes.h"
+#include "services/audio.h"
 #include "services/automation.h"
 #include "services/datafile.h"
 #include "services/state.h"
@@ -128,29 +129,29 @@ bool OnScreen(int x, int cameraX) { return ActorOnScreen(x - cameraX); }
 
 View Look() {
   View v;
-  v.scene = CurrentScene;
-  v.subState = GameplaySubState;
-  v.phase = MessagePhase;
-  v.promptAge = MessageCounter;
-  v.agent = EntityTable[0];
-  v.stance = PlayerStance;
-  v.jumpCount = JumpCount;
-  v.ammoA = AmmoA;
-  v.ammoB = AmmoB;
-  v.firstColumn = CameraX / 2;
-  if (CurrentScene != kSceneGameplay || GameplaySubState != kGameplayPlay) return v;
+  v.scene = gScene.CurrentScene;
+  v.subState = gWorld.GameplaySubState;
+  v.phase = gSurvivors.MessagePhase;
+  v.promptAge = gSurvivors.MessageCounter;
+  v.agent = gWorld.EntityTable[0];
+  v.stance = gWorld.PlayerStance;
+  v.jumpCount = gSurvivors.JumpCount;
+  v.ammoA = gWorld.AmmoA;
+  v.ammoB = gWorld.AmmoB;
+  v.firstColumn = gWorld.CameraX / 2;
+  if (gScene.CurrentScene != kSceneGameplay || gWorld.GameplaySubState != kGameplayPlay) return v;
   for (int r = 0; r < kMapHeight; ++r)
-    std::memcpy(&v.codes[r * kViewColumns], &TileCodeMap[r * kMapWidth + v.firstColumn], kViewColumns);
+    std::memcpy(&v.codes[r * kViewColumns], &gMap.TileCodeMap[r * kMapWidth + v.firstColumn], kViewColumns);
   for (int i = 1; i < kEntities; ++i) {
-    const Entity& e = EntityTable[i];
-    if (!e.active || !OnScreen(e.x, CameraX)) continue;
+    const Entity& e = gWorld.EntityTable[i];
+    if (!e.active || !OnScreen(e.x, gWorld.CameraX)) continue;
     v.enemies.push_back({i, e.type, e.x, e.y, e.facing, (e.frame - (e.spriteBase & 255)) & 15,
                          e.hitPoints > 0});
   }
-  for (const Bullet& b : BulletTable)
-    if (b.age != 0 && OnScreen(b.x, CameraX)) v.bullets.push_back({b.x, b.y, b.direction, b.owner != 0});
-  for (const Pickup& p : PickupTable)
-    if (p.kind != 0 && p.collectTimer == 0 && OnScreen(p.x, CameraX)) v.pickups.push_back({p.x, p.y, p.kind});
+  for (const Bullet& b : gWorld.BulletTable)
+    if (b.age != 0 && OnScreen(b.x, gWorld.CameraX)) v.bullets.push_back({b.x, b.y, b.direction, b.owner != 0});
+  for (const Pickup& p : gWorld.PickupTable)
+    if (p.kind != 0 && p.collectTimer == 0 && OnScreen(p.x, gWorld.CameraX)) v.pickups.push_back({p.x, p.y, p.kind});
   return v;
 }
 
@@ -326,29 +327,29 @@ class Meter {
   // After every pass: the real state and the audio calls the pass made.
   // `watching`: the player has not begun to play yet (its first passes only look).
   void Observe(bool watching) {
-    const Entity& a = EntityTable[0];
+    const Entity& a = gWorld.EntityTable[0];
     ++s_.passes;
-    if (LoadedLevel != loaded_) {
-      loaded_ = LoadedLevel;
-      for (int i = 0; i < kEntities; ++i) hp_[i] = EntityTable[i].hitPoints, alert_[i] = 0;
-      rounds_ = AmmoA + AmmoB;
+    if (gSurvivors.LoadedLevel != loaded_) {
+      loaded_ = gSurvivors.LoadedLevel;
+      for (int i = 0; i < kEntities; ++i) hp_[i] = gWorld.EntityTable[i].hitPoints, alert_[i] = 0;
+      rounds_ = gWorld.AmmoA + gWorld.AmmoB;
       freeRun_ = 0;
-      for (int i = 0; i < kEntities; ++i) startColumn_[i] = EntityTable[i].x / 2;
-      if (LoadedLevel != 128 && !counted_) CountEnemies();
+      for (int i = 0; i < kEntities; ++i) startColumn_[i] = gWorld.EntityTable[i].x / 2;
+      if (gSurvivors.LoadedLevel != kNoLevel && !counted_) CountEnemies();
     }
-    const bool play = CurrentScene == kSceneGameplay && GameplaySubState == kGameplayPlay;
+    const bool play = gScene.CurrentScene == kSceneGameplay && gWorld.GameplaySubState == kGameplayPlay;
     if (play && !watching) ObservePacing();
     if (play) {
       ++s_.playPasses;
-      if (CurrentMusic == 7) ++s_.music7;
+      if (gSound.CurrentMusic == 7) ++s_.music7;
       bool fight = false;
       int fighter = 0;
       for (int i = 1; i < kEntities; ++i) {
-        const Entity& e = EntityTable[i];
+        const Entity& e = gWorld.EntityTable[i];
         if (!e.active) continue;
         if (e.hitPoints > 0 && e.alertTimer >= 99 && alert_[i] <= 50) ++s_.alerts;
         alert_[i] = e.hitPoints > 0 ? e.alertTimer : 0;
-        if (e.hitPoints > 0 && e.alertTimer > 50 && OnScreen(e.x, CameraX)) fight = true, fighter = i;
+        if (e.hitPoints > 0 && e.alertTimer > 50 && OnScreen(e.x, gWorld.CameraX)) fight = true, fighter = i;
         if (hp_[i] > 0 && e.hitPoints <= 0) ++s_.kills;
         // A special enemy hit while it looks away from the agent cannot answer the blow.
         if ((e.type & 1) && e.hitPoints < hp_[i] && hp_[i] > 0) {
@@ -357,32 +358,32 @@ class Meter {
         }
         hp_[i] = e.hitPoints;
       }
-      for (const Bullet& b : BulletTable)
-        if (b.age != 0 && b.owner != 0 && OnScreen(b.x, CameraX)) fight = true, fighter = fighter ? fighter : b.owner;
+      for (const Bullet& b : gWorld.BulletTable)
+        if (b.age != 0 && b.owner != 0 && OnScreen(b.x, gWorld.CameraX)) fight = true, fighter = fighter ? fighter : b.owner;
       bool inFight = false;
-      if (CaptionCountdown != 0 && CaptionRowsOverAgent()) {
+      if (gScene.CaptionCountdown != 0 && CaptionRowsOverAgent()) {
         ++s_.captionOverAgent;
-        ++overByCaption_[CaptionId];
+        ++overByCaption_[gScene.CaptionId];
         if (fight) ++s_.captionInFight, inFight = true;
       }
-      if (CaptionCountdown != 0 && CaptionInkOnAgent()) {
+      if (gScene.CaptionCountdown != 0 && CaptionInkOnAgent()) {
         ++s_.captionInkOnAgent;
         if (fight) ++s_.captionInkInFight;
       }
       if (inFight) {
-        auto& f = captionFights_[{CaptionId, fighter}];
+        auto& f = captionFights_[{gScene.CaptionId, fighter}];
         if (f.first == 0) f.second = a.x;
         ++f.first;
       }
     }
-    if (CurrentScene == kSceneGameplay && hp_[0] > 0 && a.hitPoints < hp_[0]) {
+    if (gScene.CurrentScene == kSceneGameplay && hp_[0] > 0 && a.hitPoints < hp_[0]) {
       ++s_.hits;
       if (Verbose) {
         // Who hit: the nearest live enemy, whose start column names him in the level source.
         int by = 0;
         for (int i = 1; i < kEntities; ++i)
-          if (EntityTable[i].active && EntityTable[i].hitPoints > 0 &&
-              (by == 0 || std::abs(EntityTable[i].x - a.x) < std::abs(EntityTable[by].x - a.x)))
+          if (gWorld.EntityTable[i].active && gWorld.EntityTable[i].hitPoints > 0 &&
+              (by == 0 || std::abs(gWorld.EntityTable[i].x - a.x) < std::abs(gWorld.EntityTable[by].x - a.x)))
             by = i;
         std::fprintf(stderr, "level %d run %d: hit at x %d (column %d), nearest enemy %d (started at column %d)\n",
                      s_.level, s_.run, a.x, a.x / 2, by, by ? startColumn_[by] : -1);
@@ -392,7 +393,7 @@ class Meter {
     hp_[0] = a.hitPoints;
     s_.lastX = a.x;
     // Rounds spent: the counters going down between loads of the level.
-    const int rounds = AmmoA + AmmoB;
+    const int rounds = gWorld.AmmoA + gWorld.AmmoB;
     if (rounds < rounds_) s_.shotsFired += rounds_ - rounds;
     rounds_ = rounds;
     for (const TraceEventEntry& e : PassEvents()) {
@@ -424,13 +425,13 @@ class Meter {
 
   // The first enemy seen and the enemy-free stretches, over the play passes of every life.
   void ObservePacing() {
-    const Entity& a = EntityTable[0];
+    const Entity& a = gWorld.EntityTable[0];
     int seen = 0;
     for (int i = 1; i < kEntities && !seen; ++i) {
-      const Entity& e = EntityTable[i];
-      if (e.active && e.hitPoints > 0 && OnScreen(e.x, CameraX)) seen = i;
+      const Entity& e = gWorld.EntityTable[i];
+      if (e.active && e.hitPoints > 0 && OnScreen(e.x, gWorld.CameraX)) seen = i;
     }
-    if (seen && s_.firstSeenX < 0) s_.firstSeenX = EntityTable[seen].x, s_.firstSeenAgentX = a.x;
+    if (seen && s_.firstSeenX < 0) s_.firstSeenX = gWorld.EntityTable[seen].x, s_.firstSeenAgentX = a.x;
     if (seen || a.hitPoints <= 0) {
       freeRun_ = 0;
       return;
@@ -441,9 +442,9 @@ class Meter {
 
   void CountEnemies() {
     counted_ = true;
-    const int start = EntityTable[0].x;
+    const int start = gWorld.EntityTable[0].x;
     for (int i = 1; i < kEntities; ++i) {
-      const Entity& e = EntityTable[i];
+      const Entity& e = gWorld.EntityTable[i];
       if (!e.active || e.hitPoints <= 0) continue;
       ++s_.enemies;
       if (e.type >= 0 && e.type < 20) ++s_.enemiesByType[e.type];
@@ -456,11 +457,11 @@ class Meter {
   // rows 2 to 10 of its 16-row line) lies over the agent's figure: its body rows, and the
   // 20 canvas columns around its x that its suit and arms cover.
   static bool CaptionInkOnAgent() {
-    const char* caption = CaptionFor(CaptionId);
+    const char* caption = CaptionFor(gScene.CaptionId);
     if (!caption) return false;
-    const int top = (CaptionCountdown + 1) / 12 + 16;
-    const Entity& a = EntityTable[0];
-    const int left = a.x - CameraX - 10, right = a.x - CameraX + 10;
+    const int top = (gScene.CaptionCountdown + 1) / 12 + 16;
+    const Entity& a = gWorld.EntityTable[0];
+    const int left = a.x - gWorld.CameraX - 10, right = a.x - gWorld.CameraX + 10;
     for (int k = 0; k < 3; ++k) {
       const int row = top + 16 * k;
       if (row + 10 < a.y - a.bodyHeight || row + 2 > a.y - 1) continue;
@@ -476,11 +477,11 @@ class Meter {
   // CaptionCountdown / 12 + 16 this pass) against the rows of the agent's body; a blank
   // line has no ink.
   static bool CaptionRowsOverAgent() {
-    const char* caption = CaptionFor(CaptionId);
+    const char* caption = CaptionFor(gScene.CaptionId);
     if (!caption) return false;
     // The caption was drawn with the countdown before this pass's decrease.
-    const int top = (CaptionCountdown + 1) / 12 + 16;
-    const Entity& a = EntityTable[0];
+    const int top = (gScene.CaptionCountdown + 1) / 12 + 16;
+    const Entity& a = gWorld.EntityTable[0];
     for (int k = 0; k < 3; ++k) {
       const char* line = caption + 16 * k;
       if (std::all_of(line, line + 16, [](char c) { return c == ' '; })) continue;
@@ -920,7 +921,7 @@ Stats PlayLevel(int level, int run, const BotOptions& o, const char* argv0) {
     driver::Pass(mask);
     meter.Observe(pass <= watch);
     seen.Record(pass, Look());
-    if (!o.shots.empty() && CurrentScene == kSceneGameplay &&
+    if (!o.shots.empty() && gScene.CurrentScene == kSceneGameplay &&
         ((o.shotEvery > 0 && pass % o.shotEvery == 0) || s.hits != lastHits)) {
       char name[64];
       std::snprintf(name, sizeof name, "/level%d_%05d%s.png", level, pass, s.hits != lastHits ? "_hit" : "");
@@ -931,24 +932,24 @@ Stats PlayLevel(int level, int run, const BotOptions& o, const char* argv0) {
       }
     }
     lastHits = s.hits;
-    if (o.verbose && (pass % 25 == 0 || (pass >= o.traceFrom && pass <= o.traceTo)) && CurrentScene == kSceneGameplay) {
-      const Entity& a = EntityTable[0];
+    if (o.verbose && (pass % 25 == 0 || (pass >= o.traceFrom && pass <= o.traceTo)) && gScene.CurrentScene == kSceneGameplay) {
+      const Entity& a = gWorld.EntityTable[0];
       std::string bullets;
-      for (const Bullet& b : BulletTable)
+      for (const Bullet& b : gWorld.BulletTable)
         if (b.age != 0 && b.owner != 0)
           bullets += " b" + std::to_string(b.owner) + "@" + std::to_string(b.x) + "," + std::to_string(b.y);
       std::fprintf(stderr, "level %d pass %d: x %d y %d hp %d ammo %d/%d stance %d mask %s %s %s%s\n", level, pass, a.x,
-                   a.y, a.hitPoints, AmmoA, AmmoB, PlayerStance, ButtonList(mask).c_str(), player.why_,
+                   a.y, a.hitPoints, gWorld.AmmoA, gWorld.AmmoB, gWorld.PlayerStance, ButtonList(mask).c_str(), player.why_,
                    player.whyText_, bullets.c_str());
     }
-    if (CurrentScene == kSceneLevelComplete) {
+    if (gScene.CurrentScene == kSceneLevelComplete) {
       s.completed = true;
-      s.roundsAtWin = AmmoA + AmmoB;
+      s.roundsAtWin = gWorld.AmmoA + gWorld.AmmoB;
       break;
     }
     if (s.deaths >= kLives) break;
   }
-  s.hitPointsLeft = EntityTable[0].hitPoints;
+  s.hitPointsLeft = gWorld.EntityTable[0].hitPoints;
   if (o.verbose) meter.PrintCaptionFights();
   if (!o.scriptOut.empty()) {
     char header[160];

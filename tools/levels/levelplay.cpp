@@ -7,7 +7,7 @@
 // The game runs in this process exactly as `covert --headless --warp N --data DIR` runs it,
 // with the buttons of each pass chosen here. Every S passes the search tries a handful of
 // short button patterns (walk, jump, double jump, crawl, stand, turn and fire, ...): each is
-// tried in a forked copy of the game, which then plays on for H passes with a simple
+// tried on a copy of the game's state, which then plays on for H passes with a simple
 // controller, and is scored by how far right the agent got, the damage dealt and the hit
 // points kept. The best pattern is played for real and the search moves on. Message
 // reading is passed by holding B, so a script does not depend on the length of the speech
@@ -16,12 +16,10 @@
 // forgiving a level is to plain play. --max-frames: 4000 passes for a level, 40000 for
 // the whole game. SCRIPT is written only when the search succeeds (exit status 0); a
 // failed search leaves it as it was (exit status 1).
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,12 +33,12 @@ namespace {
 using namespace driver;  // the buttons, Pass, Tap
 size_t PassCount() { return driver::Masks().size(); }
 
-bool Completed() { return CurrentScene == kSceneLevelComplete && EntityTable[0].hitPoints > 0; }
-bool Failed() { return CurrentScene != kSceneGameplay && CurrentScene != kSceneLevelComplete; }
+bool Completed() { return gScene.CurrentScene == kSceneLevelComplete && gWorld.EntityTable[0].hitPoints > 0; }
+bool Failed() { return gScene.CurrentScene != kSceneGameplay && gScene.CurrentScene != kSceneLevelComplete; }
 
 // Probes the agent's body with a given height, leaving it as it was.
 bool FreeWithHeight(int32_t fx, int32_t fy, int height) {
-  Entity& p = EntityTable[0];
+  Entity& p = gWorld.EntityTable[0];
   int32_t saved = p.bodyHeight;
   p.bodyHeight = height;
   bool free = BodyIsFree(fx, fy, 0);
@@ -55,24 +53,24 @@ bool BreakableAhead(const Entity& p) {
   const int column = p.x / 2 + 2;
   for (int c = column; c < column + 10 && c < kMapWidth; ++c)
     for (int r = p.y - 10; r <= p.y - 7; ++r)
-      if (r >= 0 && TileCodeMap[r * kMapWidth + c] == 12) return true;
+      if (r >= 0 && gMap.TileCodeMap[r * kMapWidth + c] == 12) return true;
   return false;
 }
 
 // The controller that plays on after each tried pattern: walk right, shoot what stands in
 // the way, jump walls and gaps, crawl where the ceiling is low.
 uint32_t Controller() {
-  if (CurrentScene != kSceneGameplay) return 0;
-  if (GameplaySubState == kGameplayMessage) return kSkipB;
-  if (GameplaySubState == kGameplayFlash) return PreviousMask() & (kRightB | kLeftB);
-  const Entity& p = EntityTable[0];
+  if (gScene.CurrentScene != kSceneGameplay) return 0;
+  if (gWorld.GameplaySubState == kGameplayMessage) return kSkipB;
+  if (gWorld.GameplaySubState == kGameplayFlash) return PreviousMask() & (kRightB | kLeftB);
+  const Entity& p = gWorld.EntityTable[0];
   if (p.hitPoints <= 0) return 0;
 
   // A live enemy ahead at about the same height, within shooting range.
-  if (PlayerStance != 1) {
+  if (gWorld.PlayerStance != 1) {
     int best = -1, bestDistance = 1 << 30;
     for (int i = 1; i < kEntities; ++i) {
-      const Entity& e = EntityTable[i];
+      const Entity& e = gWorld.EntityTable[i];
       if (!e.active || e.hitPoints <= 0) continue;
       int dx = e.x - p.x, dy = e.y - p.y;
       if (dy < -10 || dy > 10 || dx < -60 || dx > 170) continue;
@@ -82,24 +80,24 @@ uint32_t Controller() {
       }
     }
     if (best >= 0) {
-      const Entity& e = EntityTable[best];
+      const Entity& e = gWorld.EntityTable[best];
       int wantFacing = e.x >= p.x ? 0 : 1;
-      bool armed = AmmoA > 0 || AmmoB > 0;
+      bool armed = gWorld.AmmoA > 0 || gWorld.AmmoB > 0;
       if (armed || bestDistance <= 26) {
         if (p.facing != wantFacing) return wantFacing ? kLeftB : kRightB;
-        if (PlayerStance == 3) return kFireB;
+        if (gWorld.PlayerStance == 3) return kFireB;
         return Tap(kFireB);
       }
     }
   }
 
-  if (PlayerStance == 1) {
+  if (gWorld.PlayerStance == 1) {
     if (FreeWithHeight(p.fixedX, p.fixedY - 6 * kPixel, 8)) return kUpB;
     return kRightB;
   }
   bool onGround = !BodyIsFree(p.fixedX, p.fixedY + kPixel, 0);
   bool blocked = !BodyIsFree(p.fixedX + 4 * kPixel, p.fixedY, 0);
-  if (onGround && (AmmoA > 0 || AmmoB > 0) && BreakableAhead(p)) return PlayerStance == 3 ? kFireB : Tap(kFireB);
+  if (onGround && (gWorld.AmmoA > 0 || gWorld.AmmoB > 0) && BreakableAhead(p)) return gWorld.PlayerStance == 3 ? kFireB : Tap(kFireB);
   if (onGround) {
     if (blocked) {
       if (FreeWithHeight(p.fixedX + 4 * kPixel, p.fixedY, 8)) return kDownB;
@@ -109,7 +107,7 @@ uint32_t Controller() {
     if (BodyIsFree(p.fixedX + 10 * kPixel, p.fixedY + 4 * kPixel, 0)) return kRightB | Tap(kJumpB);
     return kRightB;
   }
-  if (JumpCount == 1 && p.velY > -120000) {
+  if (gSurvivors.JumpCount == 1 && p.velY > -120000) {
     bool wallAhead = !BodyIsFree(p.fixedX + 24 * kPixel, p.fixedY, 0);
     bool noFloorAhead = BodyIsFree(p.fixedX + 40 * kPixel, p.fixedY + 30 * kPixel, 0);
     if (wallAhead || noFloorAhead) return kRightB | Tap(kJumpB);
@@ -135,7 +133,7 @@ uint32_t EscapeMask(int escape, int k) {
   switch (action) {
     case 1: return kRightB | (t == 0 ? Tap(kJumpB) : 0);
     case 2: return kRightB | (t == 0 || t == 6 ? Tap(kJumpB) : 0);
-    case 3: return t < 10 ? (PlayerStance == 3 ? kFireB : Tap(kFireB)) : kRightB;
+    case 3: return t < 10 ? (gWorld.PlayerStance == 3 ? kFireB : Tap(kFireB)) : kRightB;
   }
   return Controller();
 }
@@ -168,62 +166,44 @@ int StartHitPoints[kEntities];
 // above all where its death ends the level), rounds in hand, and hit points kept.
 double Score(int framesUsed) {
   if (Completed()) return 1e9 - framesUsed;
-  const Entity& p = EntityTable[0];
+  const Entity& p = gWorld.EntityTable[0];
   if (p.hitPoints <= 0 || Failed()) return -1e9 + p.x;
   double damage = 0, bossDamage = 0;
   for (int i = 1; i < kEntities; ++i) {
-    const Entity& e = EntityTable[i];
+    const Entity& e = gWorld.EntityTable[i];
     if (!e.active || StartHitPoints[i] <= 0) continue;
     int lost = StartHitPoints[i] - (e.hitPoints > 0 ? e.hitPoints : 0);
     damage += lost;
     if (e.type & 1) bossDamage += lost;
   }
-  double bossWeight = BossEndsLevel[LevelNumber] ? 1500 : 0;
+  double bossWeight = BossEndsLevel[gScene.LevelNumber] ? 1500 : 0;
   // Rounds in hand count too, so pickups are worth a step aside.
-  return p.x + 100.0 * damage + bossWeight * bossDamage + 3.0 * (AmmoA + AmmoB) - 3000.0 * (5 - p.hitPoints);
+  return p.x + 100.0 * damage + bossWeight * bossDamage + 3.0 * (gWorld.AmmoA + gWorld.AmmoB) - 3000.0 * (5 - p.hitPoints);
 }
 
-bool Finished() { return Completed() || Failed() || EntityTable[0].hitPoints <= 0; }
+bool Finished() { return Completed() || Failed() || gWorld.EntityTable[0].hitPoints <= 0; }
 
 // Passes a pattern plays for.
 int PatternLength(int pattern, int step) { return pattern >= kPatterns ? EscapeLength(pattern - kPatterns) : step; }
 
-// Tries patterns first..last-1 from the present state: each in a forked child that plays
-// the pattern and the controller for `horizon` more passes, then sends back its score.
-// The children run side by side; the parent's game is untouched.
+// Tries patterns first..last-1 from the present state: each from a copy of the game saved
+// here, playing the pattern and the controller for `horizon` more passes, and scored; then
+// the game is put back as it was.
 std::vector<double> TryPatterns(int first, int last, int step, int horizon) {
   const int n = last - first;
   std::vector<double> scores(n, -2e9);
-  std::vector<int> pipes(n, -1);
-  std::vector<pid_t> pids(n, -1);
+  const std::unique_ptr<Snapshot> saved(new Snapshot);
+  Save(*saved);
   for (int i = 0; i < n; ++i) {
     const int c = first + i;
-    int fd[2];
-    if (pipe(fd) != 0) continue;
-    pid_t pid = fork();
-    if (pid == 0) {
-      close(fd[0]);
-      int used = 0;
-      const int length = PatternLength(c, step);
-      for (int k = 0; k < length && !Finished(); ++k, ++used) Pass(PatternMask(c, k));
-      for (int k = 0; k < horizon && !Finished(); ++k, ++used) Pass(Controller());
-      double s = Score(used);
-      ssize_t w = write(fd[1], &s, sizeof s);
-      (void)w;
-      _exit(0);
-    }
-    close(fd[1]);
-    pipes[i] = fd[0];
-    pids[i] = pid;
+    Restore(*saved);
+    int used = 0;
+    const int length = PatternLength(c, step);
+    for (int k = 0; k < length && !Finished(); ++k, ++used) Pass(PatternMask(c, k));
+    for (int k = 0; k < horizon && !Finished(); ++k, ++used) Pass(Controller());
+    scores[i] = Score(used);
   }
-  for (int i = 0; i < n; ++i) {
-    if (pipes[i] < 0) continue;
-    double s;
-    if (read(pipes[i], &s, sizeof s) == static_cast<ssize_t>(sizeof s)) scores[i] = s;
-    close(pipes[i]);
-    int status;
-    waitpid(pids[i], &status, 0);
-  }
+  Restore(*saved);
   return scores;
 }
 
@@ -245,7 +225,7 @@ int StepsWithoutHeadway = 0;
 // Notes every actor's hit points as the freshly loaded level has them; the headway starts
 // again from there.
 void NoteStartHitPoints() {
-  for (int i = 0; i < kEntities; ++i) StartHitPoints[i] = EntityTable[i].active ? EntityTable[i].hitPoints : 0;
+  for (int i = 0; i < kEntities; ++i) StartHitPoints[i] = gWorld.EntityTable[i].active ? gWorld.EntityTable[i].hitPoints : 0;
   BestHeadway = -1e18;
   StepsWithoutHeadway = 0;
 }
@@ -253,10 +233,10 @@ void NoteStartHitPoints() {
 double Headway() {
   double damage = 0;
   for (int i = 1; i < kEntities; ++i) {
-    const Entity& e = EntityTable[i];
+    const Entity& e = gWorld.EntityTable[i];
     if (e.active && StartHitPoints[i] > 0) damage += StartHitPoints[i] - (e.hitPoints > 0 ? e.hitPoints : 0);
   }
-  return EntityTable[0].x + 100.0 * damage;
+  return gWorld.EntityTable[0].x + 100.0 * damage;
 }
 
 // Tries the patterns and plays the best one (fewer passes if the scene ends).
@@ -275,25 +255,25 @@ void PlayBestPattern(int step, int horizon, bool verbose) {
   best += first;
   if (stuck) StepsWithoutHeadway = 0;
   if (verbose) {
-    const Entity& p = EntityTable[0];
+    const Entity& p = gWorld.EntityTable[0];
     std::fprintf(stderr, "pass %zu level %d x %d y %d hp %d ammo %d/%d: pattern %d score %.0f\n", PassCount(),
-                 LevelNumber, p.x, p.y, p.hitPoints, AmmoA, AmmoB, best, scores[best - first]);
+                 gScene.LevelNumber, p.x, p.y, p.hitPoints, gWorld.AmmoA, gWorld.AmmoB, best, scores[best - first]);
   }
   const int length = PatternLength(best, step);
-  for (int k = 0; k < length && CurrentScene == kSceneGameplay && EntityTable[0].hitPoints > 0; ++k) Pass(PatternMask(best, k));
+  for (int k = 0; k < length && gScene.CurrentScene == kSceneGameplay && gWorld.EntityTable[0].hitPoints > 0; ++k) Pass(PatternMask(best, k));
 }
 
 // The front end played as a person would: START to the menu, Tutorial first and New Game
 // after it, and a fresh press on every picture as soon as it takes one.
 bool TutorialDone = false;
 uint32_t FrontEnd() {
-  switch (CurrentScene) {
+  switch (gScene.CurrentScene) {
     case 0: case 1: case 2: case 3: case 4:
       return Tap(driver::kStartB);
     case 8: {
-      if (TransitionCountdown != 0) return 0;
+      if (gScene.TransitionCountdown != 0) return 0;
       const int wanted = TutorialDone ? 0 : 3;
-      if (MenuSelection != wanted) return Tap(kRightB);
+      if (gScene.MenuSelection != wanted) return Tap(kRightB);
       return Tap(kJumpB);
     }
     case 9: case 12:
@@ -303,7 +283,7 @@ uint32_t FrontEnd() {
       [[fallthrough]];
     default:
       // Pictures that wait for a press take one after their first 64 frames.
-      return SceneTimer > 64 ? Tap(kJumpB) : 0;
+      return gScene.SceneTimer > 64 ? Tap(kJumpB) : 0;
   }
 }
 
@@ -312,24 +292,24 @@ uint32_t FrontEnd() {
 bool PlayWholeGame(int maxFrames, int step, int horizon, bool verbose) {
   int seenLevel = -1;
   bool died = false;
-  while (RunningFlag && static_cast<int>(PassCount()) < maxFrames) {
-    if (LoadedLevel != seenLevel && LoadedLevel != kNoLevel) {
-      seenLevel = LoadedLevel;
+  while (gLoop.RunningFlag && static_cast<int>(PassCount()) < maxFrames) {
+    if (gSurvivors.LoadedLevel != seenLevel && gSurvivors.LoadedLevel != kNoLevel) {
+      seenLevel = gSurvivors.LoadedLevel;
       NoteStartHitPoints();
     }
-    if (LoadedLevel == kNoLevel) seenLevel = -1;  // a death: the level is loaded again
-    if (CurrentScene == kSceneDeath) died = true;
-    if (CurrentScene != kSceneGameplay) {
+    if (gSurvivors.LoadedLevel == kNoLevel) seenLevel = -1;  // a death: the level is loaded again
+    if (gScene.CurrentScene == kSceneDeath) died = true;
+    if (gScene.CurrentScene != kSceneGameplay) {
       Pass(FrontEnd());
       continue;
     }
-    if (GameplaySubState != kGameplayPlay || EntityTable[0].hitPoints <= 0 || LoadedLevel != LevelNumber) {
+    if (gWorld.GameplaySubState != kGameplayPlay || gWorld.EntityTable[0].hitPoints <= 0 || gSurvivors.LoadedLevel != gScene.LevelNumber) {
       Pass(Controller());
       continue;
     }
     PlayBestPattern(step, horizon, verbose);
   }
-  return !RunningFlag && !died;
+  return !gLoop.RunningFlag && !died;
 }
 
 // Writes the script only when the search succeeded, so a failed search never replaces a
@@ -413,14 +393,14 @@ int main(int argc, char** argv) {
 
   if (maxFrames < 0) maxFrames = 4000;
   while (static_cast<int>(PassCount()) < maxFrames && !Finished()) {
-    if (CurrentScene != kSceneGameplay || GameplaySubState != kGameplayPlay || controllerOnly) {
+    if (gScene.CurrentScene != kSceneGameplay || gWorld.GameplaySubState != kGameplayPlay || controllerOnly) {
       Pass(Controller());
       continue;
     }
     PlayBestPattern(step, horizon, verbose);
   }
   bool done = Completed();
-  const Entity& p = EntityTable[0];
+  const Entity& p = gWorld.EntityTable[0];
   std::string note = done ? "level complete after " + std::to_string(PassCount()) + " passes with " +
                                 std::to_string(p.hitPoints) + " hit points left"
                           : "NOT complete: stopped at pass " + std::to_string(PassCount());

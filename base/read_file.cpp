@@ -1,5 +1,5 @@
 // read_file.cpp -- reading an opened file whole, with a cap on its size.
-#include "device/read_file.h"
+#include "base/read_file.h"
 
 #include <unistd.h>
 

@@ -1,5 +1,5 @@
 // quote.cpp -- quoting file text for messages.
-#include "device/quote.h"
+#include "base/quote.h"
 
 #include <cstdint>
 #include <cstdio>
