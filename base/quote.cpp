@@ -37,10 +37,11 @@ size_t PrintableSequence(const std::string& text, size_t i)
         code = code << 6 | (next & 0x3F);
     }
     static const uint32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < kLeast[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) || code <= 0x9F)
+    if (code < kLeast[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) ||
+        code <= 0x9F)
         return 0;
-    if (code == 0x061C || (code >= 0x200B && code <= 0x200F) || (code >= 0x2028 && code <= 0x202E) ||
-        (code >= 0x2060 && code <= 0x206F) || code == 0xFEFF)
+    if (code == 0x061C || (code >= 0x200B && code <= 0x200F) ||
+        (code >= 0x2028 && code <= 0x202E) || (code >= 0x2060 && code <= 0x206F) || code == 0xFEFF)
         return 0;
     return length;
 }

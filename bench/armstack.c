@@ -26,7 +26,8 @@ EXPORT int qemu_plugin_version = 1;
 void qemu_plugin_register_vcpu_tb_trans_cb(qemu_plugin_id_t, tb_trans_cb);
 size_t qemu_plugin_tb_n_insns(const struct qemu_plugin_tb*);
 struct qemu_plugin_insn* qemu_plugin_tb_get_insn(const struct qemu_plugin_tb*, size_t);
-void qemu_plugin_register_vcpu_mem_cb(struct qemu_plugin_insn*, mem_cb, int flags, int rw, void* ud);
+void qemu_plugin_register_vcpu_mem_cb(struct qemu_plugin_insn*, mem_cb, int flags, int rw,
+                                      void* ud);
 void qemu_plugin_register_atexit_cb(qemu_plugin_id_t, udata_cb, void*);
 void qemu_plugin_outs(const char*);
 
@@ -46,7 +47,8 @@ static void on_mem(unsigned int vcpu, qemu_plugin_meminfo_t info, uint64_t va, v
 static void on_tb(qemu_plugin_id_t id, struct qemu_plugin_tb* tb)
 {
     for (size_t i = 0; i < qemu_plugin_tb_n_insns(tb); i++)
-        qemu_plugin_register_vcpu_mem_cb(qemu_plugin_tb_get_insn(tb, i), on_mem, CB_NO_REGS, MEM_RW, NULL);
+        qemu_plugin_register_vcpu_mem_cb(qemu_plugin_tb_get_insn(tb, i), on_mem, CB_NO_REGS, MEM_RW,
+                                         NULL);
 }
 
 static void on_exit(qemu_plugin_id_t id, void* ud)

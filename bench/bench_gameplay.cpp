@@ -22,7 +22,7 @@ namespace {
 
 constexpr int32_t kOne = 65536;
 constexpr int kFloorRow = 100;
-constexpr int32_t kAgentX = 1000;   // canvas pixels; the camera settles around 880
+constexpr int32_t kAgentX = 1000;  // canvas pixels; the camera settles around 880
 
 // The built pictures and sprites, found beside the benchmark's build directory, so that
 // sprites cost what they cost in the game; without them sprites draw nothing.
@@ -33,7 +33,7 @@ void LoadBuiltAssets()
     if (n <= 0)
         return;
     std::string dir(exe, static_cast<size_t>(n));
-    dir = dir.substr(0, dir.find_last_of('/'));   // .../build/bench
+    dir = dir.substr(0, dir.find_last_of('/'));  // .../build/bench
     gDataRoot = dir.substr(0, dir.find_last_of('/'));
     LoadAssets();
 }
@@ -48,7 +48,7 @@ void BuildLevel()
             if (row >= kFloorRow)
                 code = 15;
             else if (row >= 80 && column % 37 < 3)
-                code = 11;   // scenery posts, drawn but not solid
+                code = 11;  // scenery posts, drawn but not solid
             gMap.TileCodeMap[i] = code;
             gMap.ForegroundLayer[i] = static_cast<uint8_t>(code ? 7 + (column + row) % 3 : 0);
         }
@@ -89,7 +89,7 @@ void SetUpWorld(int enemies, int bullets)
     BuildLevel();
 
     gScene.LevelNumber = 0;
-    gSurvivors.LoadedLevel = 0;   // already loaded: the pass does not read the file
+    gSurvivors.LoadedLevel = 0;  // already loaded: the pass does not read the file
     gScene.CurrentScene = kSceneGameplay;
     gScene.NextScene = kSceneDeath;
     gWorld.CameraX = kAgentX - 120;
@@ -108,7 +108,7 @@ void SetUpWorld(int enemies, int bullets)
         b.age = 1 + s % 10;
         b.direction = s % 2;
         b.x = kAgentX - 150 + s * 9;
-        b.y = 60 + s % 30;   // above the agent: they fly the whole way
+        b.y = 60 + s % 30;  // above the agent: they fly the whole way
         b.owner = 1 + s;
     }
     std::memcpy(SavedEntities, gWorld.EntityTable, sizeof gWorld.EntityTable);
@@ -130,7 +130,7 @@ void GameplayPass(benchmark::State& state, int enemies, int bullets)
         benchmark::DoNotOptimize(gScreen.OutputBuffer);
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations());   // items: gameplay passes
+    state.SetItemsProcessed(state.iterations());  // items: gameplay passes
 }
 
 void BM_GameplayPassBusy(benchmark::State& state)

@@ -35,7 +35,7 @@ void BM_DrawLevelView(benchmark::State& state)
         DrawLevelView();
         benchmark::DoNotOptimize(gCanvas.FrameBuffer[0]);
         benchmark::ClobberMemory();
-        camera = (camera + 37) % 3681;   // a different scroll position each pass
+        camera = (camera + 37) % 3681;  // a different scroll position each pass
     }
     state.SetItemsProcessed(state.iterations() * 160 * 120);
 }

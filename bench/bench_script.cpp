@@ -49,8 +49,9 @@ void BM_RecordSession(benchmark::State& state)
     }
     if (WriteFailed())
         state.SkipWithError("the recording could not be written");
-    state.counters["ns_per_pass"] =
-        benchmark::Counter(static_cast<double>(passes), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_pass"] = benchmark::Counter(
+        static_cast<double>(passes),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     std::remove(path.c_str());
     rmdir(dir);
 }

@@ -10,8 +10,25 @@
 // The 18 handheld buttons, numbered as the handheld's joystick numbers them; bit n of a
 // button mask is button n.
 enum HandheldButton : int {
-    kUp, kUpLeft, kLeft, kDownLeft, kDown, kDownRight, kRight, kUpRight,
-    kStart, kSelect, kL, kR, kA, kB, kX, kY, kVolUp, kVolDown, kHandheldButtons
+    kUp,
+    kUpLeft,
+    kLeft,
+    kDownLeft,
+    kDown,
+    kDownRight,
+    kRight,
+    kUpRight,
+    kStart,
+    kSelect,
+    kL,
+    kR,
+    kA,
+    kB,
+    kX,
+    kY,
+    kVolUp,
+    kVolDown,
+    kHandheldButtons
 };
 
 // The picture every device shows: RGB565, row-major, no padding.
@@ -32,9 +49,9 @@ struct DeviceRequest {
     int audioChannels = 1;
     int audioChunkFrames = 1024;
     // The window the command line asks for (desktop; other devices ignore it).
-    int scale = 0;             // 1-8; 0: the settings file's, else the largest that fits
+    int scale = 0;  // 1-8; 0: the settings file's, else the largest that fits
     bool fullscreen = false;
-    bool windowed = false;     // overrides fullscreen in the settings file
+    bool windowed = false;  // overrides fullscreen in the settings file
     // The game's buttons come from a button script: nobody is at the keyboard, so the
     // window losing it is no reason to pause.
     bool buttonsFromScript = false;
@@ -53,11 +70,11 @@ struct OpenFailure {
 // What came of opening, step by step. A fatal failure (the system, audio where the device
 // cannot play without it, the screen) ends the opening there: the later steps are untried.
 struct DeviceOpening {
-    OpenFailure system;          // fatal
-    OpenFailure audio;           // fatal unless `silentWithoutAudio`
+    OpenFailure system;  // fatal
+    OpenFailure audio;   // fatal unless `silentWithoutAudio`
     bool silentWithoutAudio = false;
-    OpenFailure screen;          // fatal
-    OpenFailure joystick;        // a joystick is present but would not open: play on without
+    OpenFailure screen;    // fatal
+    OpenFailure joystick;  // a joystick is present but would not open: play on without
 };
 
 class Device {
@@ -92,7 +109,7 @@ public:
     // SoundPlaying differs from it, and replays take it where they note nothing.
     virtual bool SoundPlayingByClipLength() { return SoundPlaying(); }
     virtual int LoadMusic(const std::string& path) = 0;
-    virtual void PlayMusic(int music) = 0;    // loops without end, stops the previous track
+    virtual void PlayMusic(int music) = 0;  // loops without end, stops the previous track
     virtual void PauseMusic() = 0;
     virtual void FreeMusic(int music) = 0;
     // Channel 0 and the music, 0..127.

@@ -15,9 +15,9 @@ namespace handheld_buttons {
 
 // Byte offsets in the register page of the three 16-bit pin-level registers that hold
 // the buttons. A pin reads 0 while its button is held.
-constexpr uint32_t kPortC = 0x1184;   // bits 8-15: START, SELECT, L, R, A, B, X, Y
-constexpr uint32_t kPortD = 0x1186;   // bit 6: volume down, bit 7: volume up
-constexpr uint32_t kPortM = 0x1198;   // bits 0-7: the stick's eight directions, as buttons 0-7
+constexpr uint32_t kPortC = 0x1184;  // bits 8-15: START, SELECT, L, R, A, B, X, Y
+constexpr uint32_t kPortD = 0x1186;  // bit 6: volume down, bit 7: volume up
+constexpr uint32_t kPortM = 0x1198;  // bits 0-7: the stick's eight directions, as buttons 0-7
 constexpr uint32_t kPageBytes = 0x10000;
 
 // The mask from the three registers' raw (active-low) values.

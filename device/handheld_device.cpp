@@ -115,7 +115,8 @@ public:
     }
     void Delay(uint32_t ms) override
     {
-        timespec want{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L}, left{};
+        timespec want{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L},
+            left{};
         while (nanosleep(&want, &left) != 0 && errno == EINTR)
             want = left;
     }
@@ -224,20 +225,23 @@ private:
         std::memset(&fix, 0, sizeof fix);
         lineBytes_ = kLineBytes;
         if (ioctl(fb_, linux_abi::kFbGetVarScreenInfo, &var) == 0) {
-            if (var.xres < static_cast<uint32_t>(kScreenWidth) || var.yres < static_cast<uint32_t>(kScreenHeight) ||
-                var.bitsPerPixel != 16 || var.red.offset != 11 || var.green.offset != 5 || var.blue.offset != 0) {
+            if (var.xres < static_cast<uint32_t>(kScreenWidth) ||
+                var.yres < static_cast<uint32_t>(kScreenHeight) || var.bitsPerPixel != 16 ||
+                var.red.offset != 11 || var.green.offset != 5 || var.blue.offset != 0) {
                 close(fb_);
                 fb_ = -1;
                 return {true, std::string(files_.screen) + " is not a 320x240 RGB565 screen"};
             }
-            if (ioctl(fb_, linux_abi::kFbGetFixScreenInfo, &fix) == 0 && fix.lineLength >= kLineBytes)
+            if (ioctl(fb_, linux_abi::kFbGetFixScreenInfo, &fix) == 0 &&
+                fix.lineLength >= kLineBytes)
                 lineBytes_ = fix.lineLength;
         }
         // Mapped when the whole picture fits: a device, or a file long enough. Else the
         // picture is written at the start of the file each presentation.
         const size_t bytes = static_cast<size_t>(lineBytes_) * kScreenHeight;
         struct stat st;
-        const bool shortFile = fstat(fb_, &st) == 0 && S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) < bytes;
+        const bool shortFile =
+            fstat(fb_, &st) == 0 && S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) < bytes;
         if (!shortFile) {
             void* map = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fb_, 0);
             if (map != MAP_FAILED) {
@@ -266,8 +270,8 @@ private:
     }
 
     struct Sample {
-        uint64_t passes = 0;                  // clip length, 40 ms passes
-        Clip* clip = nullptr;                 // as the mixer plays it
+        uint64_t passes = 0;   // clip length, 40 ms passes
+        Clip* clip = nullptr;  // as the mixer plays it
     };
 
     void ShowFrame(const uint16_t* pixels)
@@ -278,7 +282,8 @@ private:
                 std::memcpy(screen_, from, kLineBytes * kScreenHeight);
             } else {
                 for (int y = 0; y < kScreenHeight; ++y)
-                    std::memcpy(screen_ + static_cast<size_t>(y) * lineBytes_, from + y * kLineBytes, kLineBytes);
+                    std::memcpy(screen_ + static_cast<size_t>(y) * lineBytes_,
+                                from + y * kLineBytes, kLineBytes);
             }
             return;
         }
@@ -330,7 +335,7 @@ private:
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
-                return false;   // full (EAGAIN) or failing: the rest goes next pass
+                return false;  // full (EAGAIN) or failing: the rest goes next pass
             pendingAt_ += static_cast<size_t>(n);
         }
         pending_.clear();
@@ -339,7 +344,7 @@ private:
     }
 
     HandheldFiles files_;
-    bool handheldSteps_ = false;   // decided at open, before the exit handler can run
+    bool handheldSteps_ = false;  // decided at open, before the exit handler can run
     timeval start_{};
     int fb_ = -1;
     uint8_t* screen_ = nullptr;
@@ -348,7 +353,7 @@ private:
     int dsp_ = -1;
     bool queueKnown_ = false;
     std::vector<int16_t> pending_;
-    size_t pendingAt_ = 0;   // bytes of pending_ the card has taken
+    size_t pendingAt_ = 0;  // bytes of pending_ the card has taken
     handheld_buttons::Source buttons_;
     SoftMixer mixer_;
     ClipClock clip_;

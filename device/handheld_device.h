@@ -9,10 +9,10 @@
 
 // The files it opens: the handheld's own, unless a test gives fixtures.
 struct HandheldFiles {
-    const char* screen = "/dev/fb0";          // frame buffer, 320x240 RGB565
-    const char* sound = "/dev/dsp";           // OSS sound card
-    const char* soundMixer = "/dev/mixer";    // its mixer
-    const char* buttons = "/dev/GPIO";        // the button device
+    const char* screen = "/dev/fb0";        // frame buffer, 320x240 RGB565
+    const char* sound = "/dev/dsp";         // OSS sound card
+    const char* soundMixer = "/dev/mixer";  // its mixer
+    const char* buttons = "/dev/GPIO";      // the button device
     // What recognises the handheld, its physical memory (the button registers and the
     // memory timings) and its menu program.
     const HandheldPaths* handheld = &kHandheldPaths;

@@ -54,8 +54,8 @@ bool CpuIsArm920t(const char* cpuInfoPath)
 bool IsHandheld(const HandheldPaths& paths)
 {
     struct stat launcher;
-    return CpuIsArm920t(paths.cpuInfo) && stat(paths.launcher, &launcher) == 0 && S_ISREG(launcher.st_mode) &&
-           access(paths.launcher, X_OK) == 0;
+    return CpuIsArm920t(paths.cpuInfo) && stat(paths.launcher, &launcher) == 0 &&
+           S_ISREG(launcher.st_mode) && access(paths.launcher, X_OK) == 0;
 }
 
 bool HandheldStepsAllowed(bool startedByMenu, const HandheldPaths& paths)
@@ -73,8 +73,10 @@ bool ApplyMemoryTimingsAt(const char* devicePath, off_t offset)
     if (page == MAP_FAILED)
         return false;
     // Hardware registers: every access must really happen, in this order.
-    volatile uint16_t* const timing2 = reinterpret_cast<volatile uint16_t*>(static_cast<char*>(page) + 0x3802);
-    volatile uint16_t* const timing4 = reinterpret_cast<volatile uint16_t*>(static_cast<char*>(page) + 0x3804);
+    volatile uint16_t* const timing2 =
+        reinterpret_cast<volatile uint16_t*>(static_cast<char*>(page) + 0x3802);
+    volatile uint16_t* const timing4 =
+        reinterpret_cast<volatile uint16_t*>(static_cast<char*>(page) + 0x3804);
     *timing4 = static_cast<uint16_t>((*timing4 & 0xF0FF) | 0x0500);
     *timing4 = static_cast<uint16_t>((*timing4 & 0xFF0F) | 0x0030);
     *timing4 = static_cast<uint16_t>(*timing4 & 0xFFF0);

@@ -7,11 +7,11 @@
 
 // The handheld's own files: those that recognise it and those its two steps touch.
 struct HandheldPaths {
-    const char* cpuInfo;       // its CPU line names the ARM920T
-    const char* launcher;      // the menu program started in our place at exit
-    const char* launcherDir;   // its working directory
-    const char* memory;        // physical memory
-    off_t registerPage;        // the memory controller's registers in it
+    const char* cpuInfo;      // its CPU line names the ARM920T
+    const char* launcher;     // the menu program started in our place at exit
+    const char* launcherDir;  // its working directory
+    const char* memory;       // physical memory
+    off_t registerPage;       // the memory controller's registers in it
 };
 extern const HandheldPaths kHandheldPaths;
 

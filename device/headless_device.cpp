@@ -37,7 +37,7 @@ bool Headless::PlaySound(int sound)
 
 namespace {
 Headless gHeadless;
-Device* gDevice = nullptr;   // the one SetDevice installed
+Device* gDevice = nullptr;  // the one SetDevice installed
 }  // namespace
 
 Device* HeadlessDevice()

@@ -21,7 +21,7 @@ private:
     uint32_t clock_ = 0;
     ClipClock clip_;
     HandleTable<uint64_t, kSampleHandles> sounds_;
-    double lastYield_ = 0;   // ms on the page's clock (web builds)
+    double lastYield_ = 0;  // ms on the page's clock (web builds)
 };
 
 // The one headless device of the program (--headless, and the default of Dev()).

@@ -12,7 +12,8 @@ namespace linux_abi {
 // a type letter in 8-15, the number in 0-7.
 constexpr unsigned long Ioc(unsigned dir, unsigned type, unsigned nr, unsigned size)
 {
-    return static_cast<unsigned long>(dir) << 30 | static_cast<unsigned long>(size) << 16 | type << 8 | nr;
+    return static_cast<unsigned long>(dir) << 30 | static_cast<unsigned long>(size) << 16 |
+           type << 8 | nr;
 }
 constexpr unsigned kRead = 2, kWrite = 1;
 
@@ -28,8 +29,8 @@ struct FbVarScreenInfo {
     uint32_t bitsPerPixel, grayscale;
     FbBitField red, green, blue, transp;
     uint32_t nonstd, activate, height, width, accelFlags;
-    uint32_t timing[9];    // pixel clock, four margins, two sync lengths, sync, mode
-    uint32_t rotateAndColour[2];   // reserved in older kernels
+    uint32_t timing[9];           // pixel clock, four margins, two sync lengths, sync, mode
+    uint32_t rotateAndColour[2];  // reserved in older kernels
     uint32_t reserved[4];
 };
 static_assert(sizeof(FbVarScreenInfo) == 160, "the kernel's variable screen record");
@@ -52,10 +53,10 @@ constexpr unsigned long kDspSetFragment = Ioc(kRead | kWrite, kDsp, 10, 4);
 constexpr unsigned long kDspGetOutputSpace = Ioc(kRead, kDsp, 12, 16);
 constexpr int kFormatS16Le = 0x10;
 struct AudioBufInfo {
-    int32_t fragments;    // whole fragments free
-    int32_t fragTotal;    // fragments in the buffer
-    int32_t fragSize;     // bytes
-    int32_t bytes;        // bytes free
+    int32_t fragments;  // whole fragments free
+    int32_t fragTotal;  // fragments in the buffer
+    int32_t fragSize;   // bytes
+    int32_t bytes;      // bytes free
 };
 
 // OSS mixer: the PCM (wave output) level, left in bits 0-7 and right in 8-15, 0-100.

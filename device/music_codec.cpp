@@ -24,7 +24,8 @@ constexpr std::array<int32_t, kSteps> MakeSteps()
     return steps;
 }
 constexpr std::array<int32_t, kSteps> kStepSizes = MakeSteps();
-static_assert(kStepSizes[0] == 7 && kStepSizes[kSteps - 1] == 32767, "step sizes span the 16-bit range");
+static_assert(kStepSizes[0] == 7 && kStepSizes[kSteps - 1] == 32767,
+              "step sizes span the 16-bit range");
 
 uint32_t Le32(const uint8_t* p)
 {
@@ -49,7 +50,8 @@ int32_t StepSize(int index)
 uint64_t FileBytes(const Header& h)
 {
     const uint64_t full = h.samples / h.blockSamples, rest = h.samples % h.blockSamples;
-    return kHeaderBytes + full * BlockBytes(h.blockSamples) + (rest ? BlockBytes(static_cast<uint32_t>(rest)) : 0);
+    return kHeaderBytes + full * BlockBytes(h.blockSamples) +
+           (rest ? BlockBytes(static_cast<uint32_t>(rest)) : 0);
 }
 
 bool ParseHeader(const uint8_t* bytes, size_t size, Header& out)
@@ -61,8 +63,8 @@ bool ParseHeader(const uint8_t* bytes, size_t size, Header& out)
     h.rate = Le32(bytes + 4);
     h.samples = Le32(bytes + 8);
     h.blockSamples = Le32(bytes + 12);
-    if (h.rate < 4000 || h.rate > 192000 || h.samples == 0 || h.blockSamples < 2 || h.blockSamples > 65536 ||
-        h.blockSamples % 2 != 0)
+    if (h.rate < 4000 || h.rate > 192000 || h.samples == 0 || h.blockSamples < 2 ||
+        h.blockSamples > 65536 || h.blockSamples % 2 != 0)
         return false;
     out = h;
     return true;
@@ -108,7 +110,8 @@ bool DecodeAll(const uint8_t* bytes, size_t size, std::vector<int16_t>& out)
     return true;
 }
 
-std::vector<uint8_t> Encode(const int16_t* samples, uint32_t count, uint32_t rate, uint32_t blockSamples)
+std::vector<uint8_t> Encode(const int16_t* samples, uint32_t count, uint32_t rate,
+                            uint32_t blockSamples)
 {
     Header h;
     h.rate = rate;

@@ -22,13 +22,16 @@ constexpr uint32_t kDefaultBlockSamples = 1024;
 constexpr int kSteps = 89;
 
 struct Header {
-    uint32_t rate = 0;           // Hz
-    uint32_t samples = 0;        // in the loop
-    uint32_t blockSamples = 0;   // codes per full block (even, >= 2)
+    uint32_t rate = 0;          // Hz
+    uint32_t samples = 0;       // in the loop
+    uint32_t blockSamples = 0;  // codes per full block (even, >= 2)
 };
 
 // Bytes of a block that holds n samples.
-inline uint32_t BlockBytes(uint32_t n) { return kBlockHeaderBytes + (n + 1) / 2; }
+inline uint32_t BlockBytes(uint32_t n)
+{
+    return kBlockHeaderBytes + (n + 1) / 2;
+}
 // Bytes of the whole file with this header.
 uint64_t FileBytes(const Header& h);
 
@@ -38,8 +41,8 @@ void WriteHeader(const Header& h, uint8_t out[kHeaderBytes]);
 
 // The decoder's running state.
 struct State {
-    int32_t predicted = 0;   // the last sample decoded
-    int32_t index = 0;       // into the step sizes
+    int32_t predicted = 0;  // the last sample decoded
+    int32_t index = 0;      // into the step sizes
 };
 
 // Step size at each index, rising by about a tenth a step from 7 to 32767.

@@ -24,14 +24,14 @@ constexpr Glyph kGlyphs[] = {
 };
 
 constexpr uint16_t kWhite = 0xFFFF;
-constexpr uint16_t kBand = 0x0843;   // a very dark blue-grey
+constexpr uint16_t kBand = 0x0843;  // a very dark blue-grey
 
 const uint8_t* GlyphRows(char c)
 {
     for (const Glyph& g : kGlyphs)
         if (g.c == c)
             return g.rows;
-    return nullptr;   // a space
+    return nullptr;  // a space
 }
 
 // One line of text centred across the picture, its top at `top`, each letter pixel a
@@ -49,7 +49,8 @@ void DrawLine(uint16_t* out, const char* text, int top, int size)
                 if (rows[gy] & (0x10 >> gx))
                     for (int dy = 0; dy < size; ++dy)
                         for (int dx = 0; dx < size; ++dx)
-                            out[(top + gy * size + dy) * kScreenWidth + x + gx * size + dx] = kWhite;
+                            out[(top + gy * size + dy) * kScreenWidth + x + gx * size + dx] =
+                                kWhite;
     }
 }
 

@@ -70,7 +70,8 @@ std::vector<uint8_t> StoredRgb565Png(const uint16_t* pixels, int width, int heig
         zlib.push_back(static_cast<uint8_t>(n >> 8));
         zlib.push_back(static_cast<uint8_t>(~n));
         zlib.push_back(static_cast<uint8_t>(~n >> 8));
-        zlib.insert(zlib.end(), raw.begin() + static_cast<long>(at), raw.begin() + static_cast<long>(at + n));
+        zlib.insert(zlib.end(), raw.begin() + static_cast<long>(at),
+                    raw.begin() + static_cast<long>(at + n));
         at += n;
     } while (at < raw.size());
     uint32_t a = 1, b = 0;
@@ -84,7 +85,7 @@ std::vector<uint8_t> StoredRgb565Png(const uint16_t* pixels, int width, int heig
     std::vector<uint8_t> header;
     PutBig32(header, static_cast<uint32_t>(width));
     PutBig32(header, static_cast<uint32_t>(height));
-    header.insert(header.end(), {8, 2, 0, 0, 0});   // 8 bits a channel, RGB, no interlace
+    header.insert(header.end(), {8, 2, 0, 0, 0});  // 8 bits a channel, RGB, no interlace
     PutChunk(png, "IHDR", header);
     PutChunk(png, "IDAT", zlib);
     PutChunk(png, "IEND", {});
@@ -102,7 +103,8 @@ bool WritePngFile(const std::string& path, const std::vector<uint8_t>& png, int*
     }
     struct stat st;
     const bool regular = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
-    bool ok = std::fwrite(png.data(), 1, png.size(), f) == png.size() && std::fflush(f) == 0 && !std::ferror(f);
+    bool ok = std::fwrite(png.data(), 1, png.size(), f) == png.size() && std::fflush(f) == 0 &&
+              !std::ferror(f);
     int error = ok ? 0 : errno;
     if (std::fclose(f) != 0 && ok) {
         ok = false;
@@ -125,7 +127,8 @@ bool WriteStoredRgb565Png(const std::string& path, const uint16_t* pixels, int w
 }
 
 #ifdef COVERT_NO_LIBPNG
-bool WriteRgb565Png(const std::string& path, const uint16_t* pixels, int width, int height, int* errorNumber)
+bool WriteRgb565Png(const std::string& path, const uint16_t* pixels, int width, int height,
+                    int* errorNumber)
 {
     return WriteStoredRgb565Png(path, pixels, width, height, errorNumber);
 }

@@ -29,13 +29,15 @@ void NoFlush(png_structp) {}
 
 }  // namespace
 
-bool WriteRgb565Png(const std::string& path, const uint16_t* pixels, int width, int height, int* errorNumber)
+bool WriteRgb565Png(const std::string& path, const uint16_t* pixels, int width, int height,
+                    int* errorNumber)
 {
     // Allocated before setjmp: a libpng error jumps back over no constructor.
     std::vector<png_byte> row(static_cast<size_t>(width) * 3);
     std::vector<uint8_t> file;
     errno = 0;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, QuietError, QuietWarning);
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, QuietError, QuietWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info || setjmp(png_jmpbuf(png))) {
         // Writing to memory, libpng fails only when memory runs out.

@@ -44,13 +44,13 @@ protected:
 
 private:
     struct Sample {
-        uint64_t passes;     // clip length, 40 ms passes
-        Mix_Chunk* chunk;    // none without an audio device, or when the mixer refused it
+        uint64_t passes;   // clip length, 40 ms passes
+        Mix_Chunk* chunk;  // none without an audio device, or when the mixer refused it
     };
 
     const bool haltBeforeStart_;
     bool audioOpen_ = false;
-    bool heldChannel_ = false, heldMusic_ = false;   // what PauseSound paused
+    bool heldChannel_ = false, heldMusic_ = false;  // what PauseSound paused
     ClipClock clip_;
     HandleTable<Sample, kSampleHandles> samples_;
     HandleTable<_Mix_Music*, kMusicHandles> music_;

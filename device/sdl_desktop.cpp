@@ -35,8 +35,8 @@ extern const uint8_t WindowIconPixels[];
 
 namespace {
 
-static_assert(SDL_HAT_UP == kHatBitUp && SDL_HAT_RIGHT == kHatBitRight && SDL_HAT_DOWN == kHatBitDown &&
-                  SDL_HAT_LEFT == kHatBitLeft,
+static_assert(SDL_HAT_UP == kHatBitUp && SDL_HAT_RIGHT == kHatBitRight &&
+                  SDL_HAT_DOWN == kHatBitDown && SDL_HAT_LEFT == kHatBitLeft,
               "hat bits as SDL numbers them");
 
 #ifdef COVERT_WINDOW_ICON
@@ -44,19 +44,22 @@ static_assert(SDL_HAT_UP == kHatBitUp && SDL_HAT_RIGHT == kHatBitRight && SDL_HA
 void SetWindowIcon()
 {
     const int w = WindowIconWidth, h = WindowIconHeight;
-    SDL_Surface* icon = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 32, 0x000000FF, 0x0000FF00, 0x00FF0000, 0);
+    SDL_Surface* icon =
+        SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 32, 0x000000FF, 0x0000FF00, 0x00FF0000, 0);
     if (!icon)
         return;
     // One bit a pixel, left to right from the top bit: which pixels the icon covers.
     std::vector<Uint8> mask(static_cast<size_t>((w + 7) / 8) * h, 0);
     SDL_LockSurface(icon);
     for (int y = 0; y < h; ++y) {
-        Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(icon->pixels) + y * icon->pitch);
+        Uint32* row =
+            reinterpret_cast<Uint32*>(static_cast<Uint8*>(icon->pixels) + y * icon->pitch);
         for (int x = 0; x < w; ++x) {
             const uint8_t* p = WindowIconPixels + 4 * (y * w + x);
             row[x] = SDL_MapRGB(icon->format, p[0], p[1], p[2]);
             if (p[3] >= 128)
-                mask[static_cast<size_t>(y * ((w + 7) / 8) + x / 8)] |= static_cast<Uint8>(0x80 >> (x % 8));
+                mask[static_cast<size_t>(y * ((w + 7) / 8) + x / 8)] |=
+                    static_cast<Uint8>(0x80 >> (x % 8));
         }
     }
     SDL_UnlockSurface(icon);
@@ -86,7 +89,8 @@ SDLKey KeyByName(const std::string& name)
 // start-up names in one line. SDL loads the library itself when it tries the ALSA driver;
 // loading it first gives SDL the same copy, with our handler that says nothing. Without
 // the library there is nothing to silence. It stays loaded: SDL holds it as well.
-void QuietAlsaLib(const char* /*file*/, int /*line*/, const char* /*function*/, int /*err*/, const char* /*fmt*/, ...)
+void QuietAlsaLib(const char* /*file*/, int /*line*/, const char* /*function*/, int /*err*/,
+                  const char* /*fmt*/, ...)
 {
 }
 
@@ -96,7 +100,8 @@ void SilenceAlsaMessages()
     void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
     if (!alsa)
         return;
-    if (auto setHandler = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler")))
+    if (auto setHandler =
+            reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler")))
         setHandler(QuietAlsaLib);
 }
 
@@ -119,8 +124,10 @@ public:
             !NonEmptyVariable("SDL_VIDEODRIVER")) {
             // -noreset: SDL connects more than once, and a server that resets when its first
             // client leaves can refuse the next one.
-            opening.system = {true, "no display (DISPLAY is not set): run covert in a desktop session, under "
-                                    "xvfb-run (xvfb-run -s -noreset covert), or with --headless"};
+            opening.system = {
+                true,
+                "no display (DISPLAY is not set): run covert in a desktop session, under "
+                "xvfb-run (xvfb-run -s -noreset covert), or with --headless"};
             return opening;
         }
         // A new window opens in the middle of the screen unless the player says otherwise.
@@ -137,7 +144,8 @@ public:
             desktopH_ = info->current_h;
             desktopBpp_ = info->vfmt ? info->vfmt->BitsPerPixel : 0;
         }
-        settings_ = LoadSettings(SettingsPath(), [](const std::string& n) { return KeyByName(n) != SDLK_UNKNOWN; });
+        settings_ = LoadSettings(SettingsPath(),
+                                 [](const std::string& n) { return KeyByName(n) != SDLK_UNKNOWN; });
         BindKeys();
 
         // A desktop without a sound card plays on in silence; channel 0 is then timed by
@@ -146,7 +154,9 @@ public:
         SDL_ShowCursor(0);
         SDL_WM_SetCaption("Covert", "covert");
         SetWindowIcon();
-        scale_ = request.scale > 0 ? request.scale : settings_.scale > 0 ? settings_.scale : DefaultScale();
+        scale_ = request.scale > 0     ? request.scale
+                 : settings_.scale > 0 ? settings_.scale
+                                       : DefaultScale();
         fullscreen_ = request.fullscreen || (settings_.fullscreen && !request.windowed);
         pauseOnFocusLoss_ = !request.buttonsFromScript;
         if (!OpenWindow()) {
@@ -181,9 +191,7 @@ public:
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
             switch (event.type) {
-            case SDL_QUIT:
-                quit_ = true;
-                break;
+            case SDL_QUIT: quit_ = true; break;
             case SDL_KEYDOWN: {
                 const SDLKey key = event.key.keysym.sym;
                 if (IsFullscreenKey(event.key.keysym)) {
@@ -191,7 +199,8 @@ public:
                     ToggleFullscreen();
                 } else if (key == SDLK_F12) {
                     screenshotPending_ = true;
-                } else if (key == SDLK_p && !(event.key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_META))) {
+                } else if (key == SDLK_p &&
+                           !(event.key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_META))) {
                     pauseAsked_ = true;
                 } else {
                     if (key == SDLK_ESCAPE && !keyDown_[SDLK_ESCAPE])
@@ -203,12 +212,11 @@ public:
             }
             case SDL_KEYUP:
             case SDL_ACTIVEEVENT:
-            case SDL_VIDEORESIZE:
-                WindowEvent(event);
-                break;
+            case SDL_VIDEORESIZE: WindowEvent(event); break;
             case SDL_JOYBUTTONDOWN:
                 if (event.jbutton.which == 0)
-                    tapped |= PadInputButtons(settings_, PadInput{PadInput::kButton, event.jbutton.button});
+                    tapped |= PadInputButtons(settings_,
+                                              PadInput{PadInput::kButton, event.jbutton.button});
                 break;
             case SDL_JOYHATMOTION:
                 if (event.jhat.which == 0)
@@ -218,8 +226,7 @@ public:
                 if (event.jaxis.which == 0)
                     tapped |= PadAxisButtons(settings_, event.jaxis.axis, event.jaxis.value);
                 break;
-            default:
-                break;
+            default: break;
             }
         }
         if (!quit_ && (pauseAsked_ || (pauseOnFocusLoss_ && FocusLongLost()))) {
@@ -231,7 +238,8 @@ public:
         const uint32_t down = tapped | HeldKeys() | HeldPad();
         // Esc held for a second ends the game as closing the window does: a way out of
         // fullscreen that a stray press cannot take, and that draws nothing.
-        if (keyDown_[SDLK_ESCAPE] && EscapeStillDown() && SDL_GetTicks() - escapeSince_ >= kEscapeQuitMs)
+        if (keyDown_[SDLK_ESCAPE] && EscapeStillDown() &&
+            SDL_GetTicks() - escapeSince_ >= kEscapeQuitMs)
             quit_ = true;
         return down;
     }
@@ -281,7 +289,8 @@ private:
 
     static bool IsFullscreenKey(const SDL_keysym& k)
     {
-        return k.sym == SDLK_F11 || ((k.sym == SDLK_RETURN || k.sym == SDLK_KP_ENTER) && (k.mod & KMOD_ALT));
+        return k.sym == SDLK_F11 ||
+               ((k.sym == SDLK_RETURN || k.sym == SDLK_KP_ENTER) && (k.mod & KMOD_ALT));
     }
 
     void ToggleFullscreen()
@@ -342,7 +351,8 @@ private:
     bool FocusLongLost() const
     {
         const uint32_t now = SDL_GetTicks();
-        return focusLost_ && now - focusLostAt_ >= kFocusPauseMs && now - windowOpenedAt_ >= kFocusPauseMs;
+        return focusLost_ && now - focusLostAt_ >= kFocusPauseMs &&
+               now - windowOpenedAt_ >= kFocusPauseMs;
     }
 
     // The pause: no pass of the game runs until the player presses a key or a pad button
@@ -359,21 +369,18 @@ private:
             SDL_Event event;
             while (paused && !quit_ && SDL_PollEvent(&event)) {
                 switch (event.type) {
-                case SDL_QUIT:
-                    quit_ = true;
-                    break;
+                case SDL_QUIT: quit_ = true; break;
                 case SDL_KEYDOWN:
                     if (IsFullscreenKey(event.key.keysym)) {
                         ToggleFullscreen();
                         ShowPaused();
-                    } else if (event.key.keysym.sym < SDLK_NUMLOCK || event.key.keysym.sym > SDLK_COMPOSE) {
+                    } else if (event.key.keysym.sym < SDLK_NUMLOCK ||
+                               event.key.keysym.sym > SDLK_COMPOSE) {
                         // Any key but a modifier alone (Alt of Alt+Tab back to us).
                         paused = false;
                     }
                     break;
-                case SDL_MOUSEBUTTONDOWN:
-                    paused = false;
-                    break;
+                case SDL_MOUSEBUTTONDOWN: paused = false; break;
                 case SDL_JOYBUTTONDOWN:
                     if (event.jbutton.which == 0) {
                         if (padResumed_.size() <= event.jbutton.button)
@@ -389,11 +396,8 @@ private:
                     if (event.type == SDL_VIDEORESIZE)
                         ShowPaused();
                     break;
-                case SDL_VIDEOEXPOSE:
-                    ShowPaused();
-                    break;
-                default:
-                    break;
+                case SDL_VIDEOEXPOSE: ShowPaused(); break;
+                default: break;
                 }
             }
             if (paused)
@@ -420,7 +424,8 @@ private:
                 h = kScreenHeight;
             }
             if (!SetMode(w, h, SDL_SWSURFACE | SDL_FULLSCREEN)) {
-                std::fprintf(stderr, "covert: fullscreen is not available (%s); staying in a window\n",
+                std::fprintf(stderr,
+                             "covert: fullscreen is not available (%s); staying in a window\n",
                              SDL_GetError());
                 fullscreen_ = false;
             }
@@ -520,11 +525,14 @@ private:
         const std::string dir = ScreenshotDir();
         std::string error;
         if (dir.empty()) {
-            std::fprintf(stderr, "covert: cannot save a screenshot: neither XDG_DATA_HOME nor HOME is set\n");
+            std::fprintf(
+                stderr,
+                "covert: cannot save a screenshot: neither XDG_DATA_HOME nor HOME is set\n");
             return;
         }
         if (!MakeDirectories(dir, error)) {
-            std::fprintf(stderr, "covert: cannot save a screenshot: cannot create directory '%s': %s\n",
+            std::fprintf(stderr,
+                         "covert: cannot save a screenshot: cannot create directory '%s': %s\n",
                          dir.c_str(), error.c_str());
             return;
         }
@@ -532,7 +540,8 @@ private:
         uint64_t n = NextScreenshotNumber(dir);
         for (int tries = 0; tries < 1000; ++n, ++tries) {
             char name[40];
-            std::snprintf(name, sizeof name, "/covert-%04llu.png", static_cast<unsigned long long>(n));
+            std::snprintf(name, sizeof name, "/covert-%04llu.png",
+                          static_cast<unsigned long long>(n));
             const std::string path = dir + name;
             const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
             if (fd < 0) {
@@ -545,14 +554,16 @@ private:
             close(fd);
             if (!WriteRgb565Png(path, pixels, kScreenWidth, kScreenHeight)) {
                 unlink(path.c_str());
-                std::fprintf(stderr, "covert: cannot save a screenshot: writing '%s' failed\n", path.c_str());
+                std::fprintf(stderr, "covert: cannot save a screenshot: writing '%s' failed\n",
+                             path.c_str());
                 return;
             }
             std::printf("Screenshot saved: %s (frame %u)\n", path.c_str(), presents_);
             std::fflush(stdout);
             return;
         }
-        std::fprintf(stderr, "covert: cannot save a screenshot: no free name in '%s'\n", dir.c_str());
+        std::fprintf(stderr, "covert: cannot save a screenshot: no free name in '%s'\n",
+                     dir.c_str());
     }
 
     struct KeyBinding {
@@ -571,17 +582,17 @@ private:
     bool pauseOnFocusLoss_ = true;  // a player is at the keyboard (not a button script)
     bool focusLost_ = false;        // the window has not had the keyboard since focusLostAt_
     uint32_t focusLostAt_ = 0, windowOpenedAt_ = 0;
-    int windowW_ = 0, windowH_ = 0;   // the window's size; 0 until it first opens
-    std::vector<uint8_t> padResumed_;   // by pad button: it ended a pause and is still down
+    int windowW_ = 0, windowH_ = 0;    // the window's size; 0 until it first opens
+    std::vector<uint8_t> padResumed_;  // by pad button: it ended a pause and is still down
     std::vector<uint16_t> lastFrame_ = std::vector<uint16_t>(kScreenWidth * kScreenHeight, 0);
     std::vector<uint16_t> pausedFrame_ = std::vector<uint16_t>(kScreenWidth * kScreenHeight, 0);
-    uint32_t escapeSince_ = 0;   // ticks when Esc went down
+    uint32_t escapeSince_ = 0;  // ticks when Esc went down
     int scale_ = 1;
     int desktopW_ = 0, desktopH_ = 0, desktopBpp_ = 0;
     Settings settings_;
     PadState pad_;
     std::vector<KeyBinding> keyBindings_;
-    std::vector<uint8_t> keyDown_ = std::vector<uint8_t>(SDLK_LAST, 0);   // by our own key events
+    std::vector<uint8_t> keyDown_ = std::vector<uint8_t>(SDLK_LAST, 0);  // by our own key events
 };
 
 }  // namespace

@@ -39,11 +39,13 @@ EM_JS(int, WebKeyKnown, (const char* name), {
 });
 EM_JS(void, WebKeysBegin, (), {
     var web = Module['covertWeb'];
-    if (web) web.keysBegin();
+    if (web)
+        web.keysBegin();
 });
 EM_JS(void, WebBindKey, (const char* name, int button), {
     var web = Module['covertWeb'];
-    if (web) web.bindKey(UTF8ToString(name), button);
+    if (web)
+        web.bindKey(UTF8ToString(name), button);
 });
 // Bit n: handheld button n held now, or pressed since the last poll.
 EM_JS(int, WebKeyButtons, (), {
@@ -53,15 +55,18 @@ EM_JS(int, WebKeyButtons, (), {
 // The first gamepad, its buttons and axes numbered as on the desktop under Linux (for a pad
 // the browser knows the layout of), into the arrays; -1 without a pad, else the counts
 // (buttons | axes << 8 | hat present << 16).
-EM_JS(int, WebReadPad, (uint8_t* buttons, int maxButtons, int* axes, int maxAxes, uint8_t* hat), {
+EM_JS(int, WebReadPad, (uint8_t * buttons, int maxButtons, int* axes, int maxAxes, uint8_t* hat), {
     var web = Module['covertWeb'];
     var pad = web ? web.readPad() : null;
-    if (!pad) return -1;
+    if (!pad)
+        return -1;
     var nb = Math.min(pad.buttons.length, maxButtons), na = Math.min(pad.axes.length, maxAxes);
-    for (var i = 0; i < nb; ++i) HEAPU8[buttons + i] = pad.buttons[i] ? 1 : 0;
-    for (var j = 0; j < na; ++j) HEAP32[(axes >> 2) + j] = pad.axes[j];
-    HEAPU8[hat] = pad.hat === null ? 0 : pad.hat;
-    return nb | na << 8 | (pad.hat === null ? 0 : 1 << 16);
+    for (var i = 0; i < nb; ++i)
+        HEAPU8[buttons + i] = pad.buttons[i] ? 1 : 0;
+    for (var j = 0; j < na; ++j)
+        HEAP32[(axes >> 2) + j] = pad.axes[j];
+    HEAPU8[hat] = pad.hat == = null ? 0 : pad.hat;
+    return nb | na << 8 | (pad.hat == = null ? 0 : 1 << 16);
 });
 // Waits `ms` milliseconds, yielding to the browser. A timeout set from a timeout's own
 // callback, as a loop of them is, waits at least 4 ms; waking through a message instead
@@ -69,12 +74,17 @@ EM_JS(int, WebReadPad, (uint8_t* buttons, int maxButtons, int* axes, int maxAxes
 // (As with emscripten_sleep, the program goes on through callUserCallback, which ends the
 // runtime when main has returned.)
 EM_JS(void, WebDelay, (unsigned ms), {
-    Asyncify.handleSleep(function (wakeUp) {
-        setTimeout(function () {
-            var channel = new MessageChannel();
-            channel.port1.onmessage = function () { callUserCallback(wakeUp); };
-            channel.port2.postMessage(0);
-        }, ms);
+    Asyncify.handleSleep(function(wakeUp) {
+        setTimeout(
+            function() {
+                var channel = new MessageChannel();
+                channel.port1.onmessage = function()
+                {
+                    callUserCallback(wakeUp);
+                };
+                channel.port2.postMessage(0);
+            },
+            ms);
     });
 });
 // The player paused the game (P, or the page losing focus) and has not yet pressed a key.
@@ -84,7 +94,8 @@ EM_JS(int, WebPaused, (), {
 });
 EM_JS(void, WebPresented, (unsigned frame), {
     var web = Module['covertWeb'];
-    if (web) web.presented(frame);
+    if (web)
+        web.presented(frame);
 });
 
 constexpr int kMaxPadButtons = 32;
@@ -185,7 +196,8 @@ private:
             const uint32_t p = pixels[i];
             const uint32_t r = p >> 11, g = (p >> 5) & 63, b = p & 31;
             // Each channel widened to 8 bits as the screenshots widen it; bytes R, G, B, A.
-            out[i] = (r << 3 | r >> 2) | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2) << 16 | 0xFF000000u;
+            out[i] =
+                (r << 3 | r >> 2) | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2) << 16 | 0xFF000000u;
         }
         SDL_UnlockSurface(screen_);
         SDL_Flip(screen_);

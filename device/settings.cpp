@@ -17,8 +17,8 @@ namespace {
 
 // Setting-name part of each handheld button, in button order.
 const char* const kButtonNames[kHandheldButtons] = {
-    "up", "upleft", "left", "downleft", "down", "downright", "right", "upright",
-    "start", "select", "l", "r", "a", "b", "x", "y", "volup", "voldown",
+    "up",     "upleft", "left", "downleft", "down", "downright", "right", "upright", "start",
+    "select", "l",      "r",    "a",        "b",    "x",         "y",     "volup",   "voldown",
 };
 
 // The order and the comment of each button in the written file.
@@ -49,17 +49,47 @@ const ButtonDoc kButtonDocs[kHandheldButtons] = {
 
 // Default keys, lower-case SDL names.
 const char* const kDefaultKeys[kHandheldButtons] = {
-    "up, [8]", "[7]", "left, [4]", "[1]", "down, [2]", "[3]", "right, [6]", "[9]",
-    "return, enter", "tab, right shift", "a", "s", "z, space", "c", "x, left ctrl", "v",
-    "+, =, [+]", "-, [-]",
+    "up, [8]",
+    "[7]",
+    "left, [4]",
+    "[1]",
+    "down, [2]",
+    "[3]",
+    "right, [6]",
+    "[9]",
+    "return, enter",
+    "tab, right shift",
+    "a",
+    "s",
+    "z, space",
+    "c",
+    "x, left ctrl",
+    "v",
+    "+, =, [+]",
+    "-, [-]",
 };
 
 // Default gamepad inputs for the common layout: d-pad hat or left stick; face buttons,
 // shoulders, back and start as most pads number them under Linux.
 const char* const kDefaultPad[kHandheldButtons] = {
-    "hat0-up, axis1-", "", "hat0-left, axis0-", "", "hat0-down, axis1+", "", "hat0-right, axis0+", "",
-    "button7", "button6", "button4", "button5", "button0", "button1", "button2", "button3",
-    "", "",
+    "hat0-up, axis1-",
+    "",
+    "hat0-left, axis0-",
+    "",
+    "hat0-down, axis1+",
+    "",
+    "hat0-right, axis0+",
+    "",
+    "button7",
+    "button6",
+    "button4",
+    "button5",
+    "button0",
+    "button1",
+    "button2",
+    "button3",
+    "",
+    "",
 };
 
 constexpr int kDefaultDeadzone = 16000;
@@ -96,7 +126,8 @@ bool SplitList(const std::string& value, std::vector<std::string>& items)
     size_t start = 0;
     while (true) {
         const size_t comma = v.find(',', start);
-        const std::string item = Trim(v.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        const std::string item =
+            Trim(v.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
         if (item.empty())
             return false;
         items.push_back(item);
@@ -181,8 +212,8 @@ bool ParsePadList(const std::string& value, std::vector<PadInput>& out)
     return true;
 }
 
-bool ParseKeyList(const std::string& value, const KeyNameCheck& isKeyName, std::vector<std::string>& out,
-                  std::string& bad)
+bool ParseKeyList(const std::string& value, const KeyNameCheck& isKeyName,
+                  std::vector<std::string>& out, std::string& bad)
 {
     std::vector<std::string> items;
     if (!SplitList(value, items)) {
@@ -273,7 +304,9 @@ std::string PadInputName(const PadInput& p)
 bool ParsePadInput(const std::string& text, PadInput& out)
 {
     const std::string t = Lower(Trim(text));
-    auto number = [](const std::string& digits, int hi, int& n) { return ParseInt(digits, 0, hi, n); };
+    auto number = [](const std::string& digits, int hi, int& n) {
+        return ParseInt(digits, 0, hi, n);
+    };
     int n = 0;
     if (t.compare(0, 6, "button") == 0) {
         if (!number(t.substr(6), 63, n))
@@ -402,23 +435,26 @@ std::string DefaultSettingsText()
         "# F12 (screenshot) and Alt+Enter (fullscreen) are always the shell's own.\n";
     for (const ButtonDoc& doc : kButtonDocs) {
         t += "# " + std::string(doc.what) + "\n";
-        t += "key_" + std::string(kButtonNames[doc.button]) + " = " + JoinList(d.keys[doc.button]) + "\n";
+        t += "key_" + std::string(kButtonNames[doc.button]) + " = " + JoinList(d.keys[doc.button]) +
+             "\n";
     }
-    t +=
-        "\n"
-        "# Gamepad (joystick 0).\n"
-        "# pad_layout: common (an ordinary gamepad, through the pad_ lines below) or\n"
-        "# handheld (the handheld's own button set: buttons 0 to 17 are up, up-left, left,\n"
-        "# down-left, down, down-right, right, up-right, START, SELECT, L, R, A, B, X, Y,\n"
-        "# volume up, volume down; the pad_ lines are then not used).\n"
-        "pad_layout = common\n"
-        "# How far a stick must be pushed to count, 0 to 32767.\n"
-        "pad_deadzone = " + std::to_string(kDefaultDeadzone) + "\n"
-        "# Inputs: buttonN, axisN- or axisN+ (one direction of a stick), hatN-up, hatN-down,\n"
-        "# hatN-left, hatN-right (a d-pad), several separated by commas, or none. The numbers\n"
-        "# below suit most pads under Linux; 'jstest /dev/input/js0' shows those of yours.\n";
+    t += "\n"
+         "# Gamepad (joystick 0).\n"
+         "# pad_layout: common (an ordinary gamepad, through the pad_ lines below) or\n"
+         "# handheld (the handheld's own button set: buttons 0 to 17 are up, up-left, left,\n"
+         "# down-left, down, down-right, right, up-right, START, SELECT, L, R, A, B, X, Y,\n"
+         "# volume up, volume down; the pad_ lines are then not used).\n"
+         "pad_layout = common\n"
+         "# How far a stick must be pushed to count, 0 to 32767.\n"
+         "pad_deadzone = " +
+         std::to_string(kDefaultDeadzone) +
+         "\n"
+         "# Inputs: buttonN, axisN- or axisN+ (one direction of a stick), hatN-up, hatN-down,\n"
+         "# hatN-left, hatN-right (a d-pad), several separated by commas, or none. The numbers\n"
+         "# below suit most pads under Linux; 'jstest /dev/input/js0' shows those of yours.\n";
     for (const ButtonDoc& doc : kButtonDocs)
-        t += "pad_" + std::string(kButtonNames[doc.button]) + " = " + JoinPad(d.pad[doc.button]) + "\n";
+        t += "pad_" + std::string(kButtonNames[doc.button]) + " = " + JoinPad(d.pad[doc.button]) +
+             "\n";
     return t;
 }
 
@@ -467,12 +503,14 @@ Settings ParseSettings(const std::string& text, const KeyNameCheck& isKeyName,
                 s.scale = v;
             else {
                 s.scale = d.scale;
-                problem("bad value " + QuoteForMessage(value) + " for scale (expected 0 to 8); using the default 0");
+                problem("bad value " + QuoteForMessage(value) +
+                        " for scale (expected 0 to 8); using the default 0");
             }
         } else if (name == "fullscreen") {
             if (!ParseBool(value, s.fullscreen)) {
                 s.fullscreen = d.fullscreen;
-                problem("bad value " + QuoteForMessage(value) + " for fullscreen (expected yes or no); using the default no");
+                problem("bad value " + QuoteForMessage(value) +
+                        " for fullscreen (expected yes or no); using the default no");
             }
         } else if (name == "pad_layout") {
             const std::string v = Lower(value);
@@ -488,7 +526,8 @@ Settings ParseSettings(const std::string& text, const KeyNameCheck& isKeyName,
         } else if (name == "pad_deadzone") {
             if (!ParseInt(value, 0, 32767, s.padDeadzone)) {
                 s.padDeadzone = d.padDeadzone;
-                problem("bad value " + QuoteForMessage(value) + " for pad_deadzone (expected 0 to 32767); using the default " +
+                problem("bad value " + QuoteForMessage(value) +
+                        " for pad_deadzone (expected 0 to 32767); using the default " +
                         std::to_string(d.padDeadzone));
             }
         } else if (name.compare(0, 4, "key_") == 0 && ButtonByName(name.substr(4)) >= 0) {
@@ -496,8 +535,9 @@ Settings ParseSettings(const std::string& text, const KeyNameCheck& isKeyName,
             std::string bad;
             if (!ParseKeyList(value, isKeyName, s.keys[b], bad)) {
                 s.keys[b] = d.keys[b];
-                const std::string what = bad.empty() ? "an empty key name in " + QuoteForMessage(value)
-                                                     : "unknown key name " + QuoteForMessage(bad);
+                const std::string what = bad.empty()
+                                             ? "an empty key name in " + QuoteForMessage(value)
+                                             : "unknown key name " + QuoteForMessage(bad);
                 problem(what + " for " + name + "; using the default " + JoinList(d.keys[b]));
             }
         } else if (name.compare(0, 4, "pad_") == 0 && ButtonByName(name.substr(4)) >= 0) {
@@ -505,7 +545,8 @@ Settings ParseSettings(const std::string& text, const KeyNameCheck& isKeyName,
             if (!ParsePadList(value, s.pad[b])) {
                 s.pad[b] = d.pad[b];
                 problem("bad gamepad input in " + QuoteForMessage(value) + " for " + name +
-                        " (expected buttonN, axisN-, axisN+ or hatN-up/down/left/right); using the default " +
+                        " (expected buttonN, axisN-, axisN+ or hatN-up/down/left/right); using the "
+                        "default " +
                         JoinPad(d.pad[b]));
             }
         } else {
@@ -518,7 +559,8 @@ Settings ParseSettings(const std::string& text, const KeyNameCheck& isKeyName,
         for (auto& entry : seen) {
             if (entry.first == name) {
                 if (problems.size() == problemsBefore)
-                    problem(name + " was already set on line " + std::to_string(entry.second) + "; this line is used");
+                    problem(name + " was already set on line " + std::to_string(entry.second) +
+                            "; this line is used");
                 entry.second = number;
                 repeated = true;
                 break;
@@ -580,14 +622,18 @@ Settings LoadSettings(const std::string& path, const KeyNameCheck& isKeyName)
         // First run: leave a commented file with the defaults for the player to edit.
         std::string error;
         const size_t slash = path.find_last_of('/');
-        if (slash != std::string::npos && slash > 0 && !MakeDirectories(path.substr(0, slash), error))
-            Warn(path, 0, "cannot create its directory (" + error + "); using the default settings");
+        if (slash != std::string::npos && slash > 0 &&
+            !MakeDirectories(path.substr(0, slash), error))
+            Warn(path, 0,
+                 "cannot create its directory (" + error + "); using the default settings");
         else if (!WriteWhole(path, DefaultSettingsText(), error))
             Warn(path, 0, "cannot write the default settings (" + error + "); using them anyway");
         return DefaultSettings();
     }
     if (fd < 0) {
-        Warn(path, 0, std::string("cannot read it (") + std::strerror(errno) + "); using the default settings");
+        Warn(path, 0,
+             std::string("cannot read it (") + std::strerror(errno) +
+                 "); using the default settings");
         return DefaultSettings();
     }
     struct stat st;
@@ -601,7 +647,9 @@ Settings LoadSettings(const std::string& path, const KeyNameCheck& isKeyName)
     const bool read = ReadUpTo(fd, kMaxFileBytes, text, readErrno);
     close(fd);
     if (!read) {
-        Warn(path, 0, std::string("cannot read it (") + std::strerror(readErrno) + "); using the default settings");
+        Warn(path, 0,
+             std::string("cannot read it (") + std::strerror(readErrno) +
+                 "); using the default settings");
         return DefaultSettings();
     }
     if (text.size() > kMaxFileBytes) {
@@ -610,11 +658,14 @@ Settings LoadSettings(const std::string& path, const KeyNameCheck& isKeyName)
     }
     std::vector<SettingsProblem> problems;
     const Settings s = ParseSettings(text, isKeyName, problems);
-    const int shown = static_cast<int>(problems.size()) < kMaxProblemsShown ? static_cast<int>(problems.size())
-                                                                            : kMaxProblemsShown;
+    const int shown = static_cast<int>(problems.size()) < kMaxProblemsShown
+                          ? static_cast<int>(problems.size())
+                          : kMaxProblemsShown;
     for (int i = 0; i < shown; ++i)
         Warn(path, problems[i].line, problems[i].message);
     if (static_cast<int>(problems.size()) > shown)
-        Warn(path, 0, std::to_string(problems.size() - shown) + " more lines with problems; they use the defaults");
+        Warn(path, 0,
+             std::to_string(problems.size() - shown) +
+                 " more lines with problems; they use the defaults");
     return s;
 }

@@ -1,7 +1,7 @@
 // settings.h -- the desktop settings file: window scale, fullscreen, keyboard and gamepad
 // bindings. Plain text, one `name = value` a line; read only by the SDL device of the
-// windowed desktop program, never by headless runs or the handheld build. No SDL in here: key names are
-// checked through a callback, so the parser runs (and is tested) without a display.
+// windowed desktop program, never by headless runs or the handheld build. No SDL in here: key names
+// are checked through a callback, so the parser runs (and is tested) without a display.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -12,33 +12,33 @@
 
 // How the buttons of joystick 0 become handheld buttons.
 enum class PadLayout {
-    kCommon,     // an ordinary gamepad, through the pad_* bindings
-    kHandheld,   // the handheld's own button set: button n is handheld button n (0-17)
+    kCommon,    // an ordinary gamepad, through the pad_* bindings
+    kHandheld,  // the handheld's own button set: button n is handheld button n (0-17)
 };
 
 // One gamepad input: a button, one half of an axis, or one direction of a hat.
 struct PadInput {
     enum Kind { kButton, kAxisMinus, kAxisPlus, kHatUp, kHatDown, kHatLeft, kHatRight };
     Kind kind = kButton;
-    int index = 0;   // button, axis or hat number
+    int index = 0;  // button, axis or hat number
     bool operator==(const PadInput& o) const { return kind == o.kind && index == o.index; }
 };
 
 struct Settings {
-    int scale = 0;              // 1-8; 0: the largest whole number that fits the screen
+    int scale = 0;  // 1-8; 0: the largest whole number that fits the screen
     bool fullscreen = false;
     // Per handheld button: lower-case SDL key names, any of which holds the button.
     std::vector<std::string> keys[kHandheldButtons];
     PadLayout padLayout = PadLayout::kCommon;
-    int padDeadzone = 16000;    // axis magnitude (of 32767) that counts as pushed
+    int padDeadzone = 16000;  // axis magnitude (of 32767) that counts as pushed
     std::vector<PadInput> pad[kHandheldButtons];
 };
 
 // Joystick 0 at one poll, as SDL reports it.
 struct PadState {
-    std::vector<uint8_t> buttons;   // 1 while down
-    std::vector<int> axes;          // -32768 to 32767
-    std::vector<uint8_t> hats;      // kHat* bits
+    std::vector<uint8_t> buttons;  // 1 while down
+    std::vector<int> axes;         // -32768 to 32767
+    std::vector<uint8_t> hats;     // kHat* bits
 };
 // Hat direction bits, numbered as SDL numbers them.
 constexpr uint8_t kHatBitUp = 1, kHatBitRight = 2, kHatBitDown = 4, kHatBitLeft = 8;
@@ -65,7 +65,7 @@ using KeyNameCheck = std::function<bool(const std::string& name)>;
 // One problem found in a settings file; line 0 is the file as a whole.
 struct SettingsProblem {
     int line;
-    std::string message;   // says what was wrong and what is used instead
+    std::string message;  // says what was wrong and what is used instead
 };
 
 // Parses settings text over the defaults. A line that is malformed, unknown or has a bad

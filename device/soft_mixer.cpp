@@ -80,11 +80,13 @@ bool LoadClip(const std::string& path, std::vector<int16_t>& out, WavFacts& f)
     const int fd = open(path.c_str(), O_RDONLY);
     if (fd < 0)
         return false;
-    if (f.rate == kOutputRate && f.channels == 1 && f.bits == 16 && f.dataBytes <= kMaxClipFileBytes &&
-        LittleEndian()) {
+    if (f.rate == kOutputRate && f.channels == 1 && f.bits == 16 &&
+        f.dataBytes <= kMaxClipFileBytes && LittleEndian()) {
         // Already the mixer's format: the samples as they are, read straight in.
         out.resize(static_cast<size_t>(f.dataBytes / 2));
-        const bool read = out.empty() || ReadAt(fd, f.dataOffset, reinterpret_cast<uint8_t*>(out.data()), out.size() * 2);
+        const bool read =
+            out.empty() ||
+            ReadAt(fd, f.dataOffset, reinterpret_cast<uint8_t*>(out.data()), out.size() * 2);
         close(fd);
         if (!read)
             out.clear();
@@ -116,7 +118,8 @@ bool LoadClip(const std::string& path, std::vector<int16_t>& out, WavFacts& f)
         const int32_t frac = static_cast<int32_t>(at & 0xFFFF);
         const int32_t a = Frame(data, f, i);
         const int32_t b = i + 1 < frames ? Frame(data, f, i + 1) : a;
-        out[static_cast<size_t>(k)] = static_cast<int16_t>(a + static_cast<int32_t>((static_cast<int64_t>(b - a) * frac) >> 16));
+        out[static_cast<size_t>(k)] = static_cast<int16_t>(
+            a + static_cast<int32_t>((static_cast<int64_t>(b - a) * frac) >> 16));
     }
     return true;
 }
@@ -142,8 +145,8 @@ bool Clip::Load(const std::string& path, uint64_t& passes)
     if (!CheckWavFile(path, f))
         return false;
     passes = WavPasses(f);
-    if (f.rate == kOutputRate && f.channels == 1 && f.bits == 16 && f.dataBytes >= kStreamFromBytes &&
-        f.dataBytes / 2 <= UINT32_MAX) {
+    if (f.rate == kOutputRate && f.channels == 1 && f.bits == 16 &&
+        f.dataBytes >= kStreamFromBytes && f.dataBytes / 2 <= UINT32_MAX) {
         fd_ = open(path.c_str(), O_RDONLY);
         if (fd_ >= 0) {
             dataOffset_ = f.dataOffset;
@@ -198,7 +201,8 @@ bool MusicTrack::Open(const std::string& path)
     uint8_t head[music_codec::kHeaderBytes];
     music_codec::Header h;
     const off_t size = lseek(fd, 0, SEEK_END);
-    if (size < 0 || lseek(fd, 0, SEEK_SET) != 0 || ::read(fd, head, sizeof head) != static_cast<ssize_t>(sizeof head) ||
+    if (size < 0 || lseek(fd, 0, SEEK_SET) != 0 ||
+        ::read(fd, head, sizeof head) != static_cast<ssize_t>(sizeof head) ||
         !music_codec::ParseHeader(head, sizeof head, h) || h.rate != kOutputRate ||
         static_cast<uint64_t>(size) != music_codec::FileBytes(h)) {
         close(fd);
@@ -232,10 +236,12 @@ bool MusicTrack::NextBlock()
 {
     block_ = block_ + 1 >= blockCount_ ? 0 : block_ + 1;
     const uint32_t first = block_ * header_.blockSamples;
-    const uint32_t n = header_.samples - first < header_.blockSamples ? header_.samples - first : header_.blockSamples;
+    const uint32_t n = header_.samples - first < header_.blockSamples ? header_.samples - first
+                                                                      : header_.blockSamples;
     const uint32_t bytes = music_codec::BlockBytes(n);
     const off_t at = static_cast<off_t>(music_codec::kHeaderBytes) +
-                     static_cast<off_t>(block_) * static_cast<off_t>(music_codec::BlockBytes(header_.blockSamples));
+                     static_cast<off_t>(block_) *
+                         static_cast<off_t>(music_codec::BlockBytes(header_.blockSamples));
     used_ = 0;
     decodedCount_ = n;
     if (!ReadAt(fd_, static_cast<uint64_t>(at), raw_.data(), bytes)) {

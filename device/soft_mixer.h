@@ -13,7 +13,7 @@
 #include "device/music_codec.h"
 #include "device/sound_file.h"
 
-constexpr uint32_t kOutputRate = 22050;   // Hz, mono, signed 16-bit
+constexpr uint32_t kOutputRate = 22050;  // Hz, mono, signed 16-bit
 
 // A WAV file's samples as the mixer plays them: mono, kOutputRate, signed 16-bit.
 // 8-bit samples are unsigned, stereo pairs are averaged, other rates are resampled by
@@ -73,7 +73,7 @@ private:
 
     int fd_ = -1;
     music_codec::Header header_;
-    uint32_t block_ = 0;                 // index of the block in decoded_
+    uint32_t block_ = 0;  // index of the block in decoded_
     uint32_t blockCount_ = 0;
     uint32_t decodedCount_ = 0, used_ = 0;
     std::vector<uint8_t> raw_;

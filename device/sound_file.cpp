@@ -100,8 +100,9 @@ bool CheckFormat(const uint8_t* fmt, WavFacts& facts)
     facts.channels = Le16(fmt + 2);
     facts.rate = Le32(fmt + 4);
     facts.bits = Le16(fmt + 14);
-    return format == 1 && (facts.channels == 1 || facts.channels == 2) && (facts.bits == 8 || facts.bits == 16) &&
-           facts.rate >= kWavMinRate && facts.rate <= kWavMaxRate;
+    return format == 1 && (facts.channels == 1 || facts.channels == 2) &&
+           (facts.bits == 8 || facts.bits == 16) && facts.rate >= kWavMinRate &&
+           facts.rate <= kWavMaxRate;
 }
 
 bool CheckWavSource(Source& src, WavFacts& facts)
@@ -121,11 +122,12 @@ bool CheckWavSource(Source& src, WavFacts& facts)
         const uint64_t body = pos + sizeof chunk;
         const uint64_t length = Le32(chunk + 4);
         if (length > size - body)
-            return false;   // the chunk leaves the file
+            return false;  // the chunk leaves the file
         if (!haveFormat) {
             if (Tag(chunk, "fmt ")) {
                 uint8_t fmt[16];
-                if (length < sizeof fmt || !src.Read(body, fmt, sizeof fmt) || !CheckFormat(fmt, facts))
+                if (length < sizeof fmt || !src.Read(body, fmt, sizeof fmt) ||
+                    !CheckFormat(fmt, facts))
                     return false;
                 haveFormat = true;
             } else if (!Tag(chunk, "LIST") && !Tag(chunk, "fact")) {
@@ -181,5 +183,6 @@ bool CheckOggFile(const std::string& path)
     // The first page with the largest segment table and the packet's opening bytes.
     uint8_t head[27 + 255 + 7];
     const uint64_t n = src.Size() < sizeof head ? src.Size() : sizeof head;
-    return src.Open() && src.Read(0, head, static_cast<size_t>(n)) && CheckOgg(head, static_cast<size_t>(n));
+    return src.Open() && src.Read(0, head, static_cast<size_t>(n)) &&
+           CheckOgg(head, static_cast<size_t>(n));
 }

@@ -72,7 +72,10 @@ public:
             }
         return -1;
     }
-    T* Find(int handle) { return handle >= 0 && handle < N && used_[handle] ? &items_[handle] : nullptr; }
+    T* Find(int handle)
+    {
+        return handle >= 0 && handle < N && used_[handle] ? &items_[handle] : nullptr;
+    }
     void Remove(int handle)
     {
         if (Find(handle)) {

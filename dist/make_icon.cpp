@@ -49,7 +49,9 @@ bool WritePng(const char* path, const png_byte* rgba, int w, int h)
 int main(int argc, char** argv)
 {
     if (argc != 4)
-        return Fail("usage: covert-make-icon ICON.TXT OUT.PNG SIZE | --svg ICON.TXT OUT.SVG | --source ICON.TXT OUT.CPP");
+        return Fail(
+            "usage: covert-make-icon ICON.TXT OUT.PNG SIZE | --svg ICON.TXT OUT.SVG | --source "
+            "ICON.TXT OUT.CPP");
     const std::string mode = argv[1];
     const bool source = mode == "--source", svg = mode == "--svg";
     if (source || svg) {
@@ -83,11 +85,13 @@ int main(int argc, char** argv)
             }
             std::istringstream words(line);
             std::string word, ch, hex;
-            if (!(words >> word >> ch >> hex) || word != "palette" || ch.size() != 1 || hex.size() != 6)
+            if (!(words >> word >> ch >> hex) || word != "palette" || ch.size() != 1 ||
+                hex.size() != 6)
                 return Fail(where + "expected 'palette CHAR RRGGBB' or 'pixels'");
             const unsigned long v = std::strtoul(hex.c_str(), nullptr, 16);
-            palette[ch[0]] = {static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 8),
-                              static_cast<unsigned char>(v), 255};
+            palette[ch[0]] = {static_cast<unsigned char>(v >> 16),
+                              static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v),
+                              255};
             continue;
         }
         if (line.empty())
@@ -116,8 +120,9 @@ int main(int argc, char** argv)
                 while (end < n && rows[static_cast<size_t>(y)][static_cast<size_t>(end)] == c)
                     ++end;
                 if (palette[c].a)
-                    paths[c] += "M" + std::to_string(x) + " " + std::to_string(y) + "H" + std::to_string(end) +
-                                "V" + std::to_string(y + 1) + "H" + std::to_string(x) + "Z";
+                    paths[c] += "M" + std::to_string(x) + " " + std::to_string(y) + "H" +
+                                std::to_string(end) + "V" + std::to_string(y + 1) + "H" +
+                                std::to_string(x) + "Z";
                 x = end;
             }
         std::ofstream out(argv[2]);
@@ -127,7 +132,8 @@ int main(int argc, char** argv)
             << "\" viewBox=\"0 0 " << n << " " << n << "\">\n";
         for (const auto& [c, d] : paths) {
             char colour[8];
-            std::snprintf(colour, sizeof colour, "#%02x%02x%02x", palette[c].r, palette[c].g, palette[c].b);
+            std::snprintf(colour, sizeof colour, "#%02x%02x%02x", palette[c].r, palette[c].g,
+                          palette[c].b);
             out << "  <path fill=\"" << colour << "\" d=\"" << d << "\"/>\n";
         }
         out << "</svg>\n";
@@ -149,7 +155,8 @@ int main(int argc, char** argv)
             out << "   ";
             for (char c : r) {
                 const Rgba p = palette[c];
-                out << " " << int(p.r) << "," << int(p.g) << "," << int(p.b) << "," << int(p.a) << ",";
+                out << " " << int(p.r) << "," << int(p.g) << "," << int(p.b) << "," << int(p.a)
+                    << ",";
             }
             out << "\n";
         }

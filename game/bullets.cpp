@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr int32_t kBulletStep = 8;       // canvas pixels per frame
-constexpr int32_t kBulletMaxAge = 20;    // frames drawn
+constexpr int32_t kBulletStep = 8;     // canvas pixels per frame
+constexpr int32_t kBulletMaxAge = 20;  // frames drawn
 constexpr uint16_t kBulletSprite = 16;
 
 constexpr uint8_t kEffectHardWall = 0;
@@ -61,7 +61,7 @@ void SpawnBullet(int i)
     while (slot < kBullets && gWorld.BulletTable[slot].age != 0)
         ++slot;
     if (slot == kBullets)
-        return;   // no sound and no random draw when the table is full
+        return;  // no sound and no random draw when the table is full
 
     const Entity& shooter = gWorld.EntityTable[i];
     PlayEffect(kEffectShot);
@@ -69,7 +69,7 @@ void SpawnBullet(int i)
     b.age = 1;
     b.x = shooter.x + 20 - 40 * shooter.facing;
     b.direction = shooter.facing;
-    const int32_t spread = RandomBits(2);   // after the sound: part of the draw order
+    const int32_t spread = RandomBits(2);  // after the sound: part of the draw order
     b.y = shooter.y + spread - 10;
     b.owner = i;
 }
@@ -152,12 +152,12 @@ void DestroyWall(int32_t index)
 void DamageActor(int i)
 {
     Entity& e = gWorld.EntityTable[i];
-    e.attackTimer = 0;   // any hit, even one absorbed, cancels a strike in progress
+    e.attackTimer = 0;  // any hit, even one absorbed, cancels a strike in progress
     if (e.hurtTimer != 0 || e.hitPoints <= 0)
         return;
     --e.hitPoints;
     if (e.hitPoints == 0) {
-        PlayEffect(kEffectKilled);   // physics runs the dying countdown from here
+        PlayEffect(kEffectKilled);  // physics runs the dying countdown from here
         return;
     }
     e.hurtTimer = 5;

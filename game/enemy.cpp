@@ -10,16 +10,16 @@
 
 namespace {
 
-constexpr int32_t kAheadOffset = 200000;   // 16.16 canvas pixels in the facing direction
-constexpr int32_t kVerticalProbe = 165536; // 16.16 rows: about 2.5 rows down (low) or up (high)
+constexpr int32_t kAheadOffset = 200000;    // 16.16 canvas pixels in the facing direction
+constexpr int32_t kVerticalProbe = 165536;  // 16.16 rows: about 2.5 rows down (low) or up (high)
 constexpr int32_t kJumpImpulse = 400000;
 constexpr int32_t kSpeedScale = 10000;
 
-constexpr int32_t kSightRange = 140;       // canvas pixels
+constexpr int32_t kSightRange = 140;  // canvas pixels
 constexpr int32_t kCrawlSightRange = 50;
 constexpr int32_t kSightSteps = 25;
-constexpr int32_t kSightSamples = 21;      // the last 4/25 next to the agent is not tested
-constexpr int32_t kSightRaise = 7;         // rows above both actors' y
+constexpr int32_t kSightSamples = 21;  // the last 4/25 next to the agent is not tested
+constexpr int32_t kSightRaise = 7;     // rows above both actors' y
 
 constexpr int32_t kAlertSeen = 100;
 constexpr int32_t kHopMoment = 98;
@@ -65,7 +65,7 @@ bool SeesAgent(const Entity& e, const Entity& p)
     const bool facesAgent = (p.x < e.x && e.facing == 1) || (p.x >= e.x && e.facing == 0);
     if (!facesAgent)
         return false;
-    const int32_t d = Abs32(e.x - p.x);   // height does not matter
+    const int32_t d = Abs32(e.x - p.x);  // height does not matter
     if (d > kSightRange)
         return false;
     if (gWorld.PlayerStance == 1 && d > kCrawlSightRange)
@@ -91,9 +91,9 @@ void Patrol(Entity& e, int i)
 {
     // Each test sees the facing the one before it left.
     if (BodyIsFree(AheadX(e), e.fixedY + kVerticalProbe, i))
-        Turn(e);   // a drop ahead
+        Turn(e);  // a drop ahead
     if (!BodyIsFree(AheadX(e), e.fixedY - kVerticalProbe, i))
-        Turn(e);   // a wall ahead
+        Turn(e);  // a wall ahead
     const uint8_t whim = RandomBits(6);
     if (whim == 0)
         Turn(e);
@@ -148,7 +148,8 @@ void UpdateEnemyBehaviour(int i)
 
     if (e.alertTimer > kHopMoment) {
         if (Shoots(e.type)) {
-            // Shooters whose indices differ by other than a multiple of 30 fire on different frames.
+            // Shooters whose indices differ by other than a multiple of 30 fire on different
+            // frames.
             if (gLoop.FrameCounter % 30 == static_cast<uint32_t>(i % 30))
                 SpawnBullet(i);
         } else if (Abs32(p.x - e.x) <= 24 && Abs32(p.y - e.y) <= 13) {

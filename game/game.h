@@ -7,7 +7,10 @@
 constexpr uint16_t kActorSpriteBase = 192;
 // Whether the scene draws an actor whose x less CameraX is `screenX` (canvas pixels):
 // from 29 left of the 320-pixel view to 29 right of it.
-constexpr bool ActorOnScreen(int32_t screenX) { return screenX > -30 && screenX <= 349; }
+constexpr bool ActorOnScreen(int32_t screenX)
+{
+    return screenX > -30 && screenX <= 349;
+}
 void UpdateGameplayScene();
 void DrawLevelView();
 void StartFlash(uint8_t image, uint8_t frames);

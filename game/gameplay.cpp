@@ -9,9 +9,9 @@
 
 namespace {
 
-constexpr int32_t kCameraMax = 3680;         // level width less the view, canvas pixels
-constexpr int32_t kLevelEndX = 3960;         // the agent past this wins a level
-constexpr int32_t kDeathPlayedOut = -28;     // dying countdown below this: replay
+constexpr int32_t kCameraMax = 3680;      // level width less the view, canvas pixels
+constexpr int32_t kLevelEndX = 3960;      // the agent past this wins a level
+constexpr int32_t kDeathPlayedOut = -28;  // dying countdown below this: replay
 constexpr uint8_t kSpecialMusic = 7;
 constexpr uint8_t kMessageMusic = 5;
 constexpr uint8_t kMessageOpeningSpeech = 6;
@@ -93,7 +93,7 @@ void RunPlayFrame()
     if (agent.hitPoints > 0) {
         UpdatePlayerControl();
     } else if (agent.hitPoints < kDeathPlayedOut) {
-        gSurvivors.LoadedLevel = kNoLevel;   // read the level again when play resumes
+        gSurvivors.LoadedLevel = kNoLevel;  // read the level again when play resumes
         gScene.NextScene = kSceneDeath;
         gScene.TransitionCountdown = 1;
         gWorld.LevelCompleteFlag = 0;
@@ -110,8 +110,9 @@ void RunPlayFrame()
     if (agent.x > kLevelEndX && gScene.LevelNumber < 7 && BossEndsLevel[gScene.LevelNumber] == 0)
         gWorld.LevelCompleteFlag = 1;
 
-    if (gWorld.MessageTriggerCount != 0 && gWorld.MessageIndex >= 0 && gWorld.MessageIndex < gWorld.MessageTriggerCount &&
-        gWorld.MessageIndex < kMessagePoints && agent.x > gWorld.MessageTriggerX[gWorld.MessageIndex])
+    if (gWorld.MessageTriggerCount != 0 && gWorld.MessageIndex >= 0 &&
+        gWorld.MessageIndex < gWorld.MessageTriggerCount && gWorld.MessageIndex < kMessagePoints &&
+        agent.x > gWorld.MessageTriggerX[gWorld.MessageIndex])
         StartMessage();
 }
 
@@ -131,17 +132,10 @@ void RunFlashFrame()
 void UpdateGameplayScene()
 {
     switch (gWorld.GameplaySubState) {
-    case kGameplayPlay:
-        RunPlayFrame();
-        break;
-    case kGameplayFlash:
-        RunFlashFrame();
-        break;
-    case kGameplayMessage:
-        UpdateMessageReading();
-        break;
-    default:
-        break;
+    case kGameplayPlay: RunPlayFrame(); break;
+    case kGameplayFlash: RunFlashFrame(); break;
+    case kGameplayMessage: UpdateMessageReading(); break;
+    default: break;
     }
 }
 
@@ -180,7 +174,7 @@ void DrawLevelView()
         foreground += kMapWidth;
         nearRow += kNearWidth;
         farRow += kFarWidth;
-        line += 2 * kCanvasWidth;   // even canvas lines only
+        line += 2 * kCanvasWidth;  // even canvas lines only
     }
 }
 

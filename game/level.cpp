@@ -60,7 +60,7 @@ inline uint32_t MarkerBits(uint32_t cells)
 inline uint32_t ClearedCodes(uint32_t cells)
 {
     const uint32_t kept = (cells + 0x75757575u) & 0x80808080u;
-    return cells & (kept - (kept >> 7));   // 0x7F in each kept byte covers its code
+    return cells & (kept - (kept >> 7));  // 0x7F in each kept byte covers its code
 }
 
 // The code map: unpacked, cleared of codes up to 10, and the columns that hold a marker
@@ -151,7 +151,8 @@ void LoadLevel()
     gSurvivors.LoadedLevel = gScene.LevelNumber;
 
     char fileName[32];
-    std::snprintf(fileName, sizeof fileName, "data/level%i.dat", static_cast<int>(gScene.LevelNumber));
+    std::snprintf(fileName, sizeof fileName, "data/level%i.dat",
+                  static_cast<int>(gScene.LevelNumber));
     std::string why;
     FILE* file = OpenDataFile(fileName, why);
     if (!file) {
@@ -182,9 +183,7 @@ void LoadLevel()
         for (int row = 0; row < kMapHeight; ++row) {
             const uint8_t code = FileCode(gFileImage + 120000, row * kMapWidth + column);
             switch (code) {
-            case 0:
-                PlaceAgent(column, row);
-                break;
+            case 0: PlaceAgent(column, row); break;
             case 1:
                 if (gWorld.MessageTriggerCount < kMessagePoints)
                     gWorld.MessageTriggerX[gWorld.MessageTriggerCount++] = 2 * column;
@@ -204,8 +203,7 @@ void LoadLevel()
                 if (nextEnemy < kEntities && ordinaryType + 1 < 18)
                     PlaceEnemy(nextEnemy++, ordinaryType + (code == 4 ? 1 : 0), column, row);
                 break;
-            default:
-                break;
+            default: break;
             }
         }
     }

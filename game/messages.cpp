@@ -11,7 +11,7 @@
 namespace {
 
 constexpr uint8_t kPromptImage = 7;
-constexpr uint8_t kAnimatedImage = 14;   // alternates with 15
+constexpr uint8_t kAnimatedImage = 14;  // alternates with 15
 constexpr uint8_t kClosingSpeech = 7;
 constexpr int kPictureEntries = 42;      // six messages for each of the seven levels
 constexpr uint16_t kMinimumFrames = 10;  // a phase stays while c <= this
@@ -60,7 +60,8 @@ void UpdateMessageReading()
         break;
     case 1:
         DrawImage(SpeechPicture(c));
-        if (c > kMinimumFrames && (gLoop.ChannelBusy == 0 || gInput.AnyButton != 0 || c > kSpeechTimeout)) {
+        if (c > kMinimumFrames &&
+            (gLoop.ChannelBusy == 0 || gInput.AnyButton != 0 || c > kSpeechTimeout)) {
             gSurvivors.MessageCounter = 0;
             gSurvivors.MessagePhase = 2;
             PlaySpeech(kClosingSpeech);
@@ -74,8 +75,7 @@ void UpdateMessageReading()
             StartMusic(gSurvivors.ResumeMusic);
         }
         break;
-    default:
-        break;
+    default: break;
     }
-    ++gSurvivors.MessageCounter;   // 16 bits, wraps
+    ++gSurvivors.MessageCounter;  // 16 bits, wraps
 }

@@ -63,7 +63,7 @@ void MoveVertically(int i)
     if (BodyIsFree(e.fixedX, e.fixedY + e.velY, i))
         e.fixedY += e.velY;
     else
-        e.velY = -e.velY / 8;   // bounce off floor or ceiling, shrunk
+        e.velY = -e.velY / 8;  // bounce off floor or ceiling, shrunk
 }
 
 bool IsBossLevel()
@@ -90,7 +90,7 @@ int32_t AdvanceCountdowns(int i, int32_t dampedVelX, int32_t dampedVelY)
         if (e.hitPoints > kCorpseHitPoints)
             --e.hitPoints;
         else if ((e.type & 1) != 0 && IsBossLevel())
-            gWorld.LevelCompleteFlag = 1;   // raised again every frame the corpse lies there
+            gWorld.LevelCompleteFlag = 1;  // raised again every frame the corpse lies there
         return base + kHurtOffset - e.hitPoints / 8;
     }
     if (e.hurtTimer > 0) {

@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr int32_t kReachX = 15;   // canvas pixels
-constexpr int32_t kReachY = 13;   // rows
+constexpr int32_t kReachX = 15;  // canvas pixels
+constexpr int32_t kReachY = 13;  // rows
 constexpr int32_t kRiseFrames = 10;
 constexpr uint8_t kCollectEffect = 3;
 

@@ -12,12 +12,11 @@
 namespace {
 
 constexpr int32_t kOne = 65536;
-constexpr int32_t kWalkAccel = 160000;     // canvas pixels per frame per frame, 16.16
-constexpr int32_t kJumpImpulse = 600000;   // rows per frame, 16.16
+constexpr int32_t kWalkAccel = 160000;    // canvas pixels per frame per frame, 16.16
+constexpr int32_t kJumpImpulse = 600000;  // rows per frame, 16.16
 constexpr int32_t kStandingHeight = 14;
 constexpr int32_t kCrawlingHeight = 8;
 constexpr int32_t kStrikeFrames = 16;
-
 
 constexpr int8_t kDirUp = 0;
 constexpr int8_t kDirRight = 2;
@@ -50,7 +49,7 @@ void Fire(Entity& agent, uint16_t counter)
     case kStanceSingle:
         if (counter == 1) {
             SpawnBullet(0);
-            --gWorld.AmmoA;   // spent even when no bullet slot was free
+            --gWorld.AmmoA;  // spent even when no bullet slot was free
             const uint8_t chance = RandomBits(3);
             if (chance == 0)
                 StartFlash(kShotFlashImage, kShotFlashFrames);
@@ -63,8 +62,7 @@ void Fire(Entity& agent, uint16_t counter)
             --gWorld.AmmoB;
         }
         break;
-    default:
-        break;   // crawling: neither strike nor shot
+    default: break;  // crawling: neither strike nor shot
     }
 }
 
@@ -78,12 +76,14 @@ void UpdatePlayerControl()
     gWorld.CameraTarget = agent.x - 80 * agent.facing - 120;
 
     if (gWorld.PlayerStance != kStanceCrawling) {
-        gWorld.PlayerStance = gWorld.AmmoB > 0 ? kStanceRapid : gWorld.AmmoA > 0 ? kStanceSingle : kStanceUnarmed;
+        gWorld.PlayerStance = gWorld.AmmoB > 0   ? kStanceRapid
+                              : gWorld.AmmoA > 0 ? kStanceSingle
+                                                 : kStanceUnarmed;
         agent.spriteBase = gWorld.PlayerStance * 16;
     }
 
     if (agent.attackTimer != 0)
-        return;   // a strike under way locks out every other input
+        return;  // a strike under way locks out every other input
 
     const uint16_t fire = gInput.ButtonCounters[kSlotX];
     if (fire != 0) {
@@ -117,7 +117,7 @@ void UpdatePlayerControl()
 
     if (BodyIsFree(agent.fixedX, agent.fixedY + kOne, 0)) {
         if (gSurvivors.JumpCount == 0)
-            gSurvivors.JumpCount = 2;   // walked off an edge: no jump left until landing
+            gSurvivors.JumpCount = 2;  // walked off an edge: no jump left until landing
     } else {
         if (gSurvivors.JumpCount != 0)
             PlayEffect(kEffectLanding);

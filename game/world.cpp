@@ -12,12 +12,13 @@ const uint8_t SolidByCode[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 1}
 const uint8_t HitPointsByType[18] = {5, 5, 5, 5, 2, 2, 1, 50, 1, 10, 2, 5, 2, 0, 0, 20, 0, 0};
 const uint8_t ShootsByType[20] = {0, 0, 1, 1, 0, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 const TypeSpeeds SpeedsByType[18] = {
-    {0, 0}, {0, 0}, {0, 0}, {0, 0}, {4, -12}, {4, 12}, {5, 12}, {2, 15}, {3, 12},
+    {0, 0},  {0, 0},  {0, 0},  {0, 0},  {4, -12}, {4, 12},  {5, 12}, {2, 15},  {3, 12},
     {4, 10}, {4, 12}, {1, 18}, {4, 15}, {10, 10}, {10, 10}, {1, 10}, {10, 10}, {10, 10},
 };
 const uint8_t BossEndsLevel[7] = {0, 0, 1, 1, 0, 1, 0};
 
-// Indexed by level * 6 + message.
+// Indexed by level * 6 + message: a row a level.
+// clang-format off
 const uint8_t MessageImageTable[42] = {
     14, 14, 14, 14, 14, 14,
     14, 14, 14, 14, 14, 14,
@@ -36,6 +37,7 @@ const uint8_t MessageAltImageTable[42] = {
     0, 0, 0, 0, 0, 0,
     0, 0, 0, 0, 0, 0,
 };
+// clang-format on
 
 bool BodyIsFree(int32_t fx, int32_t fy, int i)
 {

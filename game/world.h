@@ -5,8 +5,8 @@
 
 #include "services/names.h"
 
-constexpr int kMapWidth = 2000;   // columns
-constexpr int kMapHeight = 120;   // rows
+constexpr int kMapWidth = 2000;  // columns
+constexpr int kMapHeight = 120;  // rows
 constexpr int kMapCells = kMapWidth * kMapHeight;
 constexpr int kNearWidth = 800;
 constexpr int kFarWidth = 200;
@@ -72,7 +72,7 @@ struct LevelMap {
 
 // The rest of the world of one level: a level load starts it afresh.
 struct LevelWorld {
-    Entity EntityTable[kEntities] = {};   // entry 0 is the agent
+    Entity EntityTable[kEntities] = {};  // entry 0 is the agent
     Bullet BulletTable[kBullets] = {};
     Pickup PickupTable[kPickups] = {};
     // Gameplay scene.
@@ -84,7 +84,7 @@ struct LevelWorld {
     int32_t MessageTriggerCount = 0;
     int32_t MessageIndex = 0;
     // Player control.
-    uint8_t PlayerStance = 0;   // 0 unarmed, 1 crawling, 2 AmmoA, 3 AmmoB
+    uint8_t PlayerStance = 0;  // 0 unarmed, 1 crawling, 2 AmmoA, 3 AmmoB
     uint8_t AmmoA = 0;
     uint8_t AmmoB = 0;
 };

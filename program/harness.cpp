@@ -38,7 +38,8 @@ void CloseTrace(int error)
     gTraceFile = nullptr;
     CollectTraceEvents(false);
     if (error)
-        ReportWriteFailure("trace", gOptions.tracePath == "-" ? "standard output" : gOptions.tracePath, error);
+        ReportWriteFailure(
+            "trace", gOptions.tracePath == "-" ? "standard output" : gOptions.tracePath, error);
 }
 
 const char kUsage[] =
@@ -293,9 +294,10 @@ void WriteTraceLine()
             const Bullet& b = gWorld.BulletTable[i];
             if (!b.age)
                 continue;
-            std::snprintf(buf, sizeof buf,
-                          "%s{\"slot\":%d,\"age\":%d,\"direction\":%d,\"x\":%d,\"y\":%d,\"owner\":%d}",
-                          first ? "" : ",", i, b.age, b.direction, b.x, b.y, b.owner);
+            std::snprintf(
+                buf, sizeof buf,
+                "%s{\"slot\":%d,\"age\":%d,\"direction\":%d,\"x\":%d,\"y\":%d,\"owner\":%d}",
+                first ? "" : ",", i, b.age, b.direction, b.x, b.y, b.owner);
             out += buf;
             first = false;
         }
@@ -390,7 +392,8 @@ int ParseOptions(int argc, char** argv, bool& exitNow)
             uint32_t n = 0;
             if (colon == std::string::npos || colon + 1 >= v.size() ||
                 !ParseUnsigned(v.substr(0, colon), n))
-                return OptionError("option '--screenshot': expected N:FILE, got " + QuoteForMessage(v));
+                return OptionError("option '--screenshot': expected N:FILE, got " +
+                                   QuoteForMessage(v));
             gOptions.screenshots.push_back({n, v.substr(colon + 1)});
         } else {
             return OptionError("unknown option " + QuoteForMessage(arg));
@@ -399,13 +402,15 @@ int ParseOptions(int argc, char** argv, bool& exitNow)
     if (gOptions.traceWorld && gOptions.tracePath.empty())
         return OptionError("option '--trace-world' needs '--trace FILE'");
     for (const Screenshot& shot : gOptions.screenshots) {
-        const std::string what = "option '--screenshot': " + std::to_string(shot.pass) + ":" + shot.path;
+        const std::string what =
+            "option '--screenshot': " + std::to_string(shot.pass) + ":" + shot.path;
         if (gOptions.hasFrameLimit && shot.pass >= gOptions.frames)
-            return OptionError(what + ": pass " + std::to_string(shot.pass) + " is never reached: " +
-                               (gOptions.frames == 0 ? std::string("--frames 0 runs no pass")
-                                                       : "--frames " + std::to_string(gOptions.frames) +
-                                                             " runs passes 0 to " +
-                                                             std::to_string(gOptions.frames - 1)));
+            return OptionError(
+                what + ": pass " + std::to_string(shot.pass) + " is never reached: " +
+                (gOptions.frames == 0
+                     ? std::string("--frames 0 runs no pass")
+                     : "--frames " + std::to_string(gOptions.frames) + " runs passes 0 to " +
+                           std::to_string(gOptions.frames - 1)));
         std::string why;
         if (!CanWriteFileAt(shot.path, why))
             return OptionError(what + ": cannot write '" + shot.path + "': " + why);
@@ -413,11 +418,12 @@ int ParseOptions(int argc, char** argv, bool& exitNow)
     if (!gOptions.recordPath.empty()) {
         std::string why;
         if (!CanRecordAt(gOptions.recordPath, why))
-            return OptionError("option '--record': cannot write '" + gOptions.recordPath + "': " + why);
+            return OptionError("option '--record': cannot write '" + gOptions.recordPath +
+                               "': " + why);
     }
     // Two outputs under one name would leave only one of them.
     {
-        std::vector<std::pair<std::string, std::string>> outputs;   // option and path
+        std::vector<std::pair<std::string, std::string>> outputs;  // option and path
         if (!gOptions.tracePath.empty() && gOptions.tracePath != "-")
             outputs.push_back({"--trace", gOptions.tracePath});
         if (!gOptions.recordPath.empty())
@@ -427,8 +433,9 @@ int ParseOptions(int argc, char** argv, bool& exitNow)
         for (size_t i = 0; i < outputs.size(); ++i)
             for (size_t j = 0; j < i; ++j)
                 if (FileIdentity(outputs[i].second) == FileIdentity(outputs[j].second))
-                    return OptionError("options '" + outputs[j].first + "' and '" + outputs[i].first +
-                                       "' both write '" + outputs[i].second + "'");
+                    return OptionError("options '" + outputs[j].first + "' and '" +
+                                       outputs[i].first + "' both write '" + outputs[i].second +
+                                       "'");
     }
     if (!gOptions.dataDir.empty()) {
         const std::string& d = gOptions.dataDir;
@@ -444,7 +451,8 @@ int ParseOptions(int argc, char** argv, bool& exitNow)
             return OptionError("option '--input': " + error);
     }
     if (!gOptions.tracePath.empty()) {
-        gTraceFile = gOptions.tracePath == "-" ? stdout : std::fopen(gOptions.tracePath.c_str(), "w");
+        gTraceFile =
+            gOptions.tracePath == "-" ? stdout : std::fopen(gOptions.tracePath.c_str(), "w");
         if (!gTraceFile)
             return OptionError("option '--trace': cannot write '" + gOptions.tracePath +
                                "': " + std::strerror(errno));

@@ -21,12 +21,12 @@ struct Options {
     std::string tracePath;
     bool traceWorld = false;
     std::vector<Screenshot> screenshots;
-    int warp = -1;            // level to start in, or -1
-    std::string dataDir;      // holds data/; empty: found at start
-    int scale = 0;            // window scale; 0: largest that fits
+    int warp = -1;        // level to start in, or -1
+    std::string dataDir;  // holds data/; empty: found at start
+    int scale = 0;        // window scale; 0: largest that fits
     bool fullscreen = false;
-    bool windowed = false;    // overrides fullscreen in the settings file
-    int arguments = 0;        // command-line arguments given; the handheld's menu gives none
+    bool windowed = false;  // overrides fullscreen in the settings file
+    int arguments = 0;      // command-line arguments given; the handheld's menu gives none
 };
 extern Options gOptions;
 

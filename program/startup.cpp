@@ -91,7 +91,8 @@ void StartUp()
         // A desktop without a sound card plays on in silence; the device times channel 0
         // by clip length, as a headless run does, so message reading still waits.
         std::fflush(stdout);
-        std::fprintf(stderr, "covert: no audio device (%s); playing without sound\n", opened.audio.reason.c_str());
+        std::fprintf(stderr, "covert: no audio device (%s); playing without sound\n",
+                     opened.audio.reason.c_str());
     }
     if (opened.screen) {
         // Presentation needs a surface: as fatal as the other two.

@@ -19,8 +19,8 @@ void ApplyWarp();
 void MainLoop();
 void FrameTick();
 // One pass of the main loop: the frame tick; the poll, conversion, presentation, pacing
-// and ChannelBusy sample; the pass's trace line and screenshots; then the pass count. Tools that drive the game
-// pass by pass call it as the main loop does.
+// and ChannelBusy sample; the pass's trace line and screenshots; then the pass count. Tools that
+// drive the game pass by pass call it as the main loop does.
 void RunPass();
 void ExitHandler();
 

@@ -16,7 +16,10 @@ using namespace linux24;
 using runtime::Result;
 
 namespace {
-inline long Arg(const void* p) { return reinterpret_cast<long>(p); }
+inline long Arg(const void* p)
+{
+    return reinterpret_cast<long>(p);
+}
 }  // namespace
 
 extern "C" {

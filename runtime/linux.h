@@ -9,11 +9,36 @@ namespace linux24 {
 
 // Call numbers of the 2.4 ARM table (arch/arm's calls list of that kernel).
 enum Call : unsigned {
-    kExit = 1, kRead = 3, kWrite = 4, kOpen = 5, kClose = 6, kUnlink = 10, kExecve = 11,
-    kChdir = 12, kLseek = 19, kGetpid = 20, kAccess = 33, kKill = 37, kRename = 38,
-    kMkdir = 39, kBrk = 45, kIoctl = 54, kUmask = 60, kSigaction = 67, kGettimeofday = 78,
-    kReadlink = 85, kOldMmap = 90, kMunmap = 91, kFtruncate = 93, kFchmod = 94, kStat = 106,
-    kFstat = 108, kFsync = 118, kFdatasync = 148, kNanosleep = 162, kPread = 180,
+    kExit = 1,
+    kRead = 3,
+    kWrite = 4,
+    kOpen = 5,
+    kClose = 6,
+    kUnlink = 10,
+    kExecve = 11,
+    kChdir = 12,
+    kLseek = 19,
+    kGetpid = 20,
+    kAccess = 33,
+    kKill = 37,
+    kRename = 38,
+    kMkdir = 39,
+    kBrk = 45,
+    kIoctl = 54,
+    kUmask = 60,
+    kSigaction = 67,
+    kGettimeofday = 78,
+    kReadlink = 85,
+    kOldMmap = 90,
+    kMunmap = 91,
+    kFtruncate = 93,
+    kFchmod = 94,
+    kStat = 106,
+    kFstat = 108,
+    kFsync = 118,
+    kFdatasync = 148,
+    kNanosleep = 162,
+    kPread = 180,
 };
 
 // One call. The arguments are plain values computed by the caller before the registers
@@ -35,7 +60,10 @@ inline long Sys(long a0 = 0, long a1 = 0, long a2 = 0, long a3 = 0, long a4 = 0)
 }
 
 // A result from -4095 to -1 is an error number.
-inline bool Failed(long result) { return static_cast<unsigned long>(result) > -4096ul; }
+inline bool Failed(long result)
+{
+    return static_cast<unsigned long>(result) > -4096ul;
+}
 
 // The kernel's struct stat on ARM: 64 bytes, 16-bit ids, 32-bit times.
 struct Stat {
@@ -49,21 +77,36 @@ struct Stat {
 static_assert(sizeof(Stat) == 64, "the 2.4 ARM struct stat is 64 bytes");
 
 // 32-bit seconds, unlike newlib's 64-bit time_t.
-struct Timeval { int32_t sec, usec; };
-struct Timespec { int32_t sec, nsec; };
+struct Timeval {
+    int32_t sec, usec;
+};
+struct Timespec {
+    int32_t sec, nsec;
+};
 
 // The argument block of old_mmap (call 90), which takes a pointer to it.
-struct MmapArguments { uint32_t addr, length, prot, flags, fd, offset; };
+struct MmapArguments {
+    uint32_t addr, length, prot, flags, fd, offset;
+};
 
 // The old sigaction's structure (call 67): one word of mask.
-struct OldSigaction { uint32_t handler, mask, flags, restorer; };
+struct OldSigaction {
+    uint32_t handler, mask, flags, restorer;
+};
 // Calls a handler interrupted are restarted (signal()'s BSD meaning, as glibc gives it).
 constexpr uint32_t kSaRestart = 0x10000000;
 
 // Open flags of ARM Linux (newlib's have other values).
 enum OpenFlag : uint32_t {
-    kOCreat = 0100, kOExcl = 0200, kONoctty = 0400, kOTrunc = 01000, kOAppend = 02000,
-    kONonblock = 04000, kOSync = 010000, kODirectory = 040000, kONofollow = 0100000,
+    kOCreat = 0100,
+    kOExcl = 0200,
+    kONoctty = 0400,
+    kOTrunc = 01000,
+    kOAppend = 02000,
+    kONonblock = 04000,
+    kOSync = 010000,
+    kODirectory = 040000,
+    kONofollow = 0100000,
 };
 
 }  // namespace linux24

@@ -20,7 +20,10 @@ using runtime::Result;
 extern char** environ;
 
 namespace {
-inline long Arg(const void* p) { return reinterpret_cast<long>(p); }
+inline long Arg(const void* p)
+{
+    return reinterpret_cast<long>(p);
+}
 
 // The program break as the kernel last reported it; 0 until the first sbrk.
 unsigned long Break = 0;
@@ -90,8 +93,11 @@ int nanosleep(const struct timespec* request, struct timespec* remaining)
 void* mmap(void* address, size_t length, int protection, int flags, int fd, off_t offset)
 {
     const MmapArguments block = {
-        static_cast<uint32_t>(reinterpret_cast<uintptr_t>(address)), static_cast<uint32_t>(length),
-        static_cast<uint32_t>(protection), static_cast<uint32_t>(flags), static_cast<uint32_t>(fd),
+        static_cast<uint32_t>(reinterpret_cast<uintptr_t>(address)),
+        static_cast<uint32_t>(length),
+        static_cast<uint32_t>(protection),
+        static_cast<uint32_t>(flags),
+        static_cast<uint32_t>(fd),
         static_cast<uint32_t>(offset),
     };
     const long r = Sys<kOldMmap>(Arg(&block));
@@ -114,7 +120,8 @@ int munmap(void* address, size_t length)
 int sigaction(int signal, const struct sigaction* action, struct sigaction* old)
 {
     constexpr int kFlags = SA_NOCLDSTOP | SA_RESTART;
-    static_assert(SA_NOCLDSTOP == 1 && SA_RESTART == static_cast<int>(kSaRestart), "the kernel's flag values");
+    static_assert(SA_NOCLDSTOP == 1 && SA_RESTART == static_cast<int>(kSaRestart),
+                  "the kernel's flag values");
     if (runtime::SharedSignal(signal) < 0 || (action && (action->sa_flags & ~kFlags))) {
         errno = EINVAL;
         return -1;
@@ -145,7 +152,8 @@ _sig_func_ptr signal(int signal, _sig_func_ptr handler)
         errno = EINVAL;
         return SIG_ERR;
     }
-    const OldSigaction in = {static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handler)), 0, kSaRestart, 0};
+    const OldSigaction in = {static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handler)), 0,
+                             kSaRestart, 0};
     OldSigaction out = {0, 0, 0, 0};
     if (Result(Sys<kSigaction>(signal, Arg(&in), Arg(&out))) < 0)
         return SIG_ERR;
@@ -193,7 +201,8 @@ int getentropy(void* buffer, size_t length)
         return -1;
     size_t done = 0;
     while (done < length) {
-        const long n = Result(Sys<kRead>(fd, Arg(static_cast<char*>(buffer) + done), static_cast<long>(length - done)));
+        const long n = Result(Sys<kRead>(fd, Arg(static_cast<char*>(buffer) + done),
+                                         static_cast<long>(length - done)));
         if (n <= 0) {
             if (n == 0)
                 errno = EIO;

@@ -14,7 +14,10 @@ namespace runtime {
 
 uint32_t KernelOpenFlags(int flags)
 {
-    struct Pair { int newlib; uint32_t kernel; };
+    struct Pair {
+        int newlib;
+        uint32_t kernel;
+    };
     static const Pair kFlags[] = {
         {O_CREAT, linux24::kOCreat},       {O_EXCL, linux24::kOExcl},
         {O_NOCTTY, linux24::kONoctty},     {O_TRUNC, linux24::kOTrunc},
@@ -22,7 +25,7 @@ uint32_t KernelOpenFlags(int flags)
         {O_SYNC, linux24::kOSync},         {O_DIRECTORY, linux24::kODirectory},
         {O_NOFOLLOW, linux24::kONofollow},
     };
-    uint32_t out = static_cast<uint32_t>(flags & O_ACCMODE);   // 0, 1, 2 on both sides
+    uint32_t out = static_cast<uint32_t>(flags & O_ACCMODE);  // 0, 1, 2 on both sides
     for (const Pair& p : kFlags)
         if (flags & p.newlib)
             out |= p.kernel;
@@ -34,20 +37,22 @@ int NewlibErrno(long e)
     // 1-34 are the same on both sides; above that the two lists part.
     if (e >= 1 && e <= 34)
         return static_cast<int>(e);
-    struct Pair { int kernel, newlib; };
+    struct Pair {
+        int kernel, newlib;
+    };
     static const Pair kErrors[] = {
-        {35, EDEADLK}, {36, ENAMETOOLONG}, {37, ENOLCK}, {38, ENOSYS},
-        {39, ENOTEMPTY}, {40, ELOOP}, {42, ENOMSG}, {43, EIDRM},
-        {60, ENOSTR}, {61, ENODATA}, {62, ETIME}, {63, ENOSR},
-        {67, ENOLINK}, {71, EPROTO}, {72, EMULTIHOP}, {74, EBADMSG},
-        {75, EOVERFLOW}, {84, EILSEQ}, {88, ENOTSOCK}, {89, EDESTADDRREQ},
-        {90, EMSGSIZE}, {91, EPROTOTYPE}, {92, ENOPROTOOPT}, {93, EPROTONOSUPPORT},
-        {95, EOPNOTSUPP}, {96, EPFNOSUPPORT}, {97, EAFNOSUPPORT}, {98, EADDRINUSE},
-        {99, EADDRNOTAVAIL}, {100, ENETDOWN}, {101, ENETUNREACH}, {102, ENETRESET},
-        {103, ECONNABORTED}, {104, ECONNRESET}, {105, ENOBUFS}, {106, EISCONN},
-        {107, ENOTCONN}, {109, ETOOMANYREFS}, {110, ETIMEDOUT}, {111, ECONNREFUSED},
-        {112, EHOSTDOWN}, {113, EHOSTUNREACH}, {114, EALREADY}, {115, EINPROGRESS},
-        {116, ESTALE}, {122, EDQUOT}, {125, ECANCELED},
+        {35, EDEADLK},       {36, ENAMETOOLONG},  {37, ENOLCK},       {38, ENOSYS},
+        {39, ENOTEMPTY},     {40, ELOOP},         {42, ENOMSG},       {43, EIDRM},
+        {60, ENOSTR},        {61, ENODATA},       {62, ETIME},        {63, ENOSR},
+        {67, ENOLINK},       {71, EPROTO},        {72, EMULTIHOP},    {74, EBADMSG},
+        {75, EOVERFLOW},     {84, EILSEQ},        {88, ENOTSOCK},     {89, EDESTADDRREQ},
+        {90, EMSGSIZE},      {91, EPROTOTYPE},    {92, ENOPROTOOPT},  {93, EPROTONOSUPPORT},
+        {95, EOPNOTSUPP},    {96, EPFNOSUPPORT},  {97, EAFNOSUPPORT}, {98, EADDRINUSE},
+        {99, EADDRNOTAVAIL}, {100, ENETDOWN},     {101, ENETUNREACH}, {102, ENETRESET},
+        {103, ECONNABORTED}, {104, ECONNRESET},   {105, ENOBUFS},     {106, EISCONN},
+        {107, ENOTCONN},     {109, ETOOMANYREFS}, {110, ETIMEDOUT},   {111, ECONNREFUSED},
+        {112, EHOSTDOWN},    {113, EHOSTUNREACH}, {114, EALREADY},    {115, EINPROGRESS},
+        {116, ESTALE},       {122, EDQUOT},       {125, ECANCELED},
     };
     for (const Pair& p : kErrors)
         if (p.kernel == e)
@@ -70,7 +75,7 @@ void NewlibStat(const linux24::Stat& k, struct stat* out)
     *out = {};
     out->st_dev = static_cast<dev_t>(k.dev);
     out->st_ino = k.ino;
-    out->st_mode = k.mode;   // the S_IF* and permission bits agree
+    out->st_mode = k.mode;  // the S_IF* and permission bits agree
     out->st_nlink = k.nlink;
     out->st_uid = k.uid;
     out->st_gid = k.gid;
@@ -107,11 +112,19 @@ void NewlibTimespec(const linux24::Timespec& k, struct timespec* out)
 int SharedSignal(int s)
 {
     switch (s) {
-    case SIGHUP: case SIGINT: case SIGQUIT: case SIGILL: case SIGTRAP: case SIGABRT:
-    case SIGFPE: case SIGKILL: case SIGSEGV: case SIGPIPE: case SIGALRM: case SIGTERM:
-        return s;
-    default:
-        return -1;
+    case SIGHUP:
+    case SIGINT:
+    case SIGQUIT:
+    case SIGILL:
+    case SIGTRAP:
+    case SIGABRT:
+    case SIGFPE:
+    case SIGKILL:
+    case SIGSEGV:
+    case SIGPIPE:
+    case SIGALRM:
+    case SIGTERM: return s;
+    default: return -1;
     }
 }
 

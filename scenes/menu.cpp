@@ -15,25 +15,21 @@ namespace {
 constexpr int kItems = 6;
 constexpr uint8_t kDirectionRight = 2;
 constexpr uint8_t kDirectionLeft = 6;
-constexpr uint8_t kChoiceDelay = 25;     // the chosen scene is entered 24 frames later
-constexpr uint16_t kIdleFrames = 900;    // 36 s without a choice or a new direction
+constexpr uint8_t kChoiceDelay = 25;   // the chosen scene is entered 24 frames later
+constexpr uint16_t kIdleFrames = 900;  // 36 s without a choice or a new direction
 constexpr uint16_t kPedestalSprite = 7;
 constexpr uint16_t kSparkleSprite = 6;
-constexpr int kLift = 20;                // rows the selected icon floats up
+constexpr int kLift = 20;  // rows the selected icon floats up
 constexpr uint8_t kMoveEffect = 1;
 
 struct Offset {
-    int16_t x;   // canvas columns
-    int16_t y;   // logical rows
+    int16_t x;  // canvas columns
+    int16_t y;  // logical rows
 };
 
 const char MenuLabels[kItems][17] = {
-    "New Game        ",
-    "Load Game       ",
-    "Briefing        ",
-    "Tutorial        ",
-    "Options         ",
-    "Quit Game       ",
+    "New Game        ", "Load Game       ", "Briefing        ",
+    "Tutorial        ", "Options         ", "Quit Game       ",
 };
 
 const Offset MenuIconPositions[kItems] = {
@@ -54,10 +50,13 @@ void DrawIcons()
         if (i == gScene.MenuSelection && gScene.TransitionCountdown == 0) {
             DrawSprite(kPedestalSprite, static_cast<int16_t>(x), static_cast<int16_t>(y));
             if (RandomBits(3) == 0) {
-                DrawSprite(kSparkleSprite, static_cast<int16_t>(x - 32), static_cast<int16_t>(y - kLift));
-                DrawSprite(kSparkleSprite, static_cast<int16_t>(x + 32), static_cast<int16_t>(y - kLift));
+                DrawSprite(kSparkleSprite, static_cast<int16_t>(x - 32),
+                           static_cast<int16_t>(y - kLift));
+                DrawSprite(kSparkleSprite, static_cast<int16_t>(x + 32),
+                           static_cast<int16_t>(y - kLift));
             }
-            DrawSprite(static_cast<uint16_t>(i), static_cast<int16_t>(x), static_cast<int16_t>(y - kLift));
+            DrawSprite(static_cast<uint16_t>(i), static_cast<int16_t>(x),
+                       static_cast<int16_t>(y - kLift));
         } else {
             DrawSprite(static_cast<uint16_t>(i), static_cast<int16_t>(x), static_cast<int16_t>(y));
         }
@@ -69,7 +68,7 @@ void DrawIcons()
 void UpdateMainMenu()
 {
     if (gScene.MenuSelection >= kItems)
-        gScene.MenuSelection = 0;   // keeps the label lookup inside its table
+        gScene.MenuSelection = 0;  // keeps the label lookup inside its table
 
     if (gScene.TransitionCountdown == 0) {
         const char* label = MenuLabels[gScene.MenuSelection];
@@ -86,9 +85,10 @@ void UpdateMainMenu()
     if (gInput.ButtonCounters[kSlotA] == 1 || gInput.ButtonCounters[kSlotB] == 1) {
         gScene.TransitionCountdown = kChoiceDelay;
         gScene.MenuIdleCounter = 0;
-        gScene.LevelNumber = gScene.MenuSelection == 0 ? 1 : 0;   // New Game plays level 1; Tutorial is 0
+        gScene.LevelNumber =
+            gScene.MenuSelection == 0 ? 1 : 0;  // New Game plays level 1; Tutorial is 0
         gScene.NextScene = static_cast<uint8_t>(gScene.MenuSelection + kSceneFirstMenuItem);
-        PlaySpeech(gScene.MenuSelection);   // clips 0-5 start no caption
+        PlaySpeech(gScene.MenuSelection);  // clips 0-5 start no caption
         gScene.MenuSelection = 0;
     }
 
@@ -99,7 +99,8 @@ void UpdateMainMenu()
             gScene.MenuSelection = static_cast<uint8_t>((gScene.MenuSelection + 1) % kItems);
         } else if (gInput.DirectionCode == kDirectionLeft) {
             PlayEffect(kMoveEffect);
-            gScene.MenuSelection = static_cast<uint8_t>((gScene.MenuSelection + kItems - 1) % kItems);
+            gScene.MenuSelection =
+                static_cast<uint8_t>((gScene.MenuSelection + kItems - 1) % kItems);
         }
     }
 

@@ -27,7 +27,7 @@ void ReleaseRetiredSpeech()
         if (clip >= 0 && (clip != gSound.ChannelSample || !Dev()->SoundPlaying())) {
             Dev()->FreeSound(clip);
             if (clip == gSound.ChannelSample)
-                gSound.ChannelSample = -1;   // the handle may come back for another clip
+                gSound.ChannelSample = -1;  // the handle may come back for another clip
             clip = -1;
         }
     }
@@ -103,7 +103,7 @@ void StartMusic(uint8_t n)
     if (track >= 0) {
         Dev()->PlayMusic(track);
     } else {
-        Dev()->PauseMusic();   // a missing track leaves no music playing
+        Dev()->PauseMusic();  // a missing track leaves no music playing
     }
     gSound.RetiredTrack = gSound.CurrentTrack;
     gSound.CurrentTrack = track;

@@ -20,8 +20,8 @@
 namespace {
 
 const char* const kButtonNames[kHandheldButtons] = {
-    "UP", "UPLEFT", "LEFT", "DOWNLEFT", "DOWN", "DOWNRIGHT", "RIGHT", "UPRIGHT",
-    "START", "SELECT", "L", "R", "A", "B", "X", "Y", "VOLUP", "VOLDOWN",
+    "UP",     "UPLEFT", "LEFT", "DOWNLEFT", "DOWN", "DOWNRIGHT", "RIGHT", "UPRIGHT", "START",
+    "SELECT", "L",      "R",    "A",        "B",    "X",         "Y",     "VOLUP",   "VOLDOWN",
 };
 const char kChannelBusyWord[] = "ChannelBusy";
 
@@ -88,7 +88,7 @@ struct AutomationState {
     size_t ButtonRunsWritten = 0;
     size_t BusyRunsWritten = 0;
     bool BusyNoteWritten = false;
-    uint32_t RecordedUpTo = 0;   // the passes the file under RecordPath holds: 0 .. this - 1
+    uint32_t RecordedUpTo = 0;  // the passes the file under RecordPath holds: 0 .. this - 1
     uint32_t LastRecordedPass = 0;
     bool AnyPassRecorded = false;
     bool CollectingEvents = false;
@@ -100,8 +100,10 @@ AutomationState gAutomation;
 // What a failed write leaves under the recording's name.
 std::string RecordingNote()
 {
-    return gAutomation.RecordedUpTo > 0 ? " (the file holds passes 0-" + std::to_string(gAutomation.RecordedUpTo - 1) + " only)"
-                            : " (no recording was written)";
+    return gAutomation.RecordedUpTo > 0
+               ? " (the file holds passes 0-" + std::to_string(gAutomation.RecordedUpTo - 1) +
+                     " only)"
+               : " (no recording was written)";
 }
 
 std::string Upper(std::string s)
@@ -185,7 +187,8 @@ struct ScriptReader::Held {
             if (!(buttons & (1u << b)))
                 continue;
             std::vector<Interval>& v = intervals[b];
-            if (!v.empty() && first >= v.back().first && first <= static_cast<uint64_t>(v.back().last) + 1) {
+            if (!v.empty() && first >= v.back().first &&
+                first <= static_cast<uint64_t>(v.back().last) + 1) {
                 v.back().last = std::max(v.back().last, last);
                 continue;
             }
@@ -202,7 +205,8 @@ struct ScriptReader::Held {
             std::vector<Interval>& v = intervals[b];
             if (inOrder[b])
                 continue;
-            std::sort(v.begin(), v.end(), [](const Interval& x, const Interval& y) { return x.first < y.first; });
+            std::sort(v.begin(), v.end(),
+                      [](const Interval& x, const Interval& y) { return x.first < y.first; });
             size_t kept = 0;
             for (size_t i = 1; i < v.size(); ++i) {
                 if (v[i].first <= static_cast<uint64_t>(v[kept].last) + 1)
@@ -232,11 +236,13 @@ struct ScriptReader::Held {
                 if (at[b] >= intervals[b].size())
                     continue;
                 const Interval& i = intervals[b][at[b]];
-                next = std::min(next, (down >> b) & 1u ? static_cast<uint64_t>(i.last) + 1 : i.first);
+                next =
+                    std::min(next, (down >> b) & 1u ? static_cast<uint64_t>(i.last) + 1 : i.first);
             }
             if (down && next > from) {
                 const uint32_t last = static_cast<uint32_t>(next - 1);
-                if (!spans.empty() && spans.back().value == down && static_cast<uint64_t>(spans.back().last) + 1 == from)
+                if (!spans.empty() && spans.back().value == down &&
+                    static_cast<uint64_t>(spans.back().last) + 1 == from)
                     spans.back().last = last;
                 else
                     spans.push_back({static_cast<uint32_t>(from), last, down});
@@ -269,7 +275,7 @@ ScriptReader::~ScriptReader() = default;
 
 namespace {
 
-constexpr size_t kTokenKept = 44;   // enough to quote 40 bytes and show that more followed
+constexpr size_t kTokenKept = 44;  // enough to quote 40 bytes and show that more followed
 constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 
 bool IsSeparator(char c)
@@ -349,8 +355,8 @@ void ScriptReader::EndToken()
             ok = ParseUnsigned(word, first_);
             last_ = first_;
         } else {
-            ok = ParseUnsigned(word.substr(0, dash), first_) && ParseUnsigned(word.substr(dash + 1), last_) &&
-                 first_ <= last_;
+            ok = ParseUnsigned(word.substr(0, dash), first_) &&
+                 ParseUnsigned(word.substr(dash + 1), last_) && first_ <= last_;
         }
         if (!ok)
             return Fail("bad pass or range " + QuoteForMessage(word));
@@ -361,7 +367,8 @@ void ScriptReader::EndToken()
     case State::kButtons: {
         if (Upper(word) == busyWord) {
             if (buttons_)
-                return Fail(std::string("'") + kChannelBusyWord + "' cannot share a line with buttons");
+                return Fail(std::string("'") + kChannelBusyWord +
+                            "' cannot share a line with buttons");
             state_ = State::kBusyValue;
             return;
         }
@@ -373,7 +380,8 @@ void ScriptReader::EndToken()
     }
     case State::kBusyValue:
         if (word != "0" && word != "1")
-            return Fail(std::string("'") + kChannelBusyWord + "' needs 0 or 1 and nothing after it");
+            return Fail(std::string("'") + kChannelBusyWord +
+                        "' needs 0 or 1 and nothing after it");
         busy_.push_back({{first_, last_, word == "1" ? 1u : 0u}, line_});
         state_ = State::kBusyDone;
         return;
@@ -417,8 +425,9 @@ bool ScriptReader::Finish(std::string& error)
         return false;
     }
     // ChannelBusy lines may not overlap: two answers for one pass would be a guess.
-    std::stable_sort(busy_.begin(), busy_.end(),
-                     [](const BusyLine& a, const BusyLine& b) { return a.span.first < b.span.first; });
+    std::stable_sort(busy_.begin(), busy_.end(), [](const BusyLine& a, const BusyLine& b) {
+        return a.span.first < b.span.first;
+    });
     std::vector<Span> busy;
     busy.reserve(busy_.size());
     for (size_t k = 0; k < busy_.size(); ++k) {
@@ -568,31 +577,38 @@ std::string RunLine(const Span& r, const std::string& what)
 // `upTo` is then the first pass the file does not yet hold.
 std::string NewLines(bool all, uint32_t& upTo)
 {
-    uint64_t limit = gAutomation.AnyPassRecorded ? static_cast<uint64_t>(gAutomation.LastRecordedPass) + 1 : 0;
+    uint64_t limit =
+        gAutomation.AnyPassRecorded ? static_cast<uint64_t>(gAutomation.LastRecordedPass) + 1 : 0;
     if (!all) {
         // Buttons up is no line, so a run of them held open costs nothing.
-        if (!gAutomation.RecordedButtons.empty() && gAutomation.RecordedButtons.back().value && gAutomation.RecordedButtons.back().last == gAutomation.LastRecordedPass)
+        if (!gAutomation.RecordedButtons.empty() && gAutomation.RecordedButtons.back().value &&
+            gAutomation.RecordedButtons.back().last == gAutomation.LastRecordedPass)
             limit = std::min<uint64_t>(limit, gAutomation.RecordedButtons.back().first);
-        if (!gAutomation.RecordedBusy.empty() && gAutomation.RecordedBusy.back().last == gAutomation.LastRecordedPass)
+        if (!gAutomation.RecordedBusy.empty() &&
+            gAutomation.RecordedBusy.back().last == gAutomation.LastRecordedPass)
             limit = std::min<uint64_t>(limit, gAutomation.RecordedBusy.back().first);
     }
     std::string out;
     size_t& b = gAutomation.ButtonRunsWritten;
     size_t& c = gAutomation.BusyRunsWritten;
     for (;;) {
-        const bool button = b < gAutomation.RecordedButtons.size() && (all || gAutomation.RecordedButtons[b].first < limit);
-        const bool busy = c < gAutomation.RecordedBusy.size() && (all || gAutomation.RecordedBusy[c].first < limit);
+        const bool button = b < gAutomation.RecordedButtons.size() &&
+                            (all || gAutomation.RecordedButtons[b].first < limit);
+        const bool busy = c < gAutomation.RecordedBusy.size() &&
+                          (all || gAutomation.RecordedBusy[c].first < limit);
         if (!button && !busy)
             break;
-        if (button && (!busy || gAutomation.RecordedButtons[b].first <= gAutomation.RecordedBusy[c].first)) {
+        if (button &&
+            (!busy || gAutomation.RecordedButtons[b].first <= gAutomation.RecordedBusy[c].first)) {
             const Span& r = gAutomation.RecordedButtons[b++];
             if (r.value)
                 out += RunLine(r, ButtonList(r.value));
         } else {
             const Span& r = gAutomation.RecordedBusy[c++];
             if (!gAutomation.BusyNoteWritten) {
-                out += std::string("# ") + kChannelBusyWord +
-                       " lines: passes where channel 0 played otherwise than the clip lengths say\n";
+                out +=
+                    std::string("# ") + kChannelBusyWord +
+                    " lines: passes where channel 0 played otherwise than the clip lengths say\n";
                 gAutomation.BusyNoteWritten = true;
             }
             out += RunLine(r, std::string(kChannelBusyWord) + (r.value ? " 1" : " 0"));
@@ -610,7 +626,8 @@ void WriteRecording(bool all)
 {
     if (!gAutomation.Recording)
         return;
-    const size_t buttonsBefore = gAutomation.ButtonRunsWritten, busyBefore = gAutomation.BusyRunsWritten;
+    const size_t buttonsBefore = gAutomation.ButtonRunsWritten,
+                 busyBefore = gAutomation.BusyRunsWritten;
     const bool noteBefore = gAutomation.BusyNoteWritten;
     uint32_t upTo = 0;
     std::string text = NewLines(all, upTo);
@@ -629,8 +646,8 @@ void WriteRecording(bool all)
         // umask masks every bit).
         const mode_t mask = umask(0);
         umask(mask);
-        if (fchmod(fd, (0666 & ~mask) | 0600) != 0 || (err = WriteAll(fd, text)) != 0 || fsync(fd) != 0 ||
-            rename(tmp.c_str(), gAutomation.RecordPath.c_str()) != 0) {
+        if (fchmod(fd, (0666 & ~mask) | 0600) != 0 || (err = WriteAll(fd, text)) != 0 ||
+            fsync(fd) != 0 || rename(tmp.c_str(), gAutomation.RecordPath.c_str()) != 0) {
             if (!err)
                 err = errno;
             close(fd);
@@ -705,13 +722,15 @@ void ClearPassEvents()
     gAutomation.Events.clear();
 }
 
-void ReportWriteFailure(const char* what, const std::string& path, int errorNumber, const std::string& note)
+void ReportWriteFailure(const char* what, const std::string& path, int errorNumber,
+                        const std::string& note)
 {
-    if (std::find(gAutomation.FailedOutputs.begin(), gAutomation.FailedOutputs.end(), what) != gAutomation.FailedOutputs.end())
+    if (std::find(gAutomation.FailedOutputs.begin(), gAutomation.FailedOutputs.end(), what) !=
+        gAutomation.FailedOutputs.end())
         return;
     gAutomation.FailedOutputs.push_back(what);
-    std::fprintf(stderr, "covert: cannot write %s '%s': %s%s\n", what, path.c_str(), std::strerror(errorNumber),
-                 note.c_str());
+    std::fprintf(stderr, "covert: cannot write %s '%s': %s%s\n", what, path.c_str(),
+                 std::strerror(errorNumber), note.c_str());
 }
 
 void ResetAutomation()

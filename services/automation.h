@@ -48,9 +48,9 @@ private:
 
     std::unique_ptr<Held> held_;
     std::vector<BusyLine> busy_;
-    std::string pending_;   // the first bytes, while they may be a byte-order mark
+    std::string pending_;  // the first bytes, while they may be a byte-order mark
     size_t offset_ = 0;
-    std::string token_;     // the word being read, its first bytes only
+    std::string token_;  // the word being read, its first bytes only
     bool inToken_ = false;
     bool inComment_ = false;
     State state_ = State::kRange;

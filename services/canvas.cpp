@@ -23,7 +23,8 @@ void LoadStore(const char* path, uint8_t* store, int blockReads, const char* wit
     std::string why;
     FILE* f = OpenDataFile(path, why);
     if (!f) {
-        std::fprintf(stderr, "covert: cannot open '%s': %s; %s\n", DataPath(path).c_str(), why.c_str(), without);
+        std::fprintf(stderr, "covert: cannot open '%s': %s; %s\n", DataPath(path).c_str(),
+                     why.c_str(), without);
         return;
     }
     int pos = 0;
@@ -45,13 +46,14 @@ inline long CellOffset(uint16_t n)
     return (n % 8) * 16 + static_cast<long>(n / 8) * 2048;
 }
 
-constexpr uint16_t kLastCell = 4095;   // cells above lie wholly outside the sheet
+constexpr uint16_t kLastCell = 4095;  // cells above lie wholly outside the sheet
 
 // The rows of a cell: destination column d covers canvas columns x + 2d and x + 2d + 1;
 // columns dFirst to dLast wholly inside the canvas are drawn without checks, and a cell
 // cut by the right edge at an odd x draws its column `edge` into canvas column 319 only.
 template <bool Mirrored, bool Silhouette>
-void BlitRows(long o, int x, int y, int rowFirst, int rowEnd, int dFirst, int dLast, int edge, uint8_t colour)
+void BlitRows(long o, int x, int y, int rowFirst, int rowEnd, int dFirst, int dLast, int edge,
+              uint8_t colour)
 {
     const uint8_t key = gCanvas.SpriteSheet[o];
     for (int row = rowFirst; row < rowEnd; ++row) {
@@ -89,13 +91,14 @@ void BlitCell(uint16_t n, int x, int y, bool mirrored, bool silhouette, uint8_t 
         return;
     const long o = CellOffset(n);
     if (x < 0 && (x & 1))
-        ++x;   // negative odd positions snap to the even column to their right
+        ++x;  // negative odd positions snap to the even column to their right
     const int rowFirst = std::max(y, 0);
     const int rowEnd = std::min(y + 16, 120);
     // x is even where it is negative, so only the right edge can cut a column pair.
     const int dFirst = x < 0 ? -x / 2 : 0;
     const int dLast = x <= kCanvasWidth - 2 ? std::min(15, (kCanvasWidth - 2 - x) / 2) : -1;
-    const int edge = (x & 1) && dLast + 1 <= 15 && x + 2 * (dLast + 1) == kCanvasWidth - 1 ? dLast + 1 : -1;
+    const int edge =
+        (x & 1) && dLast + 1 <= 15 && x + 2 * (dLast + 1) == kCanvasWidth - 1 ? dLast + 1 : -1;
     if (silhouette && mirrored)
         BlitRows<true, true>(o, x, y, rowFirst, rowEnd, dFirst, dLast, edge, colour);
     else if (silhouette)

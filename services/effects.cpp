@@ -12,7 +12,7 @@
 namespace {
 
 constexpr uint8_t kBarColour = 10;
-constexpr uint8_t kBankOffset = 16;   // base colour k has its scanline version at k + 16
+constexpr uint8_t kBankOffset = 16;  // base colour k has its scanline version at k + 16
 constexpr int kLastLogicalRow = 119;
 
 inline uint8_t* Line(int canvasLine)
@@ -49,11 +49,11 @@ void BarSpan(int canvasLine, int first, int last)
 void DrawVolumeIndicator()
 {
     const int v = gInput.Volume;
-    for (int line = 198; line <= 208; line += 2)   // end mark
+    for (int line = 198; line <= 208; line += 2)  // end mark
         BarPixel(line, 296);
-    BarSpan(196, 296 - 2 * v, 295);                // top line, ending at the mark
-    BarSpan(210, 169 - v, 168 + v);                // bottom line, centred on 168/169
-    BarPixel(200, 34);                             // wedge, widening downwards
+    BarSpan(196, 296 - 2 * v, 295);  // top line, ending at the mark
+    BarSpan(210, 169 - v, 168 + v);  // bottom line, centred on 168/169
+    BarPixel(200, 34);               // wedge, widening downwards
     BarSpan(202, 32, 34);
     BarSpan(204, 31, 34);
     BarSpan(206, 29, 34);
@@ -133,7 +133,7 @@ void ApplyScreenEffects()
     DeriveScanlines();
 
     const uint8_t p = RandomBits(6);
-    ShiftLine(2 * p, kBankOffset);          // one even line into the second bank
+    ShiftLine(2 * p, kBankOffset);  // one even line into the second bank
     const uint8_t q = RandomBits(6);
-    ShiftLine(239 - 2 * q, -kBankOffset);   // one odd line back into the first
+    ShiftLine(239 - 2 * q, -kBankOffset);  // one odd line back into the first
 }

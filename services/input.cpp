@@ -9,13 +9,15 @@
 namespace {
 
 // Handheld button of each slot, in ButtonSlot order.
-constexpr int kSlotButton[kButtonSlots] = {kA, kX, kB, kY, kL, kR, kVolDown, kVolUp, kStart, kSelect};
+constexpr int kSlotButton[kButtonSlots] = {kA, kX,       kB,     kY,     kL,
+                                           kR, kVolDown, kVolUp, kStart, kSelect};
 // Direction buttons in the order they are looked at, with the code each gives.
 constexpr int kDirectionOrder[8][2] = {
-    {kUp, 0}, {kUpRight, 1}, {kRight, 2}, {kDownRight, 3},
-    {kDown, 4}, {kDownLeft, 5}, {kLeft, 6}, {kUpLeft, 7},
+    {kUp, 0},   {kUpRight, 1},  {kRight, 2}, {kDownRight, 3},
+    {kDown, 4}, {kDownLeft, 5}, {kLeft, 6},  {kUpLeft, 7},
 };
-constexpr int kCountedSlots[8] = {kSlotA, kSlotX, kSlotB, kSlotY, kSlotL, kSlotR, kSlotStart, kSlotSelect};
+constexpr int kCountedSlots[8] = {kSlotA, kSlotX, kSlotB,     kSlotY,
+                                  kSlotL, kSlotR, kSlotStart, kSlotSelect};
 
 }  // namespace
 
@@ -46,10 +48,13 @@ void PollInput(uint32_t down)
         --gInput.VolumeBarCountdown;
 
     if (gInput.RawButtons[kSlotVolumeUp]) {
-        SetVolume(gInput.Volume + VolumeStep <= 126 ? static_cast<uint8_t>(gInput.Volume + VolumeStep) : 127);
+        SetVolume(gInput.Volume + VolumeStep <= 126
+                      ? static_cast<uint8_t>(gInput.Volume + VolumeStep)
+                      : 127);
         gInput.VolumeBarCountdown = 20;
     } else if (gInput.RawButtons[kSlotVolumeDown]) {
-        SetVolume(gInput.Volume > VolumeStep ? static_cast<uint8_t>(gInput.Volume - VolumeStep) : 0);
+        SetVolume(gInput.Volume > VolumeStep ? static_cast<uint8_t>(gInput.Volume - VolumeStep)
+                                             : 0);
         gInput.VolumeBarCountdown = 20;
     }
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 
 struct PassInput {
-    uint32_t buttons = 0;      // bit n: handheld button n down at the poll
-    bool channelBusy = false;  // channel 0 still played after the presentation
-    bool channelBusyByClipLength = false;   // what the clip lengths alone say
+    uint32_t buttons = 0;                  // bit n: handheld button n down at the poll
+    bool channelBusy = false;              // channel 0 still played after the presentation
+    bool channelBusyByClipLength = false;  // what the clip lengths alone say
 };
 
 // The buttons down at the poll of `pass`. The device is polled either way, so that it

@@ -36,7 +36,8 @@ void BuildPalette()
         gScreen.Palette[i][2] = static_cast<uint8_t>(kPaletteRGB[i]);
     }
     for (int i = 0; i < 256; ++i) {
-        gBlueRed[i] = static_cast<uint32_t>(gScreen.Palette[i][0] >> 3) << 11 | 3u * gScreen.Palette[i][2];
+        gBlueRed[i] =
+            static_cast<uint32_t>(gScreen.Palette[i][0] >> 3) << 11 | 3u * gScreen.Palette[i][2];
         gGreenOf[i] = gScreen.Palette[i][1];
     }
     for (int k = 0; k < 1024; ++k) {
@@ -47,7 +48,8 @@ void BuildPalette()
 
 namespace {
 
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "pixel k of a word is its byte (or halfword) k");
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
+              "pixel k of a word is its byte (or halfword) k");
 
 // The masks of the portable conversion, hidden from the optimiser so that it keeps them in
 // registers instead of rebuilding them from immediates at every use.
@@ -65,7 +67,8 @@ inline T Opaque(T value)
 // the accumulator store. A blue lane sums s = blue accumulator + 3 x blue (at most 1020)
 // below red's output bits, a green lane t = 3 x green accumulator + green; the new
 // accumulators are s / 4 and t / 4, the output red | (t / 16) << 5 | s / 32.
-inline void ConvertPair(uint32_t blueRed, uint32_t green, AliasWord* store, AliasWord* out, const LaneMasks& m)
+inline void ConvertPair(uint32_t blueRed, uint32_t green, AliasWord* store, AliasWord* out,
+                        const LaneMasks& m)
 {
     const uint32_t w = *store;
     const uint32_t s = (w & m.bytes) + blueRed;
@@ -76,14 +79,17 @@ inline void ConvertPair(uint32_t blueRed, uint32_t green, AliasWord* store, Alia
 }
 
 // Sixteen pixels of any indices, each colour looked up on its own.
-__attribute__((noinline)) void ConvertAnyWords(const uint32_t* words, AliasWord* store, AliasWord* out, const LaneMasks& m)
+__attribute__((noinline)) void ConvertAnyWords(const uint32_t* words, AliasWord* store,
+                                               AliasWord* out, const LaneMasks& m)
 {
     for (int j = 0; j < 4; ++j) {
         const uint32_t p = words[j];
         ConvertPair(gBlueRed[p & 0xFF] | gBlueRed[(p >> 8) & 0xFF] << 16,
-                    gGreenOf[p & 0xFF] | gGreenOf[(p >> 8) & 0xFF] << 16, store + 2 * j, out + 2 * j, m);
+                    gGreenOf[p & 0xFF] | gGreenOf[(p >> 8) & 0xFF] << 16, store + 2 * j,
+                    out + 2 * j, m);
         ConvertPair(gBlueRed[(p >> 16) & 0xFF] | gBlueRed[p >> 24] << 16,
-                    gGreenOf[(p >> 16) & 0xFF] | gGreenOf[p >> 24] << 16, store + 2 * j + 1, out + 2 * j + 1, m);
+                    gGreenOf[(p >> 16) & 0xFF] | gGreenOf[p >> 24] << 16, store + 2 * j + 1,
+                    out + 2 * j + 1, m);
     }
 }
 
@@ -150,9 +156,11 @@ __attribute__((target("avx2"))) Avx2Colours LoadAvx2Colours()
     alignas(32) uint8_t table[6][32];
     for (int ch = 0; ch < 3; ++ch)
         for (int k = 0; k < 32; ++k) {
-            table[2 * ch][k] = static_cast<uint8_t>(ch == 0 ? gScreen.Palette[k & 15][0] & 0xF8 : gScreen.Palette[k & 15][ch]);
+            table[2 * ch][k] = static_cast<uint8_t>(ch == 0 ? gScreen.Palette[k & 15][0] & 0xF8
+                                                            : gScreen.Palette[k & 15][ch]);
             table[2 * ch + 1][k] =
-                static_cast<uint8_t>(ch == 0 ? gScreen.Palette[16 + (k & 15)][0] & 0xF8 : gScreen.Palette[16 + (k & 15)][ch]);
+                static_cast<uint8_t>(ch == 0 ? gScreen.Palette[16 + (k & 15)][0] & 0xF8
+                                             : gScreen.Palette[16 + (k & 15)][ch]);
         }
     Avx2Colours c;
     for (int ch = 0; ch < 3; ++ch) {
@@ -165,8 +173,8 @@ __attribute__((target("avx2"))) Avx2Colours LoadAvx2Colours()
 // 16 pixels in 16-bit lanes, in pixel order: their red (output bits at the top of the low
 // byte), green and blue, and their word of accumulators; writes the new accumulators and
 // the RGB565 pixels.
-__attribute__((target("avx2"))) inline void ConvertLanesAvx2(__m256i r, __m256i g, __m256i b, uint16_t* store,
-                                                             uint16_t* out)
+__attribute__((target("avx2"))) inline void ConvertLanesAvx2(__m256i r, __m256i g, __m256i b,
+                                                             uint16_t* store, uint16_t* out)
 {
     const __m256i byteMask = _mm256_set1_epi16(0x00FF);
     const __m256i greenMask = _mm256_set1_epi16(0x07E0);
@@ -177,11 +185,13 @@ __attribute__((target("avx2"))) inline void ConvertLanesAvx2(__m256i r, __m256i 
     const __m256i t = _mm256_add_epi16(g, _mm256_add_epi16(c, _mm256_add_epi16(c, c)));
     // New accumulators are at most 255: (t >> 2) << 8 is (t << 6) with the low byte cleared.
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(store),
-                        _mm256_or_si256(_mm256_srli_epi16(s, 2), _mm256_andnot_si256(byteMask, _mm256_slli_epi16(t, 6))));
+                        _mm256_or_si256(_mm256_srli_epi16(s, 2),
+                                        _mm256_andnot_si256(byteMask, _mm256_slli_epi16(t, 6))));
     // Green's six bits: (t >> 4) << 5 is (t << 1) with its low five bits cleared.
-    const __m256i o = _mm256_or_si256(_mm256_slli_epi16(r, 8),
-                                      _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(t, 1), greenMask),
-                                                      _mm256_srli_epi16(s, 5)));
+    const __m256i o =
+        _mm256_or_si256(_mm256_slli_epi16(r, 8),
+                        _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(t, 1), greenMask),
+                                        _mm256_srli_epi16(s, 5)));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), o);
 }
 
@@ -195,11 +205,14 @@ __attribute__((target("avx2"))) void ConvertFrameAvx2()
     const __m256i zero = _mm256_setzero_si256();
     const __m256i flag = _mm256_set1_epi8(static_cast<char>(0x80));
     for (int i = 0; i < kCanvasBytes; i += 32) {
-        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(gCanvas.FrameBuffer + i));
+        const __m256i p =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(gCanvas.FrameBuffer + i));
         const __m256i k = _mm256_and_si256(p, low4);
         const __m256i top = _mm256_and_si256(p, high4);
-        const __m256i idxLo = _mm256_or_si256(k, _mm256_andnot_si256(_mm256_cmpeq_epi8(top, zero), flag));
-        const __m256i idxHi = _mm256_or_si256(k, _mm256_andnot_si256(_mm256_cmpeq_epi8(top, bank1), flag));
+        const __m256i idxLo =
+            _mm256_or_si256(k, _mm256_andnot_si256(_mm256_cmpeq_epi8(top, zero), flag));
+        const __m256i idxHi =
+            _mm256_or_si256(k, _mm256_andnot_si256(_mm256_cmpeq_epi8(top, bank1), flag));
         __m256i rgb[3];
         for (int ch = 0; ch < 3; ++ch)
             rgb[ch] = _mm256_or_si256(_mm256_shuffle_epi8(colours.lo[ch], idxLo),
@@ -217,8 +230,8 @@ __attribute__((target("avx2"))) void ConvertFrameAvx2()
 }
 
 // The same, 64 pixels at a time, where the CPU has AVX-512BW.
-__attribute__((target("avx512bw"))) inline void ConvertLanesAvx512(__m512i r, __m512i g, __m512i b, uint16_t* store,
-                                                                   uint16_t* out)
+__attribute__((target("avx512bw"))) inline void ConvertLanesAvx512(__m512i r, __m512i g, __m512i b,
+                                                                   uint16_t* store, uint16_t* out)
 {
     const __m512i byteMask = _mm512_set1_epi16(0x00FF);
     const __m512i highByte = _mm512_set1_epi16(static_cast<short>(0xFF00));
@@ -228,10 +241,13 @@ __attribute__((target("avx512bw"))) inline void ConvertLanesAvx512(__m512i r, __
     const __m512i c = _mm512_srli_epi16(acc, 8);
     const __m512i s = _mm512_add_epi16(a, _mm512_add_epi16(b, _mm512_add_epi16(b, b)));
     const __m512i t = _mm512_add_epi16(g, _mm512_add_epi16(c, _mm512_add_epi16(c, c)));
-    _mm512_storeu_si512(store, _mm512_or_si512(_mm512_srli_epi16(s, 2), _mm512_and_si512(_mm512_slli_epi16(t, 6), highByte)));
-    const __m512i o = _mm512_or_si512(_mm512_slli_epi16(r, 8),
-                                      _mm512_or_si512(_mm512_and_si512(_mm512_slli_epi16(t, 1), greenMask),
-                                                      _mm512_srli_epi16(s, 5)));
+    _mm512_storeu_si512(store,
+                        _mm512_or_si512(_mm512_srli_epi16(s, 2),
+                                        _mm512_and_si512(_mm512_slli_epi16(t, 6), highByte)));
+    const __m512i o =
+        _mm512_or_si512(_mm512_slli_epi16(r, 8),
+                        _mm512_or_si512(_mm512_and_si512(_mm512_slli_epi16(t, 1), greenMask),
+                                        _mm512_srli_epi16(s, 5)));
     _mm512_storeu_si512(out, o);
 }
 
@@ -240,9 +256,11 @@ __attribute__((target("avx512bw"))) void ConvertFrameAvx512()
     alignas(64) uint8_t table[6][64];
     for (int ch = 0; ch < 3; ++ch)
         for (int k = 0; k < 64; ++k) {
-            table[2 * ch][k] = static_cast<uint8_t>(ch == 0 ? gScreen.Palette[k & 15][0] & 0xF8 : gScreen.Palette[k & 15][ch]);
+            table[2 * ch][k] = static_cast<uint8_t>(ch == 0 ? gScreen.Palette[k & 15][0] & 0xF8
+                                                            : gScreen.Palette[k & 15][ch]);
             table[2 * ch + 1][k] =
-                static_cast<uint8_t>(ch == 0 ? gScreen.Palette[16 + (k & 15)][0] & 0xF8 : gScreen.Palette[16 + (k & 15)][ch]);
+                static_cast<uint8_t>(ch == 0 ? gScreen.Palette[16 + (k & 15)][0] & 0xF8
+                                             : gScreen.Palette[16 + (k & 15)][ch]);
         }
     const __m512i low4 = _mm512_set1_epi8(0x0F);
     const __m512i high4 = _mm512_set1_epi8(static_cast<char>(0xF0));
@@ -268,8 +286,10 @@ __attribute__((target("avx512bw"))) void ConvertFrameAvx512()
         for (int half = 0; half < 2; ++half) {
             __m512i lanes[3];
             for (int ch = 0; ch < 3; ++ch)
-                lanes[ch] = _mm512_cvtepu8_epi16(_mm256_load_si256(reinterpret_cast<const __m256i*>(rgb[ch] + 32 * half)));
-            ConvertLanesAvx512(lanes[0], lanes[1], lanes[2], gScreen.PersistenceStore + i + 32 * half,
+                lanes[ch] = _mm512_cvtepu8_epi16(
+                    _mm256_load_si256(reinterpret_cast<const __m256i*>(rgb[ch] + 32 * half)));
+            ConvertLanesAvx512(lanes[0], lanes[1], lanes[2],
+                               gScreen.PersistenceStore + i + 32 * half,
                                gScreen.OutputBuffer + i + 32 * half);
         }
     }
@@ -278,16 +298,13 @@ __attribute__((target("avx512bw"))) void ConvertFrameAvx512()
 const bool HaveAvx2 = __builtin_cpu_supports("avx2");
 const bool HaveAvx512 = __builtin_cpu_supports("avx512bw");
 
-
 }  // namespace
 #endif
 
 bool ConvertFrameWith(ConversionPath path)
 {
     switch (path) {
-    case ConversionPath::kPortable:
-        ConvertFrameScalar();
-        return true;
+    case ConversionPath::kPortable: ConvertFrameScalar(); return true;
 #ifdef COVERT_HAVE_AVX2_PATH
     case ConversionPath::kAvx2:
         if (!HaveAvx2)
@@ -300,8 +317,7 @@ bool ConvertFrameWith(ConversionPath path)
         ConvertFrameAvx512();
         return true;
 #endif
-    default:
-        return false;
+    default: return false;
     }
 }
 

@@ -30,8 +30,9 @@ constexpr std::array<uint8_t, 1024> kTable = MakeTable();
 const uint8_t RandomTable[1024] = {
 #define R(i) kTable[i]
 #define R8(i) R(i), R(i + 1), R(i + 2), R(i + 3), R(i + 4), R(i + 5), R(i + 6), R(i + 7)
-#define R64(i) R8(i), R8(i + 8), R8(i + 16), R8(i + 24), R8(i + 32), R8(i + 40), R8(i + 48), R8(i + 56)
-    R64(0), R64(64), R64(128), R64(192), R64(256), R64(320), R64(384), R64(448),
+#define R64(i) \
+    R8(i), R8(i + 8), R8(i + 16), R8(i + 24), R8(i + 32), R8(i + 40), R8(i + 48), R8(i + 56)
+    R64(0),   R64(64),  R64(128), R64(192), R64(256), R64(320), R64(384), R64(448),
     R64(512), R64(576), R64(640), R64(704), R64(768), R64(832), R64(896), R64(960),
 #undef R64
 #undef R8

@@ -24,16 +24,16 @@ void DrawText(int16_t x, int16_t y, uint8_t colour, const char* line)
 {
     int left = x;
     int top = y;
-    if (RandomBits(7) == 0) {   // the line jumps right and down for this frame
+    if (RandomBits(7) == 0) {  // the line jumps right and down for this frame
         left += 10;
         top += 5;
     }
     for (int i = 0; i < kLineLength; ++i) {
         uint8_t code = static_cast<uint8_t>(line[i]);
         if (code == ' ')
-            continue;   // blanks cost no draw but keep their place
+            continue;  // blanks cost no draw but keep their place
         if (RandomBits(6) == 0)
-            code = RandomBits(6);   // a miswritten glyph from codes 0-63, blank included
+            code = RandomBits(6);  // a miswritten glyph from codes 0-63, blank included
         DrawSilhouette(GlyphSprite(code), static_cast<int16_t>(left + kAdvance * i),
                        static_cast<int16_t>(top), colour);
     }

@@ -85,13 +85,13 @@ inline bool ParseWhole(const std::string& text, long long lo, long long hi, long
 
 // The value of a number option, or (on a bad one) a message naming the tool, the option,
 // the range and the value, and exit status 2, as the game does for its own options.
-inline int NumberOption(const char* tool, const std::string& option, const std::string& text, long long lo,
-                        long long hi)
+inline int NumberOption(const char* tool, const std::string& option, const std::string& text,
+                        long long lo, long long hi)
 {
     long long v = 0;
     if (!ParseWhole(text, lo, hi, v)) {
-        std::fprintf(stderr, "%s: option '%s' takes a whole number from %lld to %lld, not '%s'\n", tool,
-                     option.c_str(), lo, hi, text.c_str());
+        std::fprintf(stderr, "%s: option '%s' takes a whole number from %lld to %lld, not '%s'\n",
+                     tool, option.c_str(), lo, hi, text.c_str());
         std::fprintf(stderr, "Try '%s --help' for more information.\n", tool);
         std::exit(2);
     }

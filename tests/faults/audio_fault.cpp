@@ -52,5 +52,4 @@ int Mix_PlayMusic(void* music, int loops)
     static const auto real = Next<int (*)(void*, int)>("Mix_PlayMusic");
     return real(music, Fault("loop") ? 1 : loops);
 }
-
 }

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string error;
     if (!ParseScript(text, error)) {
         if (error.empty() || error.size() > 200)
-            std::abort();   // an error names its line briefly
+            std::abort();  // an error names its line briefly
         return 0;
     }
     // Passes in rising order, then some taken from the input (out of order, far ones).
@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (ScriptButtons(pass) >> 18)
             std::abort();
     for (size_t i = 0; i + 4 <= size && i < 256; i += 4) {
-        const uint32_t pass = data[i] | data[i + 1] << 8 | data[i + 2] << 16 | static_cast<uint32_t>(data[i + 3]) << 24;
+        const uint32_t pass = data[i] | data[i + 1] << 8 | data[i + 2] << 16 |
+                              static_cast<uint32_t>(data[i + 3]) << 24;
         if (ScriptButtons(pass) >> 18)
             std::abort();
         ScriptChannelBusy(pass, (data[i] & 1) != 0);

@@ -53,7 +53,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
                 const std::string name = e->d_name;
                 if (name[0] == '.' || name.compare(0, 5, "level") == 0)
                     continue;
-                if (symlink((std::string(data) + "/" + name).c_str(), (Root + "/data/" + name).c_str()) != 0)
+                if (symlink((std::string(data) + "/" + name).c_str(),
+                            (Root + "/data/" + name).c_str()) != 0)
                     std::abort();
             }
             closedir(d);
@@ -93,8 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string script;
     for (uint32_t pass = 0; pass < kPasses; ++pass) {
         const uint8_t b = choices ? data[1 + pass % choices] : 0;
-        script += std::to_string(pass) + (b & 1 ? " LEFT" : " RIGHT") + (b & 2 ? "+A" : "") + (b & 4 ? "+X" : "") +
-                  (b & 8 ? "+DOWN" : "") + (b & 16 ? "+UP" : "") + "\n";
+        script += std::to_string(pass) + (b & 1 ? " LEFT" : " RIGHT") + (b & 2 ? "+A" : "") +
+                  (b & 4 ? "+X" : "") + (b & 8 ? "+DOWN" : "") + (b & 16 ? "+UP" : "") + "\n";
     }
     std::string error;
     if (!ParseScript(script, error))

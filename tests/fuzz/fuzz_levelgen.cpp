@@ -30,6 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     char* argv[] = {tool, &Source[0], check, nullptr};
     const int status = LevelgenMain(3, argv);
     if (status != 0 && status != 1)
-        std::abort();   // a source is accepted or refused, nothing else
+        std::abort();  // a source is accepted or refused, nothing else
     return 0;
 }

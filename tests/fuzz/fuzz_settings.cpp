@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string text(reinterpret_cast<const char*>(data), size);
     std::vector<SettingsProblem> problems;
     // Key names as short as SDL's, so that some lines bind keys.
-    const Settings s = ParseSettings(text, [](const std::string& n) { return !n.empty() && n.size() < 12; }, problems);
+    const Settings s = ParseSettings(
+        text, [](const std::string& n) { return !n.empty() && n.size() < 12; }, problems);
     if (s.scale < 0 || s.scale > 8)
         std::abort();
     for (const SettingsProblem& p : problems)

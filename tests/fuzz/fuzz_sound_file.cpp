@@ -11,7 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     WavFacts facts;
     if (CheckWav(data, size, facts)) {
         if ((facts.channels != 1 && facts.channels != 2) || (facts.bits != 8 && facts.bits != 16) ||
-            facts.rate < kWavMinRate || facts.rate > kWavMaxRate || facts.dataBytes == 0 || facts.dataBytes > size)
+            facts.rate < kWavMinRate || facts.rate > kWavMaxRate || facts.dataBytes == 0 ||
+            facts.dataBytes > size)
             std::abort();
         // At most one 40 ms pass per 4000th of a second's worth of bytes, rounded up.
         if (WavPasses(facts) > facts.dataBytes * 25 / kWavMinRate + 1)

@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 if (!std::isfinite(v))
                     std::abort();
     } else if (error.compare(0, Source.size(), Source) != 0) {
-        std::abort();   // a refusal names the file
+        std::abort();  // a refusal names the file
     }
     MusicSource music;
     if (ParseMusic(Source, music, error)) {

@@ -51,7 +51,8 @@ bool Write(const char* path, int flags, const char* text)
     const int fd = open(path, flags, 0644);
     if (fd < 0)
         return false;
-    const bool whole = write(fd, text, std::strlen(text)) == static_cast<ssize_t>(std::strlen(text));
+    const bool whole =
+        write(fd, text, std::strlen(text)) == static_cast<ssize_t>(std::strlen(text));
     return close(fd) == 0 && whole;
 }
 
@@ -63,26 +64,34 @@ long long Microseconds()
 }
 
 volatile sig_atomic_t Caught = 0;
-void OnSignal(int signal) { Caught = signal; }
+void OnSignal(int signal)
+{
+    Caught = signal;
+}
 }  // namespace
 
 int main(int argc, char** argv)
 {
     // Process entry: arguments and environment from the stack.
-    Check("arguments", argc == 3 && std::strcmp(argv[1], "one") == 0 && std::strcmp(argv[2], "two words") == 0,
+    Check("arguments",
+          argc == 3 && std::strcmp(argv[1], "one") == 0 && std::strcmp(argv[2], "two words") == 0,
           "argc " + std::to_string(argc));
     const char* env = std::getenv("COVERT_RUNTIME_CHECK");
     Check("environment", env && std::strcmp(env, "seen") == 0);
 
     // Open flags: each has its own value in newlib and in the kernel.
     Check("create", Write("a.txt", O_WRONLY | O_CREAT | O_TRUNC, "first line\n"));
-    Check("append", Write("a.txt", O_WRONLY | O_APPEND, "second\n") && Contents("a.txt") == "first line\nsecond\n",
+    Check("append",
+          Write("a.txt", O_WRONLY | O_APPEND, "second\n") &&
+              Contents("a.txt") == "first line\nsecond\n",
           Contents("a.txt"));
-    Check("truncate", Write("a.txt", O_WRONLY | O_TRUNC, "new\n") && Contents("a.txt") == "new\n", Contents("a.txt"));
+    Check("truncate", Write("a.txt", O_WRONLY | O_TRUNC, "new\n") && Contents("a.txt") == "new\n",
+          Contents("a.txt"));
     errno = 0;
     Check("exclusive", open("a.txt", O_WRONLY | O_CREAT | O_EXCL, 0644) < 0 && errno == EEXIST);
     struct stat st;
-    Check("create mode", stat("a.txt", &st) == 0 && (st.st_mode & 0777) == 0644, std::to_string(st.st_mode));
+    Check("create mode", stat("a.txt", &st) == 0 && (st.st_mode & 0777) == 0644,
+          std::to_string(st.st_mode));
     // A FIFO with no writer: a blocking open would wait for ever, and ARM Linux's
     // O_DIRECTORY (newlib's O_NONBLOCK value) would refuse it.
     const int fifo = open("fifo", O_RDONLY | O_NONBLOCK);
@@ -99,22 +108,27 @@ int main(int argc, char** argv)
     close(both);
 
     // struct stat: 64 bytes in the kernel, a wider layout in newlib.
-    Check("write a sized file", Write("b.bin", O_WRONLY | O_CREAT | O_TRUNC, "0123456789abcdefghij"));
+    Check("write a sized file",
+          Write("b.bin", O_WRONLY | O_CREAT | O_TRUNC, "0123456789abcdefghij"));
     const time_t now = std::time(nullptr);
-    Check("stat", stat("b.bin", &st) == 0 && st.st_size == 20 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
-                      st.st_mtime >= now - 60 && st.st_mtime <= now + 60,
-          "size " + std::to_string(st.st_size) + " mtime " + std::to_string(static_cast<long long>(st.st_mtime)));
+    Check("stat",
+          stat("b.bin", &st) == 0 && st.st_size == 20 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
+              st.st_mtime >= now - 60 && st.st_mtime <= now + 60,
+          "size " + std::to_string(st.st_size) + " mtime " +
+              std::to_string(static_cast<long long>(st.st_mtime)));
     Check("stat a folder", stat(".", &st) == 0 && S_ISDIR(st.st_mode));
     const int fd = open("b.bin", O_RDONLY);
     Check("fstat", fd >= 0 && fstat(fd, &st) == 0 && st.st_size == 20 && S_ISREG(st.st_mode));
     char buf[16] = {};
     Check("pread", pread(fd, buf, 5, 10) == 5 && std::memcmp(buf, "abcde", 5) == 0, buf);
     Check("pread keeps the position", read(fd, buf, 3) == 3 && std::memcmp(buf, "012", 3) == 0);
-    Check("lseek from the end", lseek(fd, -4, SEEK_END) == 16 && read(fd, buf, 4) == 4 && std::memcmp(buf, "ghij", 4) == 0);
+    Check("lseek from the end", lseek(fd, -4, SEEK_END) == 16 && read(fd, buf, 4) == 4 &&
+                                    std::memcmp(buf, "ghij", 4) == 0);
     // A plain file is no device: the device code then falls back to known formats.
     int value = 0;
     errno = 0;
-    Check("ioctl on a file", ioctl(fd, 0x4600 /* a framebuffer query */, &value) < 0 && errno == ENOTTY);
+    Check("ioctl on a file",
+          ioctl(fd, 0x4600 /* a framebuffer query */, &value) < 0 && errno == ENOTTY);
     Check("isatty on a file", !isatty(fd));
     Check("close", close(fd) == 0);
     errno = 0;
@@ -129,26 +143,33 @@ int main(int argc, char** argv)
         Check("munmap", munmap(page, 4096) == 0);
     }
     close(rw);
-    Check("a shared mapping writes the file", Contents("b.bin").substr(0, 3) == "0X2", Contents("b.bin"));
-    void* anonymous = mmap(nullptr, 1 << 20, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    Check("a shared mapping writes the file", Contents("b.bin").substr(0, 3) == "0X2",
+          Contents("b.bin"));
+    void* anonymous =
+        mmap(nullptr, 1 << 20, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     Check("mmap anonymous", anonymous != MAP_FAILED && static_cast<char*>(anonymous)[12345] == 0);
     errno = 0;
-    Check("mmap failure", mmap(nullptr, 4096, PROT_READ, MAP_SHARED, 99, 0) == MAP_FAILED && errno == EBADF);
+    Check("mmap failure",
+          mmap(nullptr, 4096, PROT_READ, MAP_SHARED, 99, 0) == MAP_FAILED && errno == EBADF);
 
     // Names: newlib's own access and rename are emulations, the kernel's are used.
-    Check("access", access("b.bin", R_OK | W_OK) == 0 && access("nothing", F_OK) < 0 && errno == ENOENT);
-    Check("rename", rename("b.bin", "c.bin") == 0 && access("b.bin", F_OK) < 0 && Contents("c.bin").size() == 20);
+    Check("access",
+          access("b.bin", R_OK | W_OK) == 0 && access("nothing", F_OK) < 0 && errno == ENOENT);
+    Check("rename", rename("b.bin", "c.bin") == 0 && access("b.bin", F_OK) < 0 &&
+                        Contents("c.bin").size() == 20);
     const int sync = open("c.bin", O_WRONLY);
     Check("fsync", sync >= 0 && fsync(sync) == 0);
     // What a recording's end does: cut back to what was written whole, synced.
-    Check("ftruncate", ftruncate(sync, 7) == 0 && fstat(sync, &st) == 0 && st.st_size == 7, std::to_string(st.st_size));
+    Check("ftruncate", ftruncate(sync, 7) == 0 && fstat(sync, &st) == 0 && st.st_size == 7,
+          std::to_string(st.st_size));
     errno = 0;
     Check("ftruncate refuses a negative length", ftruncate(sync, -1) < 0 && errno == EINVAL);
     Check("fdatasync", fdatasync(sync) == 0);
     // A new recording's permissions: the process mask applied by hand, as fchmod sets them.
     const mode_t mask = umask(027);
     Check("umask", umask(mask) == 027);
-    Check("fchmod", fchmod(sync, 0640) == 0 && fstat(sync, &st) == 0 && (st.st_mode & 07777) == 0640,
+    Check("fchmod",
+          fchmod(sync, 0640) == 0 && fstat(sync, &st) == 0 && (st.st_mode & 07777) == 0640,
           std::to_string(st.st_mode & 07777));
     close(sync);
     Check("unlink", unlink("c.bin") == 0 && access("c.bin", F_OK) < 0);
@@ -204,14 +225,17 @@ int main(int argc, char** argv)
     Check("sigaction", sigaction(SIGTERM, &action, nullptr) == 0);
     Check("kill", kill(getpid(), SIGTERM) == 0 && Caught == SIGTERM, std::to_string(Caught));
     struct sigaction back = {};
-    Check("sigaction reads back", sigaction(SIGTERM, nullptr, &back) == 0 && back.sa_handler == OnSignal);
+    Check("sigaction reads back",
+          sigaction(SIGTERM, nullptr, &back) == 0 && back.sa_handler == OnSignal);
     errno = 0;
-    Check("signals numbered apart are refused", sigaction(SIGUSR1, &action, nullptr) < 0 && errno == EINVAL);
+    Check("signals numbered apart are refused",
+          sigaction(SIGUSR1, &action, nullptr) < 0 && errno == EINVAL);
     // signal() and raise() go through the kernel too, not only newlib's own table.
     Caught = 0;
     Check("signal", std::signal(SIGINT, OnSignal) != SIG_ERR);
     Check("raise", std::raise(SIGINT) == 0 && Caught == SIGINT, std::to_string(Caught));
-    Check("signal reads back", sigaction(SIGINT, nullptr, &back) == 0 && back.sa_handler == OnSignal);
+    Check("signal reads back",
+          sigaction(SIGINT, nullptr, &back) == 0 && back.sa_handler == OnSignal);
     Caught = 0;
     Check("kill after signal", kill(getpid(), SIGINT) == 0 && Caught == SIGINT);
     // The program's stop handlers ask for interrupted calls to go on: the flag reaches

@@ -20,8 +20,8 @@ TEST(EpilogueCitizens, FramesRunPastTheAgentsSets)
 
     for (const auto& c : {std::make_pair(6, std::vector<int>{16 * 16 + 15, 17 * 16 + 15}),
                           std::make_pair(5, std::vector<int>{15 * 16})}) {
-        const RunResult r = RunCovert({"--warp", std::to_string(c.first), "--frames", "60",
-                                       "--trace-world", "--data", root});
+        const RunResult r = RunCovert(
+            {"--warp", std::to_string(c.first), "--frames", "60", "--trace-world", "--data", root});
         ASSERT_EQ(r.status, 0) << r.err;
         std::vector<int> frames;
         for (const std::string& e : JsonElements(r.trace.back().Raw("entities")))

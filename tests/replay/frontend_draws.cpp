@@ -10,7 +10,10 @@
 
 namespace {
 
-int Byte(long long at) { return RandomTable[at & 1023]; }
+int Byte(long long at)
+{
+    return RandomTable[at & 1023];
+}
 
 // The overlay: g, then a, b and the stripe bit (and its colour) on a glitch, then p and q.
 int EffectsDraws(long long c)
@@ -36,7 +39,10 @@ int Delta(const RunResult& r, size_t p)
     return static_cast<int>((r.trace[p].Int("RandomCursor") - before + 1024) % 1024);
 }
 
-long long CursorBefore(const RunResult& r, size_t p) { return p == 0 ? 0 : r.trace[p - 1].Int("RandomCursor"); }
+long long CursorBefore(const RunResult& r, size_t p)
+{
+    return p == 0 ? 0 : r.trace[p - 1].Int("RandomCursor");
+}
 
 TEST(FrontendDraws, PictureFramesCostOnlyTheOverlay)
 {
@@ -70,7 +76,7 @@ TEST(FrontendDraws, MenuAndLoadGameFramesAddTheirTextAndSparkle)
                 expected += n;
                 c += n;
             }
-            expected += 1;   // the sparkle
+            expected += 1;  // the sparkle
             c += 1;
         } else if (shown == 10) {
             const int n = TextDraws("SD CARD ERROR   ", c);

@@ -23,7 +23,8 @@ std::vector<std::pair<long long, long long>> Events(const RunResult& r, const st
                 if (c != ' ')
                     compact += c;
             if (compact.rfind(prefix, 0) == 0)
-                out.push_back({line.Int("FrameCounter"), std::stoll(compact.substr(prefix.size()))});
+                out.push_back(
+                    {line.Int("FrameCounter"), std::stoll(compact.substr(prefix.size()))});
         }
     return out;
 }
@@ -70,12 +71,12 @@ TEST(FrontendFlow, AttractSequenceTimingsWithoutInput)
 {
     const RunResult r = RunFrames(2800, "");
     const std::vector<SceneEntered> expected = {
-        {26, 0}, {52, 1}, {203, 2}, {304, 3}, {555, 4}, {956, 8},
+        {26, 0},   {52, 1},   {203, 2},  {304, 3},  {555, 4},  {956, 8},
         {1856, 1}, {2007, 2}, {2108, 3}, {2359, 4}, {2760, 8},
     };
     EXPECT_EQ(SceneEntries(r), expected);
     EXPECT_EQ(DrawnFrames(r, 0, 0, 52), 27 + 26);
-    EXPECT_EQ(r.trace[26].Int("NextScene"), 1);   // the second entry of scene 0 loads its next
+    EXPECT_EQ(r.trace[26].Int("NextScene"), 1);  // the second entry of scene 0 loads its next
     EXPECT_EQ(r.trace[25].Int("NextScene"), 0);
     EXPECT_EQ(DrawnFrames(r, 2, 0, 400), 101);
     EXPECT_EQ(DrawnFrames(r, 1, 0, 1000), 151);
@@ -100,25 +101,25 @@ TEST(FrontendFlow, FreshPressSkipsSplashesButAHeldButtonDoesNot)
     const RunResult r = RunFrames(200, script);
     const std::vector<SceneEntered> entries = SceneEntries(r);
     ASSERT_GE(entries.size(), 2u);
-    EXPECT_EQ(entries[0], (SceneEntered{1, 0}));      // counter 1 in pass 1
-    EXPECT_EQ(entries[1], (SceneEntered{27, 1}));     // the second scene 0 runs its full 26 frames
+    EXPECT_EQ(entries[0], (SceneEntered{1, 0}));   // counter 1 in pass 1
+    EXPECT_EQ(entries[1], (SceneEntered{27, 1}));  // the second scene 0 runs its full 26 frames
     ASSERT_GE(entries.size(), 3u);
-    EXPECT_EQ(entries[2], (SceneEntered{178, 2}));    // and scene 1 its full 151
+    EXPECT_EQ(entries[2], (SceneEntered{178, 2}));  // and scene 1 its full 151
 }
 
 TEST(FrontendFlow, QuitGameLeadsThroughTheCreditsToTheEnd)
 {
-    std::string script = Poll(kMenuEntered + 4, "LEFT");   // New Game wraps round to Quit Game
-    script += Poll(kMenuEntered + 14, "A");                // choice seen in pass 971
-    script += Poll(1058, "A");   // credits timer 64: still ignored
-    script += Poll(1100, "A");   // credits -> closing picture
-    script += Poll(1200, "A");   // closing picture left: the program ends
+    std::string script = Poll(kMenuEntered + 4, "LEFT");  // New Game wraps round to Quit Game
+    script += Poll(kMenuEntered + 14, "A");               // choice seen in pass 971
+    script += Poll(1058, "A");                            // credits timer 64: still ignored
+    script += Poll(1100, "A");                            // credits -> closing picture
+    script += Poll(1200, "A");                            // closing picture left: the program ends
     RunResult r = RunCovert({"--frames", "5000"}, script);
     ASSERT_EQ(r.status, 0) << r.err;
-    const std::vector<SceneEntered> expected = {
-        {26, 0}, {52, 1}, {203, 2}, {304, 3}, {555, 4}, {956, 8}, {995, 14}, {1101, 15}};
+    const std::vector<SceneEntered> expected = {{26, 0},  {52, 1},  {203, 2},  {304, 3},
+                                                {555, 4}, {956, 8}, {995, 14}, {1101, 15}};
     EXPECT_EQ(SceneEntries(r), expected);
-    ASSERT_EQ(r.trace.size(), 1202u);   // the pass that ends is still completed and traced
+    ASSERT_EQ(r.trace.size(), 1202u);  // the pass that ends is still completed and traced
     EXPECT_EQ(r.trace.back().Int("RunningFlag"), 0);
     EXPECT_EQ(r.trace.back().Int("CurrentScene"), 15);
     EXPECT_EQ(r.trace[1200].Int("RunningFlag"), 1);
@@ -131,7 +132,8 @@ TEST(FrontendFlow, QuitGameLeadsThroughTheCreditsToTheEnd)
     EXPECT_EQ(r.trace[971].Int("LevelNumber"), 0);
     const std::vector<std::pair<long long, long long>> speech = {{971, 5}};
     EXPECT_EQ(Events(r, "speech"), speech);
-    const std::vector<std::pair<long long, long long>> music = {{203, 0}, {956, 1}, {995, 3}, {1101, 7}};
+    const std::vector<std::pair<long long, long long>> music = {
+        {203, 0}, {956, 1}, {995, 3}, {1101, 7}};
     EXPECT_EQ(Events(r, "music"), music);
     const std::vector<std::pair<long long, long long>> effects = {{961, 1}};
     EXPECT_EQ(Events(r, "effect"), effects);
@@ -140,10 +142,10 @@ TEST(FrontendFlow, QuitGameLeadsThroughTheCreditsToTheEnd)
 // Every menu item: where the choice leads and where the road returns.
 struct ItemCase {
     int item;
-    long long scene;        // entered 24 frames after the choice
-    long long level;        // LevelNumber after the choice
-    long long pressAfter;   // frames after entering `scene` at which A is pressed; 0 none
-    std::vector<long long> road;   // the scenes entered after `scene`
+    long long scene;              // entered 24 frames after the choice
+    long long level;              // LevelNumber after the choice
+    long long pressAfter;         // frames after entering `scene` at which A is pressed; 0 none
+    std::vector<long long> road;  // the scenes entered after `scene`
 };
 
 class MenuItemRoad : public ::testing::TestWithParam<ItemCase> {};
@@ -155,7 +157,7 @@ TEST_P(MenuItemRoad, ChoiceEntersItsSceneAndReturns)
     const long long choice = ChooseItem(k.item, script);
     const long long entered = choice + 24;
     if (k.pressAfter)
-        script += Poll(entered + k.pressAfter - 1, "A");   // seen in pass entered + pressAfter
+        script += Poll(entered + k.pressAfter - 1, "A");  // seen in pass entered + pressAfter
     const RunResult r = RunFrames(entered + 500, script);
     EXPECT_EQ(r.trace[choice].Int("NextScene"), k.scene);
     EXPECT_EQ(r.trace[choice].Int("LevelNumber"), k.level);
@@ -182,11 +184,13 @@ TEST_P(MenuItemRoad, ChoiceEntersItsSceneAndReturns)
 
 INSTANTIATE_TEST_SUITE_P(
     Items, MenuItemRoad,
-    ::testing::Values(ItemCase{0, 9, 1, 0, {16}},        // New Game: after 26 frames, gameplay
-                      ItemCase{1, 10, 0, 70, {8}},       // Load Game: back on a press
-                      ItemCase{3, 12, 0, 0, {16}},       // Tutorial: training level 0
-                      ItemCase{4, 13, 0, 65, {8}}),      // Options: first press that counts
-    [](const ::testing::TestParamInfo<ItemCase>& p) { return "Item" + std::to_string(p.param.item); });
+    ::testing::Values(ItemCase{0, 9, 1, 0, {16}},    // New Game: after 26 frames, gameplay
+                      ItemCase{1, 10, 0, 70, {8}},   // Load Game: back on a press
+                      ItemCase{3, 12, 0, 0, {16}},   // Tutorial: training level 0
+                      ItemCase{4, 13, 0, 65, {8}}),  // Options: first press that counts
+    [](const ::testing::TestParamInfo<ItemCase>& p) {
+        return "Item" + std::to_string(p.param.item);
+    });
 
 TEST(FrontendFlow, PictureScenesBeforeGameplayLastTheirTimeout)
 {
@@ -217,7 +221,8 @@ TEST(FrontendFlow, SceneWithoutTimeoutIgnoresPressesForItsFirst64Frames)
         script += Poll(entered + after - 1, "A");
         const RunResult r = RunFrames(entered + 200, script);
         const long long pass = entered + after;
-        EXPECT_EQ(r.trace[pass].Int("CurrentScene"), after == 65 ? 8 : 13) << "press at timer " << after;
+        EXPECT_EQ(r.trace[pass].Int("CurrentScene"), after == 65 ? 8 : 13)
+            << "press at timer " << after;
         EXPECT_EQ(r.trace[entered + 199].Int("CurrentScene"), after == 65 ? 8 : 13);
     }
 }
@@ -226,11 +231,12 @@ TEST(FrontendFlow, BriefingPagesTurnOnFreshPressesAfterTheSlideIn)
 {
     std::string script;
     const long long entered = ChooseItem(2, script) + 24;
-    script += Poll(entered + 9, "A");            // during the slide-in: ignored
-    script += Poll(entered + 50, "A") + Poll(entered + 51, "A") + Poll(entered + 52, "A");   // held: one page
+    script += Poll(entered + 9, "A");  // during the slide-in: ignored
+    script += Poll(entered + 50, "A") + Poll(entered + 51, "A") +
+              Poll(entered + 52, "A");  // held: one page
     script += Poll(entered + 60, "B");
-    script += Poll(entered + 70, "X");           // the third page is dismissed
-    script += Poll(entered + 80, "A");           // the title picture moves on at a press
+    script += Poll(entered + 70, "X");  // the third page is dismissed
+    script += Poll(entered + 80, "A");  // the title picture moves on at a press
     const RunResult r = RunFrames(entered + 200, script);
     EXPECT_EQ(r.trace[entered].Int("CurrentScene"), 11);
     EXPECT_EQ(r.trace[entered + 10].Int("BriefingPage"), 0);
@@ -238,7 +244,7 @@ TEST(FrontendFlow, BriefingPagesTurnOnFreshPressesAfterTheSlideIn)
     EXPECT_EQ(r.trace[entered + 53].Int("BriefingPage"), 1);
     EXPECT_EQ(r.trace[entered + 61].Int("BriefingPage"), 2);
     EXPECT_EQ(r.trace[entered + 71].Int("BriefingPage"), 3);
-    EXPECT_EQ(r.trace[entered + 71].Int("CurrentScene"), 4);   // left in the same frame
+    EXPECT_EQ(r.trace[entered + 71].Int("CurrentScene"), 4);  // left in the same frame
     EXPECT_EQ(r.trace[entered + 81].Int("CurrentScene"), 8);
     const std::vector<std::pair<long long, long long>> effects = {
         {entered + 51, 1}, {entered + 61, 1}, {entered + 71, 1}};
@@ -253,17 +259,17 @@ TEST(FrontendFlow, BriefingPagesTurnOnFreshPressesAfterTheSlideIn)
     const long long second = ChooseItem(2, again, entered + 90) + 24;
     const RunResult r2 = RunFrames(second + 60, again);
     EXPECT_EQ(r2.trace[second].Int("CurrentScene"), 11);
-    EXPECT_EQ(r2.trace[second].Int("BriefingPage"), 3);   // as left, until the slide-in runs
+    EXPECT_EQ(r2.trace[second].Int("BriefingPage"), 3);  // as left, until the slide-in runs
     EXPECT_EQ(r2.trace[second + 1].Int("BriefingPage"), 0);
 }
 
 TEST(FrontendFlow, MenuSelectionMovesWrapAndIgnoreHeldDirections)
 {
     std::string script;
-    script += Poll(960, "LEFT") + Poll(961, "LEFT") + Poll(962, "LEFT");   // held: one move, 0 -> 5
-    script += Poll(970, "RIGHT");                                          // 5 -> 0
-    script += Poll(980, "UP") + Poll(990, "DOWNRIGHT");                    // no move
-    script += Poll(1000, "RIGHT") + Poll(1001, "LEFT");                    // 1, then back to 0
+    script += Poll(960, "LEFT") + Poll(961, "LEFT") + Poll(962, "LEFT");  // held: one move, 0 -> 5
+    script += Poll(970, "RIGHT");                                         // 5 -> 0
+    script += Poll(980, "UP") + Poll(990, "DOWNRIGHT");                   // no move
+    script += Poll(1000, "RIGHT") + Poll(1001, "LEFT");                   // 1, then back to 0
     const RunResult r = RunFrames(1010, script);
     EXPECT_EQ(r.trace[961].Int("MenuSelection"), 5);
     EXPECT_EQ(r.trace[964].Int("MenuSelection"), 5);
@@ -271,7 +277,8 @@ TEST(FrontendFlow, MenuSelectionMovesWrapAndIgnoreHeldDirections)
     EXPECT_EQ(r.trace[995].Int("MenuSelection"), 0);
     EXPECT_EQ(r.trace[1001].Int("MenuSelection"), 1);
     EXPECT_EQ(r.trace[1002].Int("MenuSelection"), 0);
-    const std::vector<std::pair<long long, long long>> effects = {{961, 1}, {971, 1}, {1001, 1}, {1002, 1}};
+    const std::vector<std::pair<long long, long long>> effects = {
+        {961, 1}, {971, 1}, {1001, 1}, {1002, 1}};
     EXPECT_EQ(Events(r, "effect"), effects);
 }
 
@@ -280,7 +287,7 @@ TEST(FrontendFlow, ChoiceFrameRulesForAAndBAndDirections)
     // A and B in one frame make one choice; RIGHT in the choice frame moves the freshly
     // reset selection to 1; holding A into the countdown chooses nothing more.
     std::string script;
-    script += Poll(960, "RIGHT") + Poll(962, "RIGHT");   // Briefing selected
+    script += Poll(960, "RIGHT") + Poll(962, "RIGHT");  // Briefing selected
     script += Poll(970, "A+B+RIGHT");
     script += "971-990 A\n";
     const RunResult r = RunFrames(1000, script);
@@ -303,7 +310,8 @@ TEST(FrontendFlow, IdleCountSurvivesVisitsStartAndOtherButtons)
     for (const SceneEntered& e : entries)
         if (e.pass > kMenuEntered)
             menuOn.push_back(e);
-    const std::vector<SceneEntered> expected = {{1202, 8}, {1901, 1}, {2052, 2}, {2153, 3}, {2404, 4}, {2805, 8}};
+    const std::vector<SceneEntered> expected = {{1202, 8}, {1901, 1}, {2052, 2},
+                                                {2153, 3}, {2404, 4}, {2805, 8}};
     EXPECT_EQ(menuOn, expected);
     EXPECT_EQ(r.trace[1202].Int("MenuIdleCounter"), 201);
     EXPECT_EQ(r.trace[2805].Int("MenuSelection"), 1);
@@ -317,16 +325,16 @@ TEST(FrontendFlow, IdleCountCarriesOverAfterReturningFromABranch)
     // Load Game and back: the count stopped during the branch and goes on from where the
     // choice reset it, so the fallback comes 900 counted frames after the choice.
     std::string script;
-    const long long choice = ChooseItem(1, script);   // count reset in the choice frame
+    const long long choice = ChooseItem(1, script);  // count reset in the choice frame
     const long long entered = choice + 24;
-    script += Poll(entered + 69, "A");                // back to the menu in entered + 70
+    script += Poll(entered + 69, "A");  // back to the menu in entered + 70
     const RunResult r = RunFrames(entered + 1000, script);
     const long long back = entered + 70;
     EXPECT_EQ(r.trace[back].Int("CurrentScene"), 8);
-    EXPECT_EQ(r.trace[back].Int("MenuIdleCounter"), 1);   // 1 from the choice frame, kept
+    EXPECT_EQ(r.trace[back].Int("MenuIdleCounter"), 1);  // 1 from the choice frame, kept
     EXPECT_EQ(r.trace[back + 1].Int("MenuIdleCounter"), 2);
     EXPECT_EQ(r.trace[back + 899].Int("CurrentScene"), 1);
-    EXPECT_EQ(r.trace[back + 1].Int("MenuSelection"), 0);   // New Game again after a branch
+    EXPECT_EQ(r.trace[back + 1].Int("MenuSelection"), 0);  // New Game again after a branch
 }
 
 TEST(FrontendFlow, StartLeadsToTheMenuFromAnywhere)
@@ -335,12 +343,12 @@ TEST(FrontendFlow, StartLeadsToTheMenuFromAnywhere)
     struct Case {
         const char* name;
         std::string script;
-        long long startSeen;          // the pass whose logic sees START
-        std::vector<SceneEntered> entries;   // scene entries from startSeen on
-        Calls music;                  // music calls from startSeen on
+        long long startSeen;                // the pass whose logic sees START
+        std::vector<SceneEntered> entries;  // scene entries from startSeen on
+        Calls music;                        // music calls from startSeen on
     };
     std::string quit;
-    ChooseItem(5, quit);   // the credits are entered in pass 995
+    ChooseItem(5, quit);  // the credits are entered in pass 995
     const Case cases[] = {
         // Scene 1 (T = 130): START is a fresh press, so scene 2 first, then the menu.
         {"second splash", Poll(99, "START"), 100, {{100, 2}, {101, 8}}, {{100, 0}, {101, 1}}},
@@ -349,7 +357,11 @@ TEST(FrontendFlow, StartLeadsToTheMenuFromAnywhere)
         // The menu at rest: entered afresh.
         {"menu", Poll(980, "START"), 981, {{982, 8}}, {}},
         // Closing picture within its first 64 frames: back to the menu.
-        {"closing early", quit + Poll(1100, "A") + Poll(1120, "START"), 1121, {{1122, 8}}, {{1122, 1}}},
+        {"closing early",
+         quit + Poll(1100, "A") + Poll(1120, "START"),
+         1121,
+         {{1122, 8}},
+         {{1122, 1}}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);

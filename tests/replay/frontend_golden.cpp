@@ -26,13 +26,15 @@ const char* kScript =
     "1190 RIGHT\n1192 A\n1290 A\n"
     "1300 LEFT\n1302 A\n1700 A\n";
 
-const std::vector<int> kPasses = {10, 250, 380, 402, 700, 1000, 1010, 1045, 1055, 1066, 1090, 1140, 1250, 1400, 1600, 1750};
+const std::vector<int> kPasses = {10,   250,  380,  402,  700,  1000, 1010, 1045,
+                                  1055, 1066, 1090, 1140, 1250, 1400, 1600, 1750};
 
 std::string FixedDataDir()
 {
     const std::string dir = MakeDataDir(false);
     for (const char* name : {"screens.dat", "sprites.dat"}) {
-        const std::string cmd = "gzip -dc '" + kFixtures + "/" + name + ".gz' > '" + dir + "/data/" + name + "'";
+        const std::string cmd =
+            "gzip -dc '" + kFixtures + "/" + name + ".gz' > '" + dir + "/data/" + name + "'";
         EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
     }
     return dir;
@@ -70,8 +72,8 @@ TEST(FrontendGolden, CanvasHashesOfFrontEndFrames)
         std::string hash;
         ss >> pass >> hash;
         ASSERT_LT(pass, static_cast<int>(r.trace.size()));
-        EXPECT_EQ(r.trace[pass].Raw("canvas"), hash) << "pass " << pass << " (scene "
-                                                     << r.trace[pass].Int("CurrentScene") << ")";
+        EXPECT_EQ(r.trace[pass].Raw("canvas"), hash)
+            << "pass " << pass << " (scene " << r.trace[pass].Int("CurrentScene") << ")";
         ++compared;
     }
     EXPECT_EQ(compared, static_cast<int>(kPasses.size()));

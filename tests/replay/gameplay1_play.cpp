@@ -39,7 +39,7 @@ LevelBuilder StripedLevel(int agentColumn)
         level.FillFar(c, 0, c, 119, static_cast<uint8_t>(c % 2 ? 1 : 5));
     for (int c = 0; c < LevelBuilder::kWidth; c += 40)
         level.Fill(c, 90, c + 3, 99, LevelBuilder::kScenery, 14);
-    level.Agent(agentColumn, 99);   // the scenery may have covered the start
+    level.Agent(agentColumn, 99);  // the scenery may have covered the start
     return level;
 }
 
@@ -47,8 +47,8 @@ TEST(GameplayReplay, WalkingRightScrollsTheLevelBehindALaggingCamera)
 {
     const std::string data = MakeDataDir(false);
     ASSERT_FALSE(StripedLevel(100).WriteTo(data, 0).empty());
-    const RunResult run = RunCovert({"--warp", "0", "--data", data, "--frames", "160"},
-                                    "10-150 RIGHT\n");
+    const RunResult run =
+        RunCovert({"--warp", "0", "--data", data, "--frames", "160"}, "10-150 RIGHT\n");
     ASSERT_EQ(run.status, 0) << run.err;
     ASSERT_EQ(run.trace.size(), 160u);
 
@@ -63,7 +63,7 @@ TEST(GameplayReplay, WalkingRightScrollsTheLevelBehindALaggingCamera)
         const TraceLine& now = run.trace[i];
         ASSERT_EQ(now.Int("CurrentScene"), 16) << i;
         if (now.Int("GameplaySubState") != 0 || before.Int("GameplaySubState") != 0)
-            continue;   // a flash freezes the camera
+            continue;  // a flash freezes the camera
         long long camera =
             before.Int("CameraX") + (before.Int("CameraTarget") - before.Int("CameraX")) / 7;
         camera = std::min(3680LL, std::max(0LL, camera));
@@ -73,7 +73,7 @@ TEST(GameplayReplay, WalkingRightScrollsTheLevelBehindALaggingCamera)
     const TraceLine& last = run.trace.back();
     EXPECT_GT(last.Agent("x"), 600);
     EXPECT_GT(last.Int("CameraX"), 400);
-    EXPECT_GT(views.size(), 100u);   // a new picture nearly every frame while scrolling
+    EXPECT_GT(views.size(), 100u);  // a new picture nearly every frame while scrolling
 }
 
 TEST(GameplayReplay, NewGameAndTutorialLoadTheirLevels)
@@ -123,8 +123,8 @@ TEST(GameplayReplay, RightEndWinsUnlessTheLevelEndsWithItsBoss)
     for (const Case& c : cases) {
         const std::string data = MakeDataDir(false);
         ASSERT_FALSE(LevelBuilder::Flat(100, 1960).WriteTo(data, c.level).empty());
-        const RunResult run = RunCovert(
-            {"--warp", Str(c.level), "--data", data, "--frames", "80"}, "0-79 RIGHT\n");
+        const RunResult run =
+            RunCovert({"--warp", Str(c.level), "--data", data, "--frames", "80"}, "0-79 RIGHT\n");
         ASSERT_EQ(run.status, 0) << run.err;
         int past = -1;
         for (size_t i = 0; i < run.trace.size(); ++i)
@@ -151,9 +151,9 @@ TEST(GameplayReplay, RightEndWinsUnlessTheLevelEndsWithItsBoss)
 LevelBuilder ShootingRange()
 {
     LevelBuilder level = LevelBuilder::Flat(100, 125);
-    level.Enemy(100, 99);                                           // level 1: a guard
-    level.Wall(110, 2, 95, 99, LevelBuilder::kSolid, 8);            // keeps it at bay
-    level.AmmoBPickup(127, 99);                                     // taken at once
+    level.Enemy(100, 99);                                 // level 1: a guard
+    level.Wall(110, 2, 95, 99, LevelBuilder::kSolid, 8);  // keeps it at bay
+    level.AmmoBPickup(127, 99);                           // taken at once
     return level;
 }
 
@@ -188,14 +188,15 @@ TEST(GameplayReplay, DeathReplaysTheLevelFromItsFile)
             scenes.push_back(line.Int("CurrentScene"));
     EXPECT_EQ(scenes, (std::vector<long long>{16, 5, 6, 7, 16}));
 
-    const int back = FirstPass(std::vector<TraceLine>(replay.trace.begin() + death,
-                                                      replay.trace.end()),
-                               "CurrentScene", 16) + death + 1;
+    const int back =
+        FirstPass(std::vector<TraceLine>(replay.trace.begin() + death, replay.trace.end()),
+                  "CurrentScene", 16) +
+        death + 1;
     const TraceLine& reloaded = replay.trace[back];
     EXPECT_EQ(reloaded.Int("LoadedLevel"), 1);
     EXPECT_EQ(reloaded.Agent("hitPoints"), 5);
     EXPECT_EQ(reloaded.Agent("x"), 250);
-    EXPECT_EQ(reloaded.Int("AmmoB"), 15);   // the pickup was back in place
+    EXPECT_EQ(reloaded.Int("AmmoB"), 15);  // the pickup was back in place
     EXPECT_EQ(reloaded.Int("CameraX"), 0);
     EXPECT_TRUE(HasEvent(reloaded, "[\"music\",10]"));
     EXPECT_TRUE(HasEvent(reloaded, "[\"effect\",3]"));
@@ -208,8 +209,8 @@ TEST(GameplayReplay, MessagePointFreezesPlayFor34FramesWithAButtonHeld)
     LevelBuilder level = StripedLevel(200);
     level.Special(230, 99).Message(250, 40);
     ASSERT_FALSE(level.WriteTo(data, 4).empty());
-    const RunResult run = RunCovert({"--warp", "4", "--data", data, "--frames", "120"},
-                                    "0-119 Y\n0-119 RIGHT\n");
+    const RunResult run =
+        RunCovert({"--warp", "4", "--data", data, "--frames", "120"}, "0-119 Y\n0-119 RIGHT\n");
     ASSERT_EQ(run.status, 0) << run.err;
 
     int trigger = -1;
@@ -225,19 +226,19 @@ TEST(GameplayReplay, MessagePointFreezesPlayFor34FramesWithAButtonHeld)
     EXPECT_EQ(t[trigger].Int("ResumeMusic"), 7);
     EXPECT_TRUE(HasEvent(t[trigger], "[\"music\",5]"));
     EXPECT_TRUE(HasEvent(t[trigger], "[\"speech\",6]"));
-    EXPECT_EQ(CountEvent(t, "[\"music\",7]", 0, trigger), 1);   // once, when it came into view
+    EXPECT_EQ(CountEvent(t, "[\"music\",7]", 0, trigger), 1);  // once, when it came into view
 
     const long long frozenX = t[trigger].Agent("x");
     for (int i = trigger + 1; i <= trigger + 34; ++i) {
         EXPECT_EQ(t[i].Agent("x"), frozenX) << i;
         EXPECT_EQ(t[i].Int("GameplaySubState"), i < trigger + 34 ? 2 : 0) << i;
     }
-    EXPECT_TRUE(HasEvent(t[trigger + 12], "[\"speech\",60]"));   // level 4, message 0
+    EXPECT_TRUE(HasEvent(t[trigger + 12], "[\"speech\",60]"));  // level 4, message 0
     EXPECT_EQ(t[trigger + 12].Int("CaptionId"), 60);
     EXPECT_TRUE(HasEvent(t[trigger + 23], "[\"speech\",7]"));
     EXPECT_TRUE(HasEvent(t[trigger + 34], "[\"music\",7]"));
     EXPECT_EQ(t[trigger + 34].Int("MessageIndex"), 1);
-    EXPECT_GT(t[trigger + 36].Agent("x"), frozenX);   // play goes on
+    EXPECT_GT(t[trigger + 36].Agent("x"), frozenX);  // play goes on
     EXPECT_EQ(CountEvent(t, "[\"music\",7]", trigger + 35), 0);
 }
 
@@ -253,11 +254,13 @@ TEST(GameplayReplay, UnplayableLevelReturnsToTheMenu)
     for (const Case& c : cases) {
         const std::string data = MakeDataDir(false);
         // The fixture has no pictures either: each missing store is named once.
-        const std::string missingArt =
-            "covert: cannot open '" + data + "/data/screens.dat': No such file or directory; "
-            "the pictures stay black\n"
-            "covert: cannot open '" + data + "/data/sprites.dat': No such file or directory; "
-            "no sprites or text are drawn\n";
+        const std::string missingArt = "covert: cannot open '" + data +
+                                       "/data/screens.dat': No such file or directory; "
+                                       "the pictures stay black\n"
+                                       "covert: cannot open '" +
+                                       data +
+                                       "/data/sprites.dat': No such file or directory; "
+                                       "no sprites or text are drawn\n";
         if (c.writeFile) {
             LevelBuilder level;
             level.Floor(100).Enemy(30, 99);

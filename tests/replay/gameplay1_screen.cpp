@@ -68,9 +68,7 @@ std::vector<int> MarkedRuns(const Picture& picture, int row)
 bool WriteMarkerSprites(const std::string& dataDir)
 {
     std::vector<uint8_t> sheet(1048576, 0);
-    auto mark = [&sheet](int n, int row) {
-        sheet[(n % 8) * 16 + (n / 8) * 2048 + row * 128] = 15;
-    };
+    auto mark = [&sheet](int n, int row) { sheet[(n % 8) * 16 + (n / 8) * 2048 + row * 128] = 15; };
     mark(24, 7);
     mark(25, 5);
     mark(26, 5);
@@ -90,7 +88,7 @@ constexpr int kMapMarkColumn = 420;
 // the far layer on row 30, the near layer on row 60, the foreground on row 40.
 LevelBuilder MarkedLevel()
 {
-    LevelBuilder level = LevelBuilder::Flat(100, 400);   // agent at x 800
+    LevelBuilder level = LevelBuilder::Flat(100, 400);  // agent at x 800
     level.FillFar(0, 0, 199, 119, 1);
     level.Far(kFarMarkColumn, 30, 15);
     level.Near(kNearMarkColumn, 60, 12);
@@ -107,7 +105,7 @@ TEST(GameplayScreen, LayersSitWhereTheCameraPutsThemAndTheHudIsCapped)
     ASSERT_FALSE(MarkedLevel().WriteTo(data, 0).empty());
     ASSERT_TRUE(WriteMarkerSprites(data));
     const std::string shot = data + "/shot.png";
-    const int pass = 100;   // long after the camera has settled
+    const int pass = 100;  // long after the camera has settled
     const RunResult run = RunCovert({"--warp", "0", "--data", data, "--frames", "101",
                                      "--screenshot", std::to_string(pass) + ":" + shot});
     ASSERT_EQ(run.status, 0) << run.err;

@@ -59,7 +59,7 @@ TEST(MovementFigures, JumpRisesAbout33RowsAndPeaksInTheNinthPhysicsPass)
     int physicsPass = 0;
     for (int pass = 22; pass < 60; ++pass) {
         if (trace[pass - 1].Int("GameplaySubState") != 0)
-            continue;   // a flash frame freezes the world
+            continue;  // a flash frame freezes the world
         ++physicsPass;
         if (trace[pass].Agent("fixedY") < top) {
             top = trace[pass].Agent("fixedY");
@@ -75,7 +75,7 @@ TEST(MovementFigures, JumpRisesAbout33RowsAndPeaksInTheNinthPhysicsPass)
 
 TEST(MovementFigures, FallingSettlesAt150000)
 {
-    LevelBuilder sky;   // no floor: the body stops at the bottom of the playable bounds
+    LevelBuilder sky;  // no floor: the body stops at the bottom of the playable bounds
     sky.Agent(20, 18);
     const auto trace = Play(sky, "", 60);
     long long fastest = 0;
@@ -109,10 +109,10 @@ TEST(BulletFigures, LShapedWallOfThirtyCellsGoesWholeWithOneSound)
 {
     auto withWall = [](bool wall) {
         LevelBuilder level = ShootingRange(20);
-        level.Fill(61, 74, 61, 74, LevelBuilder::kDestructible, 4);   // diagonal neighbour
+        level.Fill(61, 74, 61, 74, LevelBuilder::kDestructible, 4);  // diagonal neighbour
         if (wall) {
-            level.Fill(50, 75, 50, 94, LevelBuilder::kDestructible, 4);   // 20 cells down
-            level.Fill(51, 75, 60, 75, LevelBuilder::kDestructible, 4);   // 10 along the top
+            level.Fill(50, 75, 50, 94, LevelBuilder::kDestructible, 4);  // 20 cells down
+            level.Fill(51, 75, 60, 75, LevelBuilder::kDestructible, 4);  // 10 along the top
         }
         return level;
     };
@@ -123,7 +123,7 @@ TEST(BulletFigures, LShapedWallOfThirtyCellsGoesWholeWithOneSound)
 
     EXPECT_EQ(CountEvent(walled, "[\"effect\",7]"), 1);
     EXPECT_EQ(CountEvent(open, "[\"effect\",7]"), 0);
-    EXPECT_NE(walled[10].Raw("canvas"), open[10].Raw("canvas"));   // the wall is in view
+    EXPECT_NE(walled[10].Raw("canvas"), open[10].Raw("canvas"));  // the wall is in view
     // Once the wall is hit the view matches the level that never had it, diagonal cell and all.
     int hit = -1;
     for (int pass = 0; pass < 50 && hit < 0; ++pass)
@@ -203,7 +203,7 @@ TEST(SightFigures, EnemyFacingAwayNeverSeesTheAgent)
         if (c.behind)
             EXPECT_GT(away, 40);
         else
-            EXPECT_EQ(JsonField(TraceEntity(trace[0], 1), "alertTimer"), 99);   // seen at once
+            EXPECT_EQ(JsonField(TraceEntity(trace[0], 1), "alertTimer"), 99);  // seen at once
     }
 }
 
@@ -231,8 +231,8 @@ TEST(SightFigures, CrawlingAgentAt51PixelsIsUnseen)
 TEST(StrikeFigures, UnarmedStrikeReaches27PixelsBehind)
 {
     struct Case {
-        int walkPasses;    // the agent walks right from x 400 and rests at 404 or 409
-        int enemyColumn;   // caged between two pillars that hide the agent from it
+        int walkPasses;   // the agent walks right from x 400 and rests at 404 or 409
+        int enemyColumn;  // caged between two pillars that hide the agent from it
         long long distance;
         bool hit;
     };
@@ -242,8 +242,7 @@ TEST(StrikeFigures, UnarmedStrikeReaches27PixelsBehind)
         level.Enemy(c.enemyColumn, 99);
         level.Wall(c.enemyColumn - 3, 1, 40, 99, LevelBuilder::kSolid);
         level.Wall(c.enemyColumn + 2, 1, 40, 99, LevelBuilder::kSolid);
-        const std::string script =
-            "5-" + std::to_string(4 + c.walkPasses) + " RIGHT\n30 X\n";
+        const std::string script = "5-" + std::to_string(4 + c.walkPasses) + " RIGHT\n30 X\n";
         const auto trace = Play(level, script, 60);
         ASSERT_EQ(trace.size(), 60u);
         // The strike starts in pass 31 and resolves 16 physics passes later.
@@ -252,7 +251,7 @@ TEST(StrikeFigures, UnarmedStrikeReaches27PixelsBehind)
         EXPECT_EQ(trace[47].Agent("attackTimer"), 0);
         const std::string enemy = TraceEntity(trace[47], 1);
         EXPECT_EQ(trace[47].Agent("x") - JsonField(enemy, "x"), c.distance);
-        EXPECT_EQ(trace[47].Agent("facing"), 0);   // the enemy is behind the agent
+        EXPECT_EQ(trace[47].Agent("facing"), 0);  // the enemy is behind the agent
         EXPECT_EQ(JsonField(TraceEntity(trace[46], 1), "hitPoints"), 2);
         EXPECT_EQ(JsonField(enemy, "hitPoints"), c.hit ? 1 : 2) << c.distance;
         EXPECT_EQ(CountEvent(trace, "[\"effect\",4]"), c.hit ? 1 : 0);

@@ -46,8 +46,8 @@ std::vector<TraceLine> Play(const LevelBuilder& level, int number, const std::st
 LevelBuilder Course()
 {
     LevelBuilder level = LevelBuilder::Flat(100, 20);
-    level.Fill(60, 100, 75, 119, LevelBuilder::kBackground, 0);     // the pit
-    level.Wall(120, 31, 70, 90, LevelBuilder::kSolid);               // 9 rows of headroom
+    level.Fill(60, 100, 75, 119, LevelBuilder::kBackground, 0);  // the pit
+    level.Wall(120, 31, 70, 90, LevelBuilder::kSolid);           // 9 rows of headroom
     level.AmmoAPickup(180, 99);
     level.Enemy(260, 99);
     level.Wall(300, 6, 20, 99, LevelBuilder::kDestructible, 4);
@@ -56,12 +56,12 @@ LevelBuilder Course()
 
 const char* const kCourseScript =
     "5-45 RIGHT\n"
-    "19 A\n"            // jump the pit
-    "50 DOWN\n"         // against the ledge: crawl
-    "52-85 RIGHT\n"     // under it, through the rounds
-    "86 UP\n"           // stand clear of it
+    "19 A\n"         // jump the pit
+    "50 DOWN\n"      // against the ledge: crawl
+    "52-85 RIGHT\n"  // under it, through the rounds
+    "86 UP\n"        // stand clear of it
     "88-100 RIGHT\n"
-    "110 X\n118 X\n126 X\n134 X\n142 X\n150 X\n"   // at the enemy, then the wall beyond
+    "110 X\n118 X\n126 X\n134 X\n142 X\n150 X\n"  // at the enemy, then the wall beyond
     "160-1000 RIGHT\n";
 
 TEST(CoursePlay, TheCourseIsPlayedFromStartToEnd)
@@ -74,7 +74,7 @@ TEST(CoursePlay, TheCourseIsPlayedFromStartToEnd)
     ASSERT_GT(jump, 0);
     for (int pass = 0; pass < 50; ++pass)
         EXPECT_LE(trace[pass].Agent("y"), 101) << pass;
-    EXPECT_GT(trace[50].Agent("x"), 152);   // beyond the pit's far edge (column 76)
+    EXPECT_GT(trace[50].Agent("x"), 152);  // beyond the pit's far edge (column 76)
 
     // The ledge stops the standing agent; crawling takes it under.
     EXPECT_LT(trace[50].Agent("x"), 240);
@@ -131,7 +131,7 @@ TEST(DeathRoad, DeathReplaysTheLevelFromItsFile)
 
     const int killed = FirstEvent(trace, "[\"effect\",5]");
     ASSERT_GT(killed, 0);
-    EXPECT_EQ(CountEvent(trace, "[\"effect\",4]", 0, killed), 4);   // four hurts, then the kill
+    EXPECT_EQ(CountEvent(trace, "[\"effect\",4]", 0, killed), 4);  // four hurts, then the kill
     EXPECT_EQ(trace[killed].Agent("hitPoints"), 0);
 
     const int death = FirstPass(trace, "CurrentScene", 5);

@@ -14,15 +14,15 @@ namespace {
 
 struct LevelCase {
     int level;
-    int messages;   // message points the level holds, all read before the end
+    int messages;  // message points the level holds, all read before the end
 };
 
 class LevelComplete : public ::testing::TestWithParam<LevelCase> {};
 
 std::string ReadScript(int level)
 {
-    const std::string path =
-        std::string(COVERT_SOURCE_DIR) + "/tests/replay/levels/level" + std::to_string(level) + ".txt";
+    const std::string path = std::string(COVERT_SOURCE_DIR) + "/tests/replay/levels/level" +
+                             std::to_string(level) + ".txt";
     std::ifstream in(path);
     EXPECT_TRUE(in.good()) << "missing " << path;
     std::stringstream text;
@@ -42,7 +42,8 @@ int LastPass(const std::string& script)
         std::string range;
         words >> range;
         const size_t dash = range.find('-');
-        last = std::max(last, std::stoi(dash == std::string::npos ? range : range.substr(dash + 1)));
+        last =
+            std::max(last, std::stoi(dash == std::string::npos ? range : range.substr(dash + 1)));
     }
     return last;
 }
@@ -53,8 +54,8 @@ TEST_P(LevelComplete, ScriptFinishesTheLevelAlive)
     const std::string script = ReadScript(c.level);
     ASSERT_FALSE(script.empty());
     const int frames = LastPass(script) + 60;
-    const RunResult run = RunCovert({"--warp", std::to_string(c.level), "--frames", std::to_string(frames),
-                                     "--data", MakeDataDir(true)},
+    const RunResult run = RunCovert({"--warp", std::to_string(c.level), "--frames",
+                                     std::to_string(frames), "--data", MakeDataDir(true)},
                                     script);
     ASSERT_EQ(run.status, 0) << run.err;
 
@@ -70,12 +71,14 @@ TEST_P(LevelComplete, ScriptFinishesTheLevelAlive)
     }
     EXPECT_GT(run.trace[done].Agent("hitPoints"), 0);
     EXPECT_EQ(run.trace[done - 1].Int("MessageTriggerCount"), c.messages);
-    EXPECT_EQ(run.trace[done - 1].Int("MessageIndex"), c.messages) << "not every message point was read";
+    EXPECT_EQ(run.trace[done - 1].Int("MessageIndex"), c.messages)
+        << "not every message point was read";
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, LevelComplete,
-                         ::testing::Values(LevelCase{0, 6}, LevelCase{1, 4}, LevelCase{2, 3}, LevelCase{3, 4},
-                                           LevelCase{4, 1}, LevelCase{5, 2}, LevelCase{6, 0}),
+                         ::testing::Values(LevelCase{0, 6}, LevelCase{1, 4}, LevelCase{2, 3},
+                                           LevelCase{3, 4}, LevelCase{4, 1}, LevelCase{5, 2},
+                                           LevelCase{6, 0}),
                          [](const ::testing::TestParamInfo<LevelCase>& param) {
                              return "Level" + std::to_string(param.param.level);
                          });

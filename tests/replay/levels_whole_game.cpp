@@ -29,11 +29,13 @@ TEST(WholeGame, FromPowerOnToTheEnd)
     // Scenes in the order they were entered, with the level at that moment.
     std::vector<std::pair<long long, long long>> roads;
     for (const TraceLine& line : r.trace) {
-        const std::pair<long long, long long> now{line.Int("CurrentScene"), line.Int("LevelNumber")};
+        const std::pair<long long, long long> now{line.Int("CurrentScene"),
+                                                  line.Int("LevelNumber")};
         if (roads.empty() || roads.back() != now)
             roads.push_back(now);
         ASSERT_NE(now.first, 5) << "the agent died in pass " << line.Int("FrameCounter");
     }
+    // clang-format off
     const std::vector<std::pair<long long, long long>> expected = {
         {0, 0},  {8, 0},  {12, 0}, {16, 0}, {23, 0},   // attract, menu, Tutorial, training won
         {8, 1},  {9, 1},  {16, 1}, {23, 1},            // New Game, level 1
@@ -41,6 +43,7 @@ TEST(WholeGame, FromPowerOnToTheEnd)
         {20, 5}, {16, 5}, {23, 5}, {21, 6}, {16, 6}, {23, 6},
         {22, 7}, {14, 7}, {15, 7},                     // ending, credits, closing picture
     };
+    // clang-format on
     EXPECT_EQ(roads, expected);
 }
 

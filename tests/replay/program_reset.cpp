@@ -40,9 +40,9 @@ TEST(ProgramReset, SecondGameInOneProcessPlaysAsAFreshProcess)
 
     // The first game plays into level 2 until its full trace can no longer be written.
     ResetProgramState();
-    const int first = RunInProcess({"--headless", "--data", data, "--warp", "2", "--input", dir + "/busy.txt",
-                                    "--record", dir + "/first-record.txt", "--trace", "/dev/full",
-                                    "--trace-world", "--frames", "3000"});
+    const int first = RunInProcess({"--headless", "--data", data, "--warp", "2", "--input",
+                                    dir + "/busy.txt", "--record", dir + "/first-record.txt",
+                                    "--trace", "/dev/full", "--trace-world", "--frames", "3000"});
     EXPECT_EQ(first, 1) << "the trace to a full disk did not fail the first game";
 
     // The second game: the whole game's script, and (to show that no script is left
@@ -53,14 +53,17 @@ TEST(ProgramReset, SecondGameInOneProcessPlaysAsAFreshProcess)
     };
     for (size_t k = 0; k < seconds.size(); ++k) {
         ResetProgramState();
-        std::vector<std::string> second = {"--headless", "--data", data, "--frames", "900", "--trace-world"};
+        std::vector<std::string> second = {"--headless", "--data", data,
+                                           "--frames",   "900",    "--trace-world"};
         second.insert(second.end(), seconds[k].begin(), seconds[k].end());
         std::vector<std::string> inProcess = second;
-        inProcess.insert(inProcess.end(), {"--screenshot", "899:" + dir + "/second.png", "--trace", dir + "/second.jsonl"});
+        inProcess.insert(inProcess.end(), {"--screenshot", "899:" + dir + "/second.png", "--trace",
+                                           dir + "/second.jsonl"});
         EXPECT_EQ(RunInProcess(inProcess), 0) << k;
 
         std::vector<std::string> fresh = second;
-        fresh.insert(fresh.end(), {"--screenshot", "899:" + dir + "/fresh.png", "--trace", dir + "/fresh.jsonl"});
+        fresh.insert(fresh.end(), {"--screenshot", "899:" + dir + "/fresh.png", "--trace",
+                                   dir + "/fresh.jsonl"});
         const RunResult r = RunCovertRaw(fresh);
         ASSERT_EQ(r.status, 0) << r.err;
 
@@ -68,7 +71,8 @@ TEST(ProgramReset, SecondGameInOneProcessPlaysAsAFreshProcess)
         const std::string freshTrace = ReadFile(dir + "/fresh.jsonl");
         EXPECT_EQ(std::count(freshTrace.begin(), freshTrace.end(), '\n'), 900) << k;
         EXPECT_TRUE(inProcessTrace == freshTrace)
-            << k << ": the second game's trace differs from a fresh process's (" << dir << "/second.jsonl, fresh.jsonl)";
+            << k << ": the second game's trace differs from a fresh process's (" << dir
+            << "/second.jsonl, fresh.jsonl)";
         EXPECT_TRUE(ReadFile(dir + "/second.png") == ReadFile(dir + "/fresh.png")) << k;
     }
     ResetProgramState();

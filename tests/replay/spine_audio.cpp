@@ -22,8 +22,8 @@ const char kChooseNewGame[] = "0 START\n5 A\n";
 TEST(HeadlessAudio, ChannelBusyLastsAsLongAsTheClip)
 {
     const struct {
-        int samples;      // at 22050 Hz
-        int busyPasses;   // 40 ms each, rounded up
+        int samples;     // at 22050 Hz
+        int busyPasses;  // 40 ms each, rounded up
     } cases[] = {{2205, 3}, {882, 1}, {883, 2}, {22050, 25}};
     for (const auto& c : cases) {
         const std::string root = MakeDataDir(false);
@@ -69,8 +69,8 @@ std::vector<BadSound> BadSounds()
         {"no channels", withFormat(WaveFormat(22050, 0))},
         {"256 channels", withFormat(WaveFormat(22050, 256))},
         {"an AIFF body", AiffFile(5, 2205)},
-        {"a data chunk longer than the file", WaveFile({WaveChunk("fmt ", WaveFormat(22050)),
-                                                        WaveChunk("data", samples, 0xFFFFFFF0u)})},
+        {"a data chunk longer than the file",
+         WaveFile({WaveChunk("fmt ", WaveFormat(22050)), WaveChunk("data", samples, 0xFFFFFFF0u)})},
         {"a chunk of 0xFFFFFFF8 bytes before the format",
          WaveFile({WaveChunk("LIST", "", 0xFFFFFFF8u), WaveChunk("fmt ", WaveFormat(22050)),
                    WaveChunk("data", samples)})},
@@ -116,7 +116,7 @@ TEST(WindowedRuns, ReadMessagesInHeadlessTimeWithoutASoundCardOrUnderAScript)
     const struct {
         const char* what;
         const char* audioDriver;
-        const char* script;   // "" for none
+        const char* script;  // "" for none
         const char* out;
     } cases[] = {
         {"no sound card", "no-such-driver", "", "Unable to open audio!\n"},
@@ -138,12 +138,13 @@ TEST(WindowedRuns, ReadMessagesInHeadlessTimeWithoutASoundCardOrUnderAScript)
             WriteBytes(root + "/script.txt", c.script);
             windowArgs.insert(windowArgs.end(), {"--input", root + "/script.txt"});
         }
-        const RunResult window =
-            RunCovertRaw(windowArgs, {"SDL_VIDEODRIVER=dummy", std::string("SDL_AUDIODRIVER=") + c.audioDriver,
-                                      "XDG_CONFIG_HOME='" + root + "/config'"});
+        const RunResult window = RunCovertRaw(
+            windowArgs, {"SDL_VIDEODRIVER=dummy", std::string("SDL_AUDIODRIVER=") + c.audioDriver,
+                         "XDG_CONFIG_HOME='" + root + "/config'"});
         EXPECT_EQ(window.status, 0) << c.what << ": " << window.err;
         EXPECT_EQ(window.out, c.out) << c.what;
-        EXPECT_EQ(window.err.find("playing without sound") != std::string::npos, *c.out != 0) << window.err;
+        EXPECT_EQ(window.err.find("playing without sound") != std::string::npos, *c.out != 0)
+            << window.err;
         std::ifstream in(tracePath);
         std::vector<TraceLine> windowTrace;
         for (std::string line; std::getline(in, line);)
@@ -153,11 +154,15 @@ TEST(WindowedRuns, ReadMessagesInHeadlessTimeWithoutASoundCardOrUnderAScript)
         ASSERT_EQ(CountEvent(headless.trace, "[\"speech\",30]"), 1);
         const std::vector<long long> phases = Column(headless.trace, "MessagePhase");
         EXPECT_GT(std::count(phases.begin(), phases.end(), 1), 100);
-        for (const char* key : {"ChannelBusy", "MessagePhase", "MessageCounter", "GameplaySubState", "RandomCursor"})
-            EXPECT_EQ(Column(windowTrace, key), Column(headless.trace, key)) << c.what << ": " << key;
+        for (const char* key :
+             {"ChannelBusy", "MessagePhase", "MessageCounter", "GameplaySubState", "RandomCursor"})
+            EXPECT_EQ(Column(windowTrace, key), Column(headless.trace, key))
+                << c.what << ": " << key;
         for (size_t pass = 0; pass < windowTrace.size(); ++pass) {
-            EXPECT_EQ(windowTrace[pass].Raw("events"), headless.trace[pass].Raw("events")) << c.what << ", " << pass;
-            EXPECT_EQ(windowTrace[pass].Raw("canvas"), headless.trace[pass].Raw("canvas")) << c.what << ", " << pass;
+            EXPECT_EQ(windowTrace[pass].Raw("events"), headless.trace[pass].Raw("events"))
+                << c.what << ", " << pass;
+            EXPECT_EQ(windowTrace[pass].Raw("canvas"), headless.trace[pass].Raw("canvas"))
+                << c.what << ", " << pass;
         }
     }
 }
@@ -170,8 +175,10 @@ TEST(Recording, OfAScriptedRunReplaysTheSameGame)
     const std::string recording = root + "/recording.txt";
     // START and A choose New Game; clip 0 plays; the script holds ChannelBusy on past
     // the clip's end, and says 0 where the clip has ended anyway.
-    const char script[] = "0 START\n5-9 A\n7-12 A+B\n40-60 ChannelBusy 1\n61 ChannelBusy 0\n100-140 RIGHT\n";
-    const RunResult first = RunCovert({"--frames", "200", "--data", root, "--record", recording}, script);
+    const char script[] =
+        "0 START\n5-9 A\n7-12 A+B\n40-60 ChannelBusy 1\n61 ChannelBusy 0\n100-140 RIGHT\n";
+    const RunResult first =
+        RunCovert({"--frames", "200", "--data", root, "--record", recording}, script);
     ASSERT_EQ(first.status, 0) << first.err;
     std::ifstream in(recording);
     std::stringstream text;
@@ -193,7 +200,7 @@ TEST(HeadlessAudio, VolumeKeysAndMusicAppearAsEvents)
     const std::string root = MakeDataDir(false);
     const RunResult r = RunCovert({"--frames", "12", "--data", root}, "0 START\n3-4 VOLDOWN\n");
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.trace[2].Raw("events"), "[[\"music\",1]]");   // the menu, entered a pass after START
+    EXPECT_EQ(r.trace[2].Raw("events"), "[[\"music\",1]]");  // the menu, entered a pass after START
     EXPECT_EQ(r.trace[3].Raw("events"), "[[\"volume\",95]]");
     EXPECT_EQ(r.trace[4].Raw("events"), "[[\"volume\",90]]");
     EXPECT_EQ(r.trace[4].Int("VolumeBarCountdown"), 20);

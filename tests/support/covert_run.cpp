@@ -79,7 +79,7 @@ bool FindMember(const std::string& s, const std::string& key, std::string& value
             return false;
         const size_t keyEnd = s.find('"', pos + 1);
         const std::string name = s.substr(pos + 1, keyEnd - pos - 1);
-        pos = keyEnd + 2;   // past the quote and the colon
+        pos = keyEnd + 2;  // past the quote and the colon
         const size_t end = SkipValue(s, pos);
         if (name == key) {
             value = s.substr(pos, end - pos);
@@ -224,7 +224,8 @@ std::vector<SceneEntered> SceneEntries(const RunResult& r)
     return out;
 }
 
-int CountEvent(const std::vector<TraceLine>& trace, const std::string& event, size_t from, size_t to)
+int CountEvent(const std::vector<TraceLine>& trace, const std::string& event, size_t from,
+               size_t to)
 {
     int n = 0;
     for (size_t pass = from; pass < to && pass < trace.size(); ++pass)
@@ -277,8 +278,8 @@ std::string MakeDataDir(bool withBuiltData)
     const std::string dir = TestTempDir() + "/root" + std::to_string(RunCounter++);
     std::string cmd = "mkdir -p " + Quote(dir + "/data");
     if (withBuiltData)
-        cmd += " && for f in " + Quote(COVERT_BUILT_DATA) + "/*; do [ -f \"$f\" ] && ln -s \"$f\" " +
-               Quote(dir + "/data/") + "; done; true";
+        cmd += " && for f in " + Quote(COVERT_BUILT_DATA) +
+               "/*; do [ -f \"$f\" ] && ln -s \"$f\" " + Quote(dir + "/data/") + "; done; true";
     if (std::system(cmd.c_str()) != 0)
         ADD_FAILURE() << "cannot make " << dir;
     return dir;

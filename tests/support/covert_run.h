@@ -19,7 +19,7 @@ struct TraceLine {
 };
 
 struct RunResult {
-    int status = -1;   // exit status, or 128 + signal
+    int status = -1;  // exit status, or 128 + signal
     std::string out;
     std::string err;
     std::vector<TraceLine> trace;
@@ -29,7 +29,8 @@ struct RunResult {
 // With an empty script no --input is given.
 RunResult RunCovert(const std::vector<std::string>& args, const std::string& script = "");
 // Runs the binary with exactly these arguments (no --headless or --trace added).
-RunResult RunCovertRaw(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
+RunResult RunCovertRaw(const std::vector<std::string>& args,
+                       const std::vector<std::string>& env = {});
 
 // The whole file, or "" when it cannot be read.
 std::string ReadFile(const std::string& path);

@@ -15,8 +15,8 @@ bool Inside(int column, int row, int width)
     return column >= 0 && column < width && row >= 0 && row < LevelBuilder::kHeight;
 }
 
-void FillGrid(std::vector<uint8_t>& grid, int width, int column0, int row0, int column1,
-              int row1, uint8_t value)
+void FillGrid(std::vector<uint8_t>& grid, int width, int column0, int row0, int column1, int row1,
+              uint8_t value)
 {
     for (int row = row0; row <= row1; ++row)
         for (int column = column0; column <= column1; ++column)
@@ -85,15 +85,13 @@ LevelBuilder& LevelBuilder::Fill(int column0, int row0, int column1, int row1, u
     return *this;
 }
 
-LevelBuilder& LevelBuilder::FillNear(int column0, int row0, int column1, int row1,
-                                     uint8_t colour)
+LevelBuilder& LevelBuilder::FillNear(int column0, int row0, int column1, int row1, uint8_t colour)
 {
     FillGrid(nearLayer, kNearWidth, column0, row0, column1, row1, colour);
     return *this;
 }
 
-LevelBuilder& LevelBuilder::FillFar(int column0, int row0, int column1, int row1,
-                                    uint8_t colour)
+LevelBuilder& LevelBuilder::FillFar(int column0, int row0, int column1, int row1, uint8_t colour)
 {
     FillGrid(farLayer, kFarWidth, column0, row0, column1, row1, colour);
     return *this;

@@ -48,12 +48,11 @@ public:
     // Single cells.
     LevelBuilder& Foreground(int column, int row, uint8_t colour);
     LevelBuilder& Code(int column, int row, uint8_t code);
-    LevelBuilder& Near(int column, int row, uint8_t colour);   // column 0..799
-    LevelBuilder& Far(int column, int row, uint8_t colour);    // column 0..199
+    LevelBuilder& Near(int column, int row, uint8_t colour);  // column 0..799
+    LevelBuilder& Far(int column, int row, uint8_t colour);   // column 0..199
 
     // Inclusive rectangle of map cells: sets the tile code and the foreground colour.
-    LevelBuilder& Fill(int column0, int row0, int column1, int row1, uint8_t code,
-                       uint8_t colour);
+    LevelBuilder& Fill(int column0, int row0, int column1, int row1, uint8_t code, uint8_t colour);
     // Inclusive rectangles of the background layers.
     LevelBuilder& FillNear(int column0, int row0, int column1, int row1, uint8_t colour);
     LevelBuilder& FillFar(int column0, int row0, int column1, int row1, uint8_t colour);
@@ -61,8 +60,8 @@ public:
     // Rows topRow..119 across the whole level.
     LevelBuilder& Floor(int topRow, uint8_t code = kHardWall, uint8_t colour = 7);
     // Columns column..column+width-1, rows topRow..bottomRow.
-    LevelBuilder& Wall(int column, int width, int topRow, int bottomRow,
-                       uint8_t code = kHardWall, uint8_t colour = 8);
+    LevelBuilder& Wall(int column, int width, int topRow, int bottomRow, uint8_t code = kHardWall,
+                       uint8_t colour = 8);
 
     // Markers (tile code only; the loader clears the cell to 0 afterwards).
     LevelBuilder& Marker(int column, int row, uint8_t code);
@@ -91,10 +90,10 @@ public:
     // leaves it). Returns the path written, or "" on failure.
     std::string WriteTo(const std::string& dataDir, int level) const;
 
-    std::vector<uint8_t> foreground;   // 2000 x 120 (public: tests may poke cells directly)
-    std::vector<uint8_t> codes;        // 2000 x 120
-    std::vector<uint8_t> nearLayer;    // 800 x 120
-    std::vector<uint8_t> farLayer;     // 200 x 120
+    std::vector<uint8_t> foreground;  // 2000 x 120 (public: tests may poke cells directly)
+    std::vector<uint8_t> codes;       // 2000 x 120
+    std::vector<uint8_t> nearLayer;   // 800 x 120
+    std::vector<uint8_t> farLayer;    // 200 x 120
 };
 
 // A fresh empty directory D with D/data/ (under the tests' temporary directory), for

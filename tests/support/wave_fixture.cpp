@@ -33,8 +33,8 @@ std::string WaveChunk(const std::string& tag, const std::string& body, int64_t l
 std::string WaveFormat(uint32_t rate, uint16_t channels, uint16_t bits, uint16_t format)
 {
     const uint32_t frameBytes = channels * (bits / 8u);
-    return Le(format, 2) + Le(channels, 2) + Le(rate, 4) + Le(static_cast<uint64_t>(rate) * frameBytes, 4) +
-           Le(frameBytes, 2) + Le(bits, 2);
+    return Le(format, 2) + Le(channels, 2) + Le(rate, 4) +
+           Le(static_cast<uint64_t>(rate) * frameBytes, 4) + Le(frameBytes, 2) + Le(bits, 2);
 }
 
 std::string WaveFile(const std::vector<std::string>& chunks)
@@ -47,8 +47,10 @@ std::string WaveFile(const std::vector<std::string>& chunks)
 
 std::string SilentWave(uint32_t samples, uint32_t rate, uint16_t channels, uint16_t bits)
 {
-    const std::string silence(static_cast<size_t>(samples) * channels * (bits / 8), bits == 8 ? '\x80' : '\0');
-    return WaveFile({WaveChunk("fmt ", WaveFormat(rate, channels, bits)), WaveChunk("data", silence)});
+    const std::string silence(static_cast<size_t>(samples) * channels * (bits / 8),
+                              bits == 8 ? '\x80' : '\0');
+    return WaveFile(
+        {WaveChunk("fmt ", WaveFormat(rate, channels, bits)), WaveChunk("data", silence)});
 }
 
 std::string AiffFile(uint32_t rate, uint32_t samples)
@@ -58,9 +60,11 @@ std::string AiffFile(uint32_t rate, uint32_t samples)
     while (top > 0 && !((rate >> top) & 1))
         --top;
     const std::string rate80 =
-        rate ? Be(16383 + top, 2) + Be(static_cast<uint64_t>(rate) << (63 - top), 8) : std::string(10, '\0');
+        rate ? Be(16383 + top, 2) + Be(static_cast<uint64_t>(rate) << (63 - top), 8)
+             : std::string(10, '\0');
     const std::string comm = "COMM" + Be(18, 4) + Be(1, 2) + Be(samples, 4) + Be(16, 2) + rate80;
-    const std::string ssnd = "SSND" + Be(8 + 2ull * samples, 4) + Be(0, 8) + std::string(2ull * samples, '\0');
+    const std::string ssnd =
+        "SSND" + Be(8 + 2ull * samples, 4) + Be(0, 8) + std::string(2ull * samples, '\0');
     const std::string body = "AIFF" + comm + ssnd;
     return "FORM" + Be(body.size(), 4) + body;
 }

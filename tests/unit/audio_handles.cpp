@@ -22,13 +22,14 @@ public:
     bool playing = false;
     int playingSample = -1;
     int playingTrack = -1;
-    int refused = 0;   // loads the full table turned away
+    int refused = 0;  // loads the full table turned away
 
     int LoadSound(const std::string& path) override { return Load(path, samples, kSampleHandles); }
     void FreeSound(int sample) override
     {
         EXPECT_EQ(samples.count(sample), 1u) << "freed handle " << sample << " is not loaded";
-        EXPECT_FALSE(playing && sample == playingSample) << "freed clip " << sample << " while it plays";
+        EXPECT_FALSE(playing && sample == playingSample)
+            << "freed clip " << sample << " while it plays";
         samples.erase(sample);
     }
     bool PlaySound(int sample) override
@@ -89,14 +90,14 @@ protected:
 TEST_F(AudioHandles, AClipThatFailsToLoadLeaksNoneBeforeIt)
 {
     device.playing = true;
-    Speak(20);               // plays on
-    Speak(21, true);         // missing: clip 20 goes on playing
+    Speak(20);        // plays on
+    Speak(21, true);  // missing: clip 20 goes on playing
     EXPECT_EQ(device.samples.size(), 9u);
-    Speak(22);               // cuts clip 20 off: now it can go
+    Speak(22);  // cuts clip 20 off: now it can go
     EXPECT_EQ(device.samples.size(), 9u);
     device.playing = false;
     PlayEffect(3);
-    EXPECT_EQ(device.samples.size(), 9u);   // the effects and clip 22
+    EXPECT_EQ(device.samples.size(), 9u);  // the effects and clip 22
     EXPECT_EQ(device.refused, 0);
 }
 

@@ -86,7 +86,7 @@ TEST_F(BulletWorld, SpawnStartsBesideTheShooterWithOneRandomDraw)
 
         SpawnBullet(3);
 
-        const Bullet& b = gWorld.BulletTable[2];   // the lowest free slot
+        const Bullet& b = gWorld.BulletTable[2];  // the lowest free slot
         EXPECT_EQ(b.age, 1);
         EXPECT_EQ(b.x, c.expectedX);
         EXPECT_EQ(b.direction, c.facing);
@@ -133,15 +133,12 @@ TEST_F(BulletWorld, RemovalByAgeAndBounds)
         bool tested;
     };
     const Case cases[] = {
-        {3998, 60, 0, 3, false},   // moves to 4006: gone without a test
-        {3990, 60, 0, 3, true},    // moves to 3998: still in bounds
-        {6, 60, 1, 3, false},      // moves to -2: negative counts as too large
-        {10, 60, 1, 3, true},      // moves to 2
-        {500, 1, 0, 1, false},
-        {500, 119, 0, 1, false},
-        {500, 2, 0, 1, true},
-        {500, 118, 0, 1, true},
-        {500, 60, 0, 20, false},   // passes age 20
+        {3998, 60, 0, 3, false},  // moves to 4006: gone without a test
+        {3990, 60, 0, 3, true},   // moves to 3998: still in bounds
+        {6, 60, 1, 3, false},     // moves to -2: negative counts as too large
+        {10, 60, 1, 3, true},     // moves to 2
+        {500, 1, 0, 1, false},   {500, 119, 0, 1, false}, {500, 2, 0, 1, true},
+        {500, 118, 0, 1, true},  {500, 60, 0, 20, false},  // passes age 20
         {500, 60, 0, 19, true},
     };
     for (const Case& c : cases) {
@@ -155,7 +152,8 @@ TEST_F(BulletWorld, RemovalByAgeAndBounds)
 
         EXPECT_EQ(b.age, 0) << c.x << "," << c.y;
         EXPECT_EQ(b.x, landed);
-        EXPECT_EQ(gWorld.EntityTable[0].hitPoints, c.tested ? 4 : 5) << c.x << "," << c.y << " age " << c.age;
+        EXPECT_EQ(gWorld.EntityTable[0].hitPoints, c.tested ? 4 : 5)
+            << c.x << "," << c.y << " age " << c.age;
         EXPECT_EQ(sound.effects, c.tested ? std::vector<int>{4} : std::vector<int>{});
     }
 }
@@ -168,8 +166,8 @@ TEST_F(BulletWorld, CellCodesThatStopOrPass)
         std::vector<int> effects;
     };
     const Case cases[] = {
-        {15, true, {0}},    // hard wall: no hit on the enemy standing in it
-        {13, false, {4}},   // solid for bodies, not for bullets
+        {15, true, {0}},   // hard wall: no hit on the enemy standing in it
+        {13, false, {4}},  // solid for bodies, not for bullets
         {11, false, {4}},
         {14, false, {4}},
     };
@@ -195,11 +193,11 @@ TEST_F(BulletWorld, LShapedWallGoesWholeWithOneSound)
         SetCell(60, row, 12);
     for (int column = 61; column <= 70; ++column)
         SetCell(column, 59, 12);
-    SetCell(71, 58, 12);    // touches (70, 59) only diagonally
-    SetCell(59, 39, 12);    // touches (60, 40) only diagonally
-    SetCell(62, 58, 13);    // a solid wall beside it stays too
-    Place(1, 124, 45);      // an enemy beyond the wall is not reached
-    Fly(0, 120, 45, 0);     // lands in column 60
+    SetCell(71, 58, 12);  // touches (70, 59) only diagonally
+    SetCell(59, 39, 12);  // touches (60, 40) only diagonally
+    SetCell(62, 58, 13);  // a solid wall beside it stays too
+    Place(1, 124, 45);    // an enemy beyond the wall is not reached
+    Fly(0, 120, 45, 0);   // lands in column 60
 
     UpdateBullets();
 
@@ -207,9 +205,11 @@ TEST_F(BulletWorld, LShapedWallGoesWholeWithOneSound)
     EXPECT_EQ(sound.effects, std::vector<int>{7});
     int cleared = 0;
     for (int row = 40; row <= 59; ++row)
-        cleared += gMap.TileCodeMap[row * kMapWidth + 60] == 0 && gMap.ForegroundLayer[row * kMapWidth + 60] == 0;
+        cleared += gMap.TileCodeMap[row * kMapWidth + 60] == 0 &&
+                   gMap.ForegroundLayer[row * kMapWidth + 60] == 0;
     for (int column = 61; column <= 70; ++column)
-        cleared += gMap.TileCodeMap[59 * kMapWidth + column] == 0 && gMap.ForegroundLayer[59 * kMapWidth + column] == 0;
+        cleared += gMap.TileCodeMap[59 * kMapWidth + column] == 0 &&
+                   gMap.ForegroundLayer[59 * kMapWidth + column] == 0;
     EXPECT_EQ(cleared, 30);
     EXPECT_EQ(gMap.TileCodeMap[58 * kMapWidth + 71], 12);
     EXPECT_EQ(gMap.ForegroundLayer[58 * kMapWidth + 71], 9);
@@ -224,7 +224,7 @@ TEST_F(BulletWorld, WallFillStepsAlongTheRowMajorIndex)
     SetCell(1999, 10, 12);
     SetCell(0, 11, 12);
     SetCell(1, 11, 12);
-    SetCell(2, 12, 12);   // diagonal to (1, 11): stays
+    SetCell(2, 12, 12);  // diagonal to (1, 11): stays
     DestroyWall(10 * kMapWidth + 1999);
     EXPECT_EQ(gMap.TileCodeMap[10 * kMapWidth + 1999], 0);
     EXPECT_EQ(gMap.TileCodeMap[11 * kMapWidth + 0], 0);
@@ -267,7 +267,7 @@ TEST_F(BulletWorld, AgentBulletHurtsEveryEnemyInItsBoxThenGoes)
 {
     Place(1, 108, 50);
     Place(2, 120, 52);
-    Place(3, 108, 50, 0);    // dying: skipped
+    Place(3, 108, 50, 0);  // dying: skipped
     Fly(0, 108, 50, 0);
 
     UpdateBullets();
@@ -287,16 +287,16 @@ TEST_F(BulletWorld, HitBoxes)
         bool hit;
     };
     const Case cases[] = {
-        {0, 19, 0, true},   {0, -19, 0, true},  {0, 20, 0, false}, {0, -20, 0, false},
-        {0, 0, -14, true},  {0, 0, -15, false}, {0, 0, 4, true},   {0, 0, 5, false},
-        {1, 7, 0, true},    {1, -7, 0, true},   {1, 8, 0, false},  {1, -8, 0, false},
-        {1, 0, -12, true},  {1, 0, -13, false}, {1, 0, 2, true},   {1, 0, 3, false},
+        {0, 19, 0, true},  {0, -19, 0, true},  {0, 20, 0, false}, {0, -20, 0, false},
+        {0, 0, -14, true}, {0, 0, -15, false}, {0, 0, 4, true},   {0, 0, 5, false},
+        {1, 7, 0, true},   {1, -7, 0, true},   {1, 8, 0, false},  {1, -8, 0, false},
+        {1, 0, -12, true}, {1, 0, -13, false}, {1, 0, 2, true},   {1, 0, 3, false},
     };
     for (const Case& c : cases) {
         SetUp();
         const int target = c.owner == 0 ? 1 : 0;
         Place(target, 1000, 60, 3);
-        Place(c.owner == 0 ? 2 : 1, 3000, 60, 3);   // the shooter, far away
+        Place(c.owner == 0 ? 2 : 1, 3000, 60, 3);  // the shooter, far away
         Fly(0, 1000 + c.dx, 60 + c.dy, c.owner == 0 ? 0 : 1);
 
         UpdateBullets();
@@ -327,11 +327,9 @@ TEST_F(BulletWorld, DamageRule)
         std::vector<int> effects;
     };
     const Case cases[] = {
-        {2, 0, 1, 5, 70, {4}},
-        {1, 0, 0, 0, 33, {5}},     // killed: timers left as they are
-        {5, 3, 5, 3, 33, {}},      // invulnerable, but the strike is still cancelled
-        {0, 0, 0, 0, 33, {}},
-        {-12, 0, -12, 0, 33, {}},
+        {2, 0, 1, 5, 70, {4}}, {1, 0, 0, 0, 33, {5}},  // killed: timers left as they are
+        {5, 3, 5, 3, 33, {}},  // invulnerable, but the strike is still cancelled
+        {0, 0, 0, 0, 33, {}},  {-12, 0, -12, 0, 33, {}},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -353,19 +351,19 @@ TEST_F(BulletWorld, DamageRule)
 TEST_F(BulletWorld, StrikeReach)
 {
     struct Case {
-        int striker;   // 0: the agent strikes enemy 1; 1: enemy 1 strikes the agent
+        int striker;  // 0: the agent strikes enemy 1; 1: enemy 1 strikes the agent
         int32_t dx, dy;
         bool hit;
     };
     const Case cases[] = {
-        {0, -27, 0, true}, {0, 27, 0, true}, {0, 28, 0, false}, {0, -28, 0, false},
+        {0, -27, 0, true}, {0, 27, 0, true},  {0, 28, 0, false}, {0, -28, 0, false},
         {0, 0, 13, true},  {0, 0, -13, true}, {0, 0, 14, false}, {0, 0, -14, false},
         {1, -27, 0, true}, {1, 27, 13, true}, {1, 28, 0, false}, {1, 0, -14, false},
     };
     for (const Case& c : cases) {
         SetUp();
         Entity& agent = Place(0, 1000, 60, 3);
-        agent.facing = 0;   // an enemy at -27 stands behind it
+        agent.facing = 0;  // an enemy at -27 stands behind it
         Place(1, 1000 + c.dx, 60 + c.dy, 3);
 
         ResolveStrike(c.striker);
@@ -379,8 +377,8 @@ TEST_F(BulletWorld, StrikeReach)
 TEST_F(BulletWorld, StrikesIgnoreTheDeadAndTheUnhittable)
 {
     Place(0, 1000, 60, 3);
-    Place(1, 1010, 60, 0);    // a type with no hit points starts out dying
-    Place(2, 990, 60, -30);   // a corpse
+    Place(1, 1010, 60, 0);   // a type with no hit points starts out dying
+    Place(2, 990, 60, -30);  // a corpse
     ResolveStrike(0);
     EXPECT_EQ(gWorld.EntityTable[1].hitPoints, 0);
     EXPECT_EQ(gWorld.EntityTable[2].hitPoints, -30);

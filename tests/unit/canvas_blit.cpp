@@ -19,7 +19,8 @@ void MakeNumberedCell(uint16_t n)
     const long o = (n % 8) * 16 + static_cast<long>(n / 8) * 2048;
     for (int r = 0; r < 16; ++r)
         for (int s = 0; s < 16; ++s)
-            gCanvas.SpriteSheet[o + r * 128 + s] = static_cast<uint8_t>(r == 0 && s == 0 ? 0 : 1 + s);
+            gCanvas.SpriteSheet[o + r * 128 + s] =
+                static_cast<uint8_t>(r == 0 && s == 0 ? 0 : 1 + s);
 }
 
 // Which cell column shows in canvas column cx of logical row y (0 = none).
@@ -78,18 +79,18 @@ TEST_F(Canvas, SpriteClipping)
     MakeNumberedCell(1);
     const struct {
         int x, y;
-        int column, row;   // canvas column and logical row to look at
-        int expect;        // 1 + cell column shown there, 0 none
+        int column, row;  // canvas column and logical row to look at
+        int expect;       // 1 + cell column shown there, 0 none
     } cases[] = {
-        {-31, 10, 0, 10, 16}, {-31, 10, 1, 10, 16}, {-31, 10, 2, 10, 0},
-        {-5, 10, 0, 10, 3},   {-4, 10, 0, 10, 3},   {-5, 10, 26, 10, 16},
-        {301, 10, 301, 11, 1}, {301, 10, 319, 11, 10},
+        {-31, 10, 0, 10, 16}, {-31, 10, 1, 10, 16}, {-31, 10, 2, 10, 0},   {-5, 10, 0, 10, 3},
+        {-4, 10, 0, 10, 3},   {-5, 10, 26, 10, 16}, {301, 10, 301, 11, 1}, {301, 10, 319, 11, 10},
         {0, -15, 0, 0, 1},    {0, 110, 4, 119, 3},
     };
     for (const auto& c : cases) {
         ClearFrame();
         DrawSprite(1, static_cast<int16_t>(c.x), static_cast<int16_t>(c.y));
-        EXPECT_EQ(At(c.column, c.row), c.expect) << "x " << c.x << " y " << c.y << " col " << c.column;
+        EXPECT_EQ(At(c.column, c.row), c.expect)
+            << "x " << c.x << " y " << c.y << " col " << c.column;
     }
     // Nothing at -32, and nothing spills onto the next line at the right edge.
     ClearFrame();
@@ -109,7 +110,8 @@ TEST_F(Canvas, SpriteClipping)
 // A sprite cell drawn as plainly as possible: every cell pixel but the key colour onto
 // canvas columns x + 2c and x + 2c + 1 (c counted backwards when mirrored), each kept only
 // inside the canvas; a negative odd x moves one column right.
-void ReferenceSprite(std::vector<uint8_t>& fb, uint16_t n, int x, int y, bool mirrored, int silhouette)
+void ReferenceSprite(std::vector<uint8_t>& fb, uint16_t n, int x, int y, bool mirrored,
+                     int silhouette)
 {
     const long o = (n % 8) * 16 + static_cast<long>(n / 8) * 2048;
     const uint8_t key = gCanvas.SpriteSheet[o];
@@ -123,7 +125,8 @@ void ReferenceSprite(std::vector<uint8_t>& fb, uint16_t n, int x, int y, bool mi
                 continue;
             for (int k = 0; k < 2; ++k)
                 if (column + k >= 0 && column + k < kCanvasWidth)
-                    fb[row * 2 * kCanvasWidth + column + k] = static_cast<uint8_t>(silhouette >= 0 ? silhouette : v);
+                    fb[row * 2 * kCanvasWidth + column + k] =
+                        static_cast<uint8_t>(silhouette >= 0 ? silhouette : v);
         }
 }
 
@@ -132,12 +135,13 @@ TEST_F(Canvas, SpritesMatchThePlainDrawingAtEveryPosition)
     // A cell with key-coloured holes, so skipped and drawn pixels alternate.
     for (int r = 0; r < 16; ++r)
         for (int c = 0; c < 16; ++c)
-            gCanvas.SpriteSheet[2 * 2048 + r * 128 + 16 + c] = static_cast<uint8_t>((r * 16 + c) % 7 == 3 ? 0 : 1 + (r * 5 + c) % 15);
-    gCanvas.SpriteSheet[2 * 2048 + 16] = 0;   // the key: cell 17's top-left pixel
+            gCanvas.SpriteSheet[2 * 2048 + r * 128 + 16 + c] =
+                static_cast<uint8_t>((r * 16 + c) % 7 == 3 ? 0 : 1 + (r * 5 + c) % 15);
+    gCanvas.SpriteSheet[2 * 2048 + 16] = 0;  // the key: cell 17's top-left pixel
     const struct {
         const char* name;
         bool mirrored;
-        int silhouette;   // colour, or -1 for the cell's own
+        int silhouette;  // colour, or -1 for the cell's own
     } modes[] = {{"plain", false, -1}, {"mirrored", true, -1}, {"silhouette", false, 12}};
     std::vector<uint8_t> expected(kCanvasBytes);
     for (const auto& mode : modes)
@@ -148,7 +152,8 @@ TEST_F(Canvas, SpritesMatchThePlainDrawingAtEveryPosition)
                 if (x > -32 && x < 320 && y > -16 && y < 120)
                     ReferenceSprite(expected, 17, x, y, mode.mirrored, mode.silhouette);
                 if (mode.silhouette >= 0)
-                    DrawSilhouette(17, static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<uint8_t>(mode.silhouette));
+                    DrawSilhouette(17, static_cast<int16_t>(x), static_cast<int16_t>(y),
+                                   static_cast<uint8_t>(mode.silhouette));
                 else if (mode.mirrored)
                     DrawSpriteMirrored(17, static_cast<int16_t>(x), static_cast<int16_t>(y));
                 else
@@ -172,7 +177,7 @@ TEST_F(Canvas, KeyColourAndSilhouette)
 {
     MakeNumberedCell(2);
     DrawSilhouette(2, 0, 0, 11);
-    EXPECT_EQ(At(0, 0), 0);     // the key pixel
+    EXPECT_EQ(At(0, 0), 0);  // the key pixel
     EXPECT_EQ(At(2, 0), 11);
     EXPECT_EQ(At(31, 5), 11);
     // A cell of one colour draws nothing.
@@ -209,10 +214,10 @@ TEST(Assets, BlockFillRule)
     gDataRoot = root;
     const struct {
         long length;
-        long fillEnd;   // first store byte after the 0xFF fill (0 untouched after it)
+        long fillEnd;  // first store byte after the 0xFF fill (0 untouched after it)
     } cases[] = {
-        {0, 19201}, {1, 19201}, {19200, 19201}, {19201, 38402}, {19202, 38402},
-        {1048576 + 100, 1048576},
+        {0, 19201},     {1, 19201},     {19200, 19201},
+        {19201, 38402}, {19202, 38402}, {1048576 + 100, 1048576},
     };
     for (const auto& c : cases) {
         ResetCanvasState();

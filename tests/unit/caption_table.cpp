@@ -20,7 +20,7 @@ namespace {
 struct CaptionSource {
     int number;
     int clip;
-    std::string lines[3];   // padded to 16
+    std::string lines[3];  // padded to 16
 };
 
 std::vector<CaptionSource> ReadCaptionsTxt()
@@ -64,7 +64,8 @@ TEST(CaptionTable, EqualsCaptionsTxtLineForLine)
     for (size_t i = 0; i < src.size(); ++i) {
         EXPECT_EQ(src[i].number, static_cast<int>(i) + 1);
         for (int k = 0; k < 3; ++k)
-            EXPECT_EQ(TableLine(src[i].number, k), src[i].lines[k]) << "caption " << src[i].number << " line " << k;
+            EXPECT_EQ(TableLine(src[i].number, k), src[i].lines[k])
+                << "caption " << src[i].number << " line " << k;
     }
     EXPECT_EQ(CaptionTable[960], '\0');
 }
@@ -164,7 +165,8 @@ TEST_F(CaptionTest, LinesDriftUpOneRowEveryTwelveFrames)
         uint16_t countdown;
         int top;
     };
-    for (const Case& k : {Case{512, 58}, Case{504, 58}, Case{503, 57}, Case{24, 18}, Case{12, 17}, Case{11, 16}, Case{1, 16}}) {
+    for (const Case& k : {Case{512, 58}, Case{504, 58}, Case{503, 57}, Case{24, 18}, Case{12, 17},
+                          Case{11, 16}, Case{1, 16}}) {
         SCOPED_TRACE(k.countdown);
         std::fill(gCanvas.FrameBuffer, gCanvas.FrameBuffer + kCanvasBytes, 0);
         gScene.CaptionId = 20;
@@ -207,7 +209,7 @@ TEST_F(CaptionTest, ACaptionRunsFor512FramesThenStops)
         ++frames;
     }
     EXPECT_EQ(frames, 512);
-    UpdateCaption();   // not running: stays at 0 rather than wrapping
+    UpdateCaption();  // not running: stays at 0 rather than wrapping
     EXPECT_EQ(gScene.CaptionCountdown, 0);
 }
 

@@ -21,7 +21,8 @@ std::vector<uint8_t> Sheet(const std::vector<const char*>& art)
     for (size_t r = 0; r < art.size(); ++r)
         for (size_t c = 0; art[r][c]; ++c)
             if (art[r][c] != '.')
-                sheet[r * 128 + c] = static_cast<uint8_t>(std::stoi(std::string(1, art[r][c]), nullptr, 16));
+                sheet[r * 128 + c] =
+                    static_cast<uint8_t>(std::stoi(std::string(1, art[r][c]), nullptr, 16));
     sheet[0] = kKey;
     return sheet;
 }
@@ -47,7 +48,8 @@ struct Frame {
 };
 
 // A 3x3 white block ringed in black, 5x5 in all, with the key around it.
-const std::vector<const char*> kRinged = {".......", ".00000", ".0fff0", ".0fff0", ".0fff0", ".00000"};
+const std::vector<const char*> kRinged = {".......", ".00000", ".0fff0",
+                                          ".0fff0",  ".0fff0", ".00000"};
 
 TEST(ContrastMeasure, OutlineAgainstBackgroundTable)
 {

@@ -14,11 +14,23 @@
 
 namespace {
 
-int Masked(int at, int mask) { return RandomTable[at & 1023] & mask; }
-bool GlitchAt(int s) { return Masked(s, 127) == 0; }
-int DrawsSince(int start) { return (gRandomCursor - start + 1024) % 1024; }
+int Masked(int at, int mask)
+{
+    return RandomTable[at & 1023] & mask;
+}
+bool GlitchAt(int s)
+{
+    return Masked(s, 127) == 0;
+}
+int DrawsSince(int start)
+{
+    return (gRandomCursor - start + 1024) % 1024;
+}
 
-uint8_t& Px(int line, int col) { return gCanvas.FrameBuffer[line * kCanvasWidth + col]; }
+uint8_t& Px(int line, int col)
+{
+    return gCanvas.FrameBuffer[line * kCanvasWidth + col];
+}
 
 // Even lines get a pattern that reaches the wrapping range; odd lines hold junk that
 // must be overwritten.
@@ -32,10 +44,7 @@ std::vector<uint8_t> FillPattern()
 
 class ScreenEffectsTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ResetProgramState();
-    }
+    void SetUp() override { ResetProgramState(); }
     // A cursor whose frame has no glitch.
     void QuietFrame(int from = 0)
     {
@@ -61,22 +70,22 @@ TEST_F(ScreenEffectsTest, DrawsPerFrameAreThreeSixOrSeven)
         ApplyScreenEffects();
         ASSERT_EQ(DrawsSince(s), expected) << "cursor " << s;
     }
-    EXPECT_EQ(glitches, 8);   // one 7-bit zero in 128 over the whole table
+    EXPECT_EQ(glitches, 8);  // one 7-bit zero in 128 over the whole table
     EXPECT_GT(stripes, 0);
 }
 
 struct BarCase {
     int volume;
-    int topFirst;       // line 196 runs topFirst..295 (none when 296)
-    int bottomFirst;    // line 210 runs bottomFirst..bottomLast
+    int topFirst;     // line 196 runs topFirst..295 (none when 296)
+    int bottomFirst;  // line 210 runs bottomFirst..bottomLast
     int bottomLast;
-    int blocks;         // on lines 200-206, from column 40 every 8
+    int blocks;  // on lines 200-206, from column 40 every 8
 };
 
 TEST_F(ScreenEffectsTest, VolumeIndicatorPixels)
 {
     const BarCase cases[] = {
-        {0, 296, 169, 168, 0}, {1, 294, 168, 169, 1}, {3, 290, 166, 171, 1},
+        {0, 296, 169, 168, 0}, {1, 294, 168, 169, 1},  {3, 290, 166, 171, 1},
         {4, 288, 165, 172, 2}, {100, 96, 69, 268, 26}, {127, 42, 42, 295, 32},
     };
     for (const BarCase& k : cases) {
@@ -94,7 +103,7 @@ TEST_F(ScreenEffectsTest, VolumeIndicatorPixels)
                 else if (line == 210)
                     on = col >= k.bottomFirst && col <= k.bottomLast;
                 else {
-                    on = col == 296;   // end mark on 198-208
+                    on = col == 296;  // end mark on 198-208
                     const int wedgeFirst[4] = {34, 32, 31, 29};
                     if (line >= 200 && line <= 206) {
                         on = on || (col >= wedgeFirst[(line - 200) / 2] && col <= 34);
@@ -104,7 +113,8 @@ TEST_F(ScreenEffectsTest, VolumeIndicatorPixels)
                 }
                 ASSERT_EQ(Px(line, col), on ? 10 : 0) << "line " << line << " column " << col;
                 if (line + 1 != 239 - 2 * Masked(gRandomCursor - 1, 63)) {
-                    ASSERT_EQ(Px(line + 1, col), on ? 26 : 16) << "line " << line + 1 << " column " << col;
+                    ASSERT_EQ(Px(line + 1, col), on ? 26 : 16)
+                        << "line " << line + 1 << " column " << col;
                 }
             }
         }
@@ -140,7 +150,8 @@ TEST_F(ScreenEffectsTest, ScanlinesAndFlickerLinesFromEveryQuietCursor)
                     expected = static_cast<uint8_t>(base + 16);
                 if (line % 2 == 1 && line != oddFlicker)
                     expected = static_cast<uint8_t>(base + 16);
-                ASSERT_EQ(Px(line, col), expected) << "cursor " << s << " line " << line << " column " << col;
+                ASSERT_EQ(Px(line, col), expected)
+                    << "cursor " << s << " line " << line << " column " << col;
             }
         }
     }

@@ -43,7 +43,7 @@ protected:
         Solid(0, kFloorRow, kMapWidth - 1, kMapHeight - 1, 15);
         Place(0, 1500, 5);
         Entity& e = Place(kEnemy, 1000, 2);
-        e.type = 5;   // shoots; patrol 4, chase 12
+        e.type = 5;  // shoots; patrol 4, chase 12
         e.spriteBase = 80;
         // No random turn or wake-up unless a test asks for one.
         gRandomCursor = FindCursor([](int c) { return Draw(c, 6) != 0; });
@@ -89,18 +89,18 @@ TEST_F(EnemyStep, Sight)
     struct Case {
         int32_t facing, dx;
         uint8_t stance;
-        int wallColumn;   // a solid column on the line, or -1
+        int wallColumn;  // a solid column on the line, or -1
         bool seen;
     };
     const Case cases[] = {
-        {0, 50, 0, -1, true},   {1, 50, 0, -1, false},  {1, -50, 0, -1, true},
-        {0, -50, 0, -1, false}, {1, 5, 0, -1, false},   {0, -5, 0, -1, false},
-        {0, 0, 0, -1, true},    {1, 0, 0, -1, false},   // equal x: only facing right sees
-        {0, 140, 0, -1, true},  {0, 141, 0, -1, false}, {1, -140, 0, -1, true},
-        {0, 50, 1, -1, true},   {0, 51, 1, -1, false},  {1, -51, 1, -1, false},
-        {0, 100, 0, 524, false},   // a wall mid-way hides the agent
-        {0, 100, 0, 548, true},    // in the last 4/25 next to the agent it does not
-        {0, 100, 0, 525, true},    // samples land on every other column here
+        {0, 50, 0, -1, true},    {1, 50, 0, -1, false},  {1, -50, 0, -1, true},
+        {0, -50, 0, -1, false},  {1, 5, 0, -1, false},   {0, -5, 0, -1, false},
+        {0, 0, 0, -1, true},     {1, 0, 0, -1, false},  // equal x: only facing right sees
+        {0, 140, 0, -1, true},   {0, 141, 0, -1, false}, {1, -140, 0, -1, true},
+        {0, 50, 1, -1, true},    {0, 51, 1, -1, false},  {1, -51, 1, -1, false},
+        {0, 100, 0, 524, false},  // a wall mid-way hides the agent
+        {0, 100, 0, 548, true},   // in the last 4/25 next to the agent it does not
+        {0, 100, 0, 525, true},   // samples land on every other column here
     };
     for (const Case& c : cases) {
         SetUp();
@@ -113,8 +113,8 @@ TEST_F(EnemyStep, Sight)
             Solid(c.wallColumn, 80, c.wallColumn, 99);
         UpdateEnemyBehaviour(kEnemy);
         EXPECT_EQ(Me().alertTimer, c.seen ? 99 : 29)
-            << "facing " << c.facing << " dx " << c.dx << " stance " << int(c.stance)
-            << " wall " << c.wallColumn;
+            << "facing " << c.facing << " dx " << c.dx << " stance " << int(c.stance) << " wall "
+            << c.wallColumn;
     }
 }
 
@@ -136,7 +136,7 @@ TEST_F(EnemyStep, IdleWaitsThenTakesAStint)
     // A non-zero 5-bit draw: no change, one draw.
     const uint16_t quiet = FindCursor([](int c) { return Draw(c, 5) != 0; });
     gRandomCursor = quiet;
-    Me().facing = 1;   // away from the agent
+    Me().facing = 1;  // away from the agent
     gSurvivors.PreviousFacing[kEnemy] = 1;
     UpdateEnemyBehaviour(kEnemy);
     EXPECT_EQ(Me().alertTimer, 0);
@@ -144,7 +144,8 @@ TEST_F(EnemyStep, IdleWaitsThenTakesAStint)
     EXPECT_EQ(gRandomCursor, quiet + 1);
 
     // A zero draw: two more draws, widths 5 and 4, give the stint; no move this frame.
-    const uint16_t wake = FindCursor([](int c) { return Draw(c, 5) == 0 && Draw(c + 1, 5) + Draw(c + 2, 4) > 0; });
+    const uint16_t wake =
+        FindCursor([](int c) { return Draw(c, 5) == 0 && Draw(c + 1, 5) + Draw(c + 2, 4) > 0; });
     gRandomCursor = wake;
     UpdateEnemyBehaviour(kEnemy);
     EXPECT_EQ(Me().alertTimer, Draw(wake + 1, 5) + Draw(wake + 2, 4));
@@ -162,7 +163,7 @@ TEST_F(EnemyStep, HopOnlyAt98OnTheGround)
     const Case cases[] = {{98, true, -400000}, {98, false, 0}, {97, true, 0}, {99, true, 0}};
     for (const Case& c : cases) {
         SetUp();
-        Me().facing = 1;   // the agent, to the right, is out of sight
+        Me().facing = 1;  // the agent, to the right, is out of sight
         gSurvivors.PreviousFacing[kEnemy] = 0;
         gSurvivors.TurnCounter[kEnemy] = 0;
         Me().alertTimer = c.alert;
@@ -179,7 +180,7 @@ TEST_F(EnemyStep, FacesTheAgentWhileAlerted)
         int32_t alert, agentX, facingBefore, facingAfter;
     };
     const Case cases[] = {
-        {71, 1400, 1, 0}, {71, 600, 0, 1}, {71, 1000, 0, 1},   // equal x: turns left
+        {71, 1400, 1, 0}, {71, 600, 0, 1}, {71, 1000, 0, 1},  // equal x: turns left
         {70, 1400, 1, 1}, {70, 600, 0, 0},
     };
     for (const Case& c : cases) {
@@ -200,7 +201,8 @@ TEST_F(EnemyStep, ShootersFireOnTheirFrameOfThirty)
         uint32_t frame;
         bool fires;
     };
-    const Case cases[] = {{7, 7, true}, {7, 37, true}, {7, 8, false}, {37, 7, true}, {37, 8, false}};
+    const Case cases[] = {
+        {7, 7, true}, {7, 37, true}, {7, 8, false}, {37, 7, true}, {37, 8, false}};
     for (const Case& c : cases) {
         SetUp();
         if (c.index != kEnemy) {
@@ -226,15 +228,15 @@ TEST_F(EnemyStep, NonShootersStrikeWithinReach)
         int32_t attackTimer;
     };
     const Case cases[] = {
-        {24, 0, 100, 16}, {25, 0, 100, 0}, {24, -13, 100, 16}, {20, 14, 100, 0},
-        {10, 0, 99, 16},   // one more attack frame after the last sighting
+        {24, 0, 100, 16}, {25, 0, 100, 0}, {24, -13, 100, 16},
+        {20, 14, 100, 0}, {10, 0, 99, 16},  // one more attack frame after the last sighting
         {10, 0, 98, 0},
     };
     for (const Case& c : cases) {
         SetUp();
-        Me().type = 8;   // does not shoot
+        Me().type = 8;  // does not shoot
         Me().spriteBase = 128;
-        Me().facing = 1;   // the agent is behind: not seen, the timer decides
+        Me().facing = 1;  // the agent is behind: not seen, the timer decides
         MoveAgent(1000 + c.dx, kFloorRow + 1 + c.dy);
         Me().alertTimer = c.alert;
         UpdateEnemyBehaviour(kEnemy);
@@ -249,17 +251,17 @@ TEST_F(EnemyStep, SpeedsByMode)
         int32_t type, alert, facing, velX;
     };
     const Case cases[] = {
-        {5, 30, 0, 40000},   {5, 30, 1, -40000},    // patrol 4
-        {5, 60, 0, 120000},  {5, 60, 1, -120000},   // chase 12, facing kept
-        {4, 80, 1, -120000},                        // chase -12: faces the agent, moves away
-        {5, 0, 0, 0},                               // idle
+        {5, 30, 0, 40000},   {5, 30, 1, -40000},   // patrol 4
+        {5, 60, 0, 120000},  {5, 60, 1, -120000},  // chase 12, facing kept
+        {4, 80, 1, -120000},                       // chase -12: faces the agent, moves away
+        {5, 0, 0, 0},                              // idle
     };
     for (const Case& c : cases) {
         SetUp();
         Me().type = c.type;
         Me().facing = c.facing;
         gSurvivors.PreviousFacing[kEnemy] = static_cast<uint8_t>(c.type == 4 ? 0 : c.facing);
-        MoveAgent(1900);   // far to the right, unseen
+        MoveAgent(1900);  // far to the right, unseen
         Me().alertTimer = c.alert;
         const uint16_t quiet = FindCursor([](int k) { return Draw(k, 5) != 0 && Draw(k, 6) != 0; });
         gRandomCursor = quiet;
@@ -283,13 +285,13 @@ TEST_F(EnemyStep, ChaseJumpsGapsFromTheGround)
             Solid(499, kFloorRow, 520, kMapHeight - 1, 0);
         if (!c.onGround)
             Me().fixedY = 60 * kOne;
-        Me().facing = 0;   // toward the gap, agent unseen far to the right
+        Me().facing = 0;  // toward the gap, agent unseen far to the right
         gSurvivors.PreviousFacing[kEnemy] = 0;
         MoveAgent(1900);
         Me().alertTimer = 60;
         UpdateEnemyBehaviour(kEnemy);
         EXPECT_EQ(Me().velY, c.velY) << c.gapAhead << "/" << c.onGround;
-        EXPECT_EQ(Me().facing, 0);   // a chasing enemy never turns at the gap
+        EXPECT_EQ(Me().facing, 0);  // a chasing enemy never turns at the gap
     }
 }
 
@@ -300,11 +302,9 @@ TEST_F(EnemyStep, PatrolTurns)
         int32_t facingAfter;
     };
     const Case cases[] = {
-        {true, false, false, false, 1},
-        {false, true, false, false, 1},
-        {true, false, true, false, 0},    // turns from the drop, meets the wall, turns back
-        {false, false, false, true, 1},
-        {false, false, false, false, 0},
+        {true, false, false, false, 1}, {false, true, false, false, 1},
+        {true, false, true, false, 0},  // turns from the drop, meets the wall, turns back
+        {false, false, false, true, 1}, {false, false, false, false, 0},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -337,7 +337,7 @@ TEST_F(EnemyStep, AntiDitherLunge)
     const Case cases[] = {
         {0, true, true, 3, 0, 0},
         {16, true, true, 19, 0, 0},
-        {17, true, true, 0, -120000, -400000},   // 21: jumps and lunges the way it now faces
+        {17, true, true, 0, -120000, -400000},  // 21: jumps and lunges the way it now faces
         {17, true, false, 0, -120000, 0},
         {17, false, true, 16, 0, 0},
         {0, false, true, 0, 0, 0},
@@ -354,7 +354,8 @@ TEST_F(EnemyStep, AntiDitherLunge)
         MoveAgent(1900);
         UpdateEnemyBehaviour(kEnemy);
         const int32_t walk = -120000;
-        EXPECT_EQ(gSurvivors.TurnCounter[kEnemy], c.counterAfter) << int(c.counterBefore) << c.turns << c.onGround;
+        EXPECT_EQ(gSurvivors.TurnCounter[kEnemy], c.counterAfter)
+            << int(c.counterBefore) << c.turns << c.onGround;
         EXPECT_EQ(Me().velX - walk, c.extraVelX);
         EXPECT_EQ(Me().velY, c.velY);
         EXPECT_EQ(gSurvivors.PreviousFacing[kEnemy], Me().facing);

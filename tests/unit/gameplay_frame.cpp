@@ -82,7 +82,7 @@ TEST_F(GameplayFrame, CameraMovesASeventhOfTheWayTruncated)
     struct Case {
         int32_t from, target, expected;
     } cases[] = {
-        {0, -120, 0}, {100, 106, 100}, {100, 93, 99}, {100, 800, 200},
+        {0, -120, 0},       {100, 106, 100},    {100, 93, 99}, {100, 800, 200},
         {3679, 4000, 3680}, {3680, 4000, 3680}, {500, 0, 429},
     };
     for (const Case& c : cases) {
@@ -95,13 +95,13 @@ TEST_F(GameplayFrame, CameraMovesASeventhOfTheWayTruncated)
 
 TEST_F(GameplayFrame, LoadFrameShowsTheLeftEndThenTheCameraGlides)
 {
-    LevelBuilder level = LevelBuilder::Flat(100, 600);   // agent at x 1200
+    LevelBuilder level = LevelBuilder::Flat(100, 600);  // agent at x 1200
     ASSERT_FALSE(level.WriteTo(dir, 0).empty());
     gScene.LevelNumber = 0;
     Frame();
     EXPECT_EQ(gSurvivors.LoadedLevel, 0);
     EXPECT_EQ(gWorld.CameraX, 0);
-    const int32_t target = gWorld.CameraTarget;   // set by player control at the end of the frame
+    const int32_t target = gWorld.CameraTarget;  // set by player control at the end of the frame
     ASSERT_GT(target, 0);
     Frame();
     EXPECT_EQ(gWorld.CameraX, target / 7);
@@ -114,7 +114,7 @@ TEST_F(GameplayFrame, LevelViewReadsThreeLayersAtTheirOwnSpeeds)
     for (int c = 0; c < kMapWidth; ++c) {
         gMap.TileCodeMap[c] = 13;
         gMap.ForegroundLayer[c] = static_cast<uint8_t>(c % 16);
-        gMap.ForegroundLayer[2000 + c] = 1;   // hidden: code 0
+        gMap.ForegroundLayer[2000 + c] = 1;  // hidden: code 0
         gMap.TileCodeMap[3 * 2000 + c] = 11;
         gMap.ForegroundLayer[3 * 2000 + c] = 10;
     }
@@ -128,8 +128,9 @@ TEST_F(GameplayFrame, LevelViewReadsThreeLayersAtTheirOwnSpeeds)
     struct Case {
         int32_t cameraX, m, n, f;
     } cases[] = {
-        {500, 250, 86, 5}, {3680, 1840, 640, 40}, {0, 0, 0, 0}, {1, 0, 0, 0}, {185, 92, 32, 2},
-        {90, 45, 15, 0}, {92, 46, 16, 1}, {3678, 1839, 639, 39}, {2875 * 2 / 5, 575, 200, 12},
+        {500, 250, 86, 5}, {3680, 1840, 640, 40}, {0, 0, 0, 0},
+        {1, 0, 0, 0},      {185, 92, 32, 2},      {90, 45, 15, 0},
+        {92, 46, 16, 1},   {3678, 1839, 639, 39}, {2875 * 2 / 5, 575, 200, 12},
     };
     for (const Case& c : cases) {
         std::memset(gCanvas.FrameBuffer, 99, sizeof gCanvas.FrameBuffer);
@@ -143,7 +144,7 @@ TEST_F(GameplayFrame, LevelViewReadsThreeLayersAtTheirOwnSpeeds)
                 EXPECT_EQ(gCanvas.FrameBuffer[2 * 320 + x], near % 10 == 0 ? 11 : near % 10);
                 EXPECT_EQ(gCanvas.FrameBuffer[4 * 320 + x], (c.f + k) % 16);
                 EXPECT_EQ(gCanvas.FrameBuffer[6 * 320 + x], 10);
-                EXPECT_EQ(gCanvas.FrameBuffer[1 * 320 + x], 99);   // odd lines are left alone
+                EXPECT_EQ(gCanvas.FrameBuffer[1 * 320 + x], 99);  // odd lines are left alone
                 EXPECT_EQ(gCanvas.FrameBuffer[239 * 320 + x], 99);
             }
         }
@@ -158,11 +159,11 @@ TEST_F(GameplayFrame, ActorsAreHandledOnlyInsideTheDrawingWindow)
     } cases[] = {{-30, false}, {-29, true}, {100, true}, {349, true}, {350, false}};
     for (const Case& c : cases) {
         LevelBuilder level = LevelBuilder::Flat(100, 1500);
-        level.Special(600, 99);   // odd type 5
+        level.Special(600, 99);  // odd type 5
         Load(level, 0);
         gWorld.EntityTable[1].x = 1000 + c.screenX;
         gWorld.EntityTable[1].fixedX = gWorld.EntityTable[1].x * 65536;
-        PaintSpritePixel(static_cast<uint16_t>(192 + 80), 0, 15, 14);   // type 5's first frame
+        PaintSpritePixel(static_cast<uint16_t>(192 + 80), 0, 15, 14);  // type 5's first frame
         gWorld.CameraX = gWorld.CameraTarget = 1000;
         gSound.CurrentMusic = 9;
         Frame();
@@ -184,7 +185,7 @@ TEST_F(GameplayFrame, HudShowsHitPointsAndCappedAmmunition)
     } cases[] = {
         {0, 25, 30, 5, 20, 30},
         {5, 3, 0, 5, 3, 0},
-        {6, 25, 30, 0, 0, 0},   // the last level has no HUD
+        {6, 25, 30, 0, 0, 0},  // the last level has no HUD
     };
     for (const Case& c : cases) {
         LevelBuilder level = LevelBuilder::Flat();
@@ -229,7 +230,7 @@ TEST_F(GameplayFrame, RightEndWinsOnlyOnLevelsWithoutABoss)
         EXPECT_EQ(gWorld.LevelCompleteFlag, c.wins ? 1 : 0) << c.level << " " << c.x;
         EXPECT_EQ(gScene.TransitionCountdown, 0);
         Frame();
-        EXPECT_EQ(gWorld.LevelCompleteFlag, c.wins ? 1 : 0);   // set again by this frame's test
+        EXPECT_EQ(gWorld.LevelCompleteFlag, c.wins ? 1 : 0);  // set again by this frame's test
         EXPECT_EQ(gScene.NextScene, c.wins ? 23 : 0);
         EXPECT_EQ(gScene.TransitionCountdown, c.wins ? 1 : 0);
     }
@@ -238,7 +239,7 @@ TEST_F(GameplayFrame, RightEndWinsOnlyOnLevelsWithoutABoss)
 TEST_F(GameplayFrame, PlayedOutDeathAsksForTheDeathScenesAndReloads)
 {
     struct Case {
-        int32_t before;   // physics counts it down by one first
+        int32_t before;  // physics counts it down by one first
         bool requests;
     } cases[] = {{-28, true}, {-27, false}, {-29, true}, {-30, true}};
     for (const Case& c : cases) {
@@ -249,14 +250,14 @@ TEST_F(GameplayFrame, PlayedOutDeathAsksForTheDeathScenesAndReloads)
         Load(level, 1);
         gWorld.EntityTable[0].hitPoints = c.before;
         gWorld.AmmoB = 20;
-        gWorld.LevelCompleteFlag = 1;   // a death in the same frame cancels a win
+        gWorld.LevelCompleteFlag = 1;  // a death in the same frame cancels a win
         Frame();
         EXPECT_EQ(gScene.NextScene, c.requests ? 5 : 23) << c.before;
         EXPECT_EQ(gScene.TransitionCountdown, 1);
         EXPECT_EQ(gSurvivors.LoadedLevel, c.requests ? 128 : 1);
         if (!c.requests)
             continue;
-        Frame();   // play resumes: the level is read again
+        Frame();  // play resumes: the level is read again
         EXPECT_EQ(gSurvivors.LoadedLevel, 1);
         EXPECT_EQ(gWorld.EntityTable[0].hitPoints, 5);
         EXPECT_EQ(gWorld.AmmoB, 0);
@@ -267,7 +268,7 @@ TEST_F(GameplayFrame, PlayedOutDeathAsksForTheDeathScenesAndReloads)
 TEST_F(GameplayFrame, MessagePointFiresPastItsXOncePerPoint)
 {
     LevelBuilder level = LevelBuilder::Flat();
-    level.Message(250, 50).Message(250, 60);   // two points at x 500
+    level.Message(250, 50).Message(250, 60);  // two points at x 500
     Load(level, 0);
     gSound.CurrentMusic = 7;
 
@@ -310,7 +311,7 @@ TEST_F(GameplayFrame, FlashFreezesTheWorldForItsFrameCount)
     Load(level, 0);
     for (long i = 0; i < kImageBytes; ++i)
         gCanvas.ImageBank[6 * kImageBytes + i] = 12;
-    gWorld.EntityTable[0].fixedY = 40 * 65536;   // in the air: physics would make it fall
+    gWorld.EntityTable[0].fixedY = 40 * 65536;  // in the air: physics would make it fall
     StartFlash(6, 5);
     EXPECT_EQ(gWorld.GameplaySubState, 1);
     for (int shown = 1; shown <= 5; ++shown) {
@@ -319,13 +320,13 @@ TEST_F(GameplayFrame, FlashFreezesTheWorldForItsFrameCount)
         EXPECT_EQ(gWorld.EntityTable[0].fixedY, 40 * 65536) << shown;
         EXPECT_EQ(gWorld.GameplaySubState, shown < 5 ? 1 : 0) << shown;
     }
-    Frame();   // the sixth frame plays
+    Frame();  // the sixth frame plays
     EXPECT_GT(gWorld.EntityTable[0].fixedY, 40 * 65536);
 }
 
 TEST_F(GameplayFrame, UnplayableLevelRunsNothingAndLeavesForTheMenu)
 {
-    gScene.LevelNumber = 3;   // no file at all
+    gScene.LevelNumber = 3;  // no file at all
     gWorld.EntityTable[0].x = 3990;
     testing::internal::CaptureStderr();
     Frame();
@@ -336,7 +337,7 @@ TEST_F(GameplayFrame, UnplayableLevelRunsNothingAndLeavesForTheMenu)
     EXPECT_EQ(gWorld.LevelCompleteFlag, 0);
     EXPECT_EQ(gWorld.GameplaySubState, 0);
     for (long i = 0; i < kCanvasBytes; ++i)
-        ASSERT_EQ(gCanvas.FrameBuffer[i], 0) << i;   // nothing drawn
+        ASSERT_EQ(gCanvas.FrameBuffer[i], 0) << i;  // nothing drawn
 }
 
 }  // namespace

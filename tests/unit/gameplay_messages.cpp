@@ -61,8 +61,8 @@ TEST_F(MessageReading, PhaseLengthsFollowButtonsAndSpeech)
 {
     struct Case {
         const char* name;
-        uint16_t button;   // AnyButton throughout
-        uint8_t busy;      // ChannelBusy throughout
+        uint16_t button;  // AnyButton throughout
+        uint8_t busy;     // ChannelBusy throughout
         std::vector<int> lengths;
     } cases[] = {
         {"button held", 2, 1, {12, 11, 11}},
@@ -71,8 +71,8 @@ TEST_F(MessageReading, PhaseLengthsFollowButtonsAndSpeech)
     };
     for (const Case& c : cases) {
         Enter();
-        const auto lengths = PhaseLengths([&](int) { return c.button; },
-                                          [&](int) { return c.busy; });
+        const auto lengths =
+            PhaseLengths([&](int) { return c.button; }, [&](int) { return c.busy; });
         EXPECT_EQ(lengths, c.lengths) << c.name;
         EXPECT_EQ(gWorld.GameplaySubState, 0);
     }
@@ -90,8 +90,8 @@ TEST_F(MessageReading, SpeechEndsWhenTheChannelFalls)
 {
     Enter();
     // The prompt times out after 122 frames; the clip then plays for 40 frames.
-    const auto lengths = PhaseLengths([](int) { return 0; },
-                                      [](int frame) { return frame < 123 + 40 ? 1 : 0; });
+    const auto lengths =
+        PhaseLengths([](int) { return 0; }, [](int frame) { return frame < 123 + 40 ? 1 : 0; });
     EXPECT_EQ(lengths[1], 41);
 }
 
@@ -104,11 +104,23 @@ TEST_F(MessageReading, PicturesComeFromTheTablesAnd14Alternates)
         uint32_t frameCounter;
         uint8_t picture;
     } cases[] = {
-        {0, 0, 20, 0, 14},  {0, 0, 20, 2, 14},  {0, 0, 20, 3, 15},  {0, 0, 500, 5, 15},
-        {0, 0, 20, 6, 14},  {1, 2, 30, 3, 15},  {1, 2, 31, 3, 11},  {1, 3, 31, 0, 5},
-        {1, 3, 30, 0, 14},  {2, 1, 20, 3, 16},  {2, 5, 40, 4, 16},  {2, 0, 20, 3, 15},
+        {0, 0, 20, 0, 14},
+        {0, 0, 20, 2, 14},
+        {0, 0, 20, 3, 15},
+        {0, 0, 500, 5, 15},
+        {0, 0, 20, 6, 14},
+        {1, 2, 30, 3, 15},
+        {1, 2, 31, 3, 11},
+        {1, 3, 31, 0, 5},
+        {1, 3, 30, 0, 14},
+        {2, 1, 20, 3, 16},
+        {2, 5, 40, 4, 16},
+        {2, 0, 20, 3, 15},
         // A seventh point reads the next level's first entry; past the tables, 14.
-        {1, 7, 40, 0, 16}, {5, 6, 20, 0, 14}, {6, 6, 20, 3, 15}, {6, 9, 20, 0, 14},
+        {1, 7, 40, 0, 16},
+        {5, 6, 20, 0, 14},
+        {6, 6, 20, 3, 15},
+        {6, 9, 20, 0, 14},
     };
     for (const Case& c : cases) {
         gScene.LevelNumber = c.level;
@@ -139,11 +151,11 @@ TEST_F(MessageReading, ClipsCaptionsAndResumedMusic)
         Frame();
     EXPECT_EQ(gSurvivors.MessagePhase, 1);
     EXPECT_EQ(gSurvivors.MessageCounter, 1);
-    EXPECT_EQ(gScene.CaptionId, 33);   // clip 33 with its caption
+    EXPECT_EQ(gScene.CaptionId, 33);  // clip 33 with its caption
     for (int frame = 0; frame < 11; ++frame)
         Frame();
     EXPECT_EQ(gSurvivors.MessagePhase, 2);
-    EXPECT_EQ(gScene.CaptionId, 33);   // the closing clip 7 has none
+    EXPECT_EQ(gScene.CaptionId, 33);  // the closing clip 7 has none
     for (int frame = 0; frame < 11; ++frame)
         Frame();
     EXPECT_EQ(gWorld.GameplaySubState, 0);
@@ -158,7 +170,7 @@ TEST_F(MessageReading, UnknownPhaseOnlyCounts)
     gSurvivors.MessageCounter = 65535;
     std::memset(gCanvas.FrameBuffer, 0, sizeof gCanvas.FrameBuffer);
     UpdateMessageReading();
-    EXPECT_EQ(gSurvivors.MessageCounter, 0);   // 16 bits wrap
+    EXPECT_EQ(gSurvivors.MessageCounter, 0);  // 16 bits wrap
     EXPECT_EQ(gSurvivors.MessagePhase, 3);
     EXPECT_EQ(gWorld.GameplaySubState, 2);
     EXPECT_EQ(gCanvas.FrameBuffer[0], 0);

@@ -61,8 +61,8 @@ TEST_F(Pickups, AgentCollectsWithin15PixelsAnd13Rows)
         int32_t dx, dy;
         bool collects;
     } cases[] = {
-        {15, 13, true}, {-15, -13, true}, {0, 0, true}, {16, 0, false},
-        {-16, 0, false}, {0, 14, false}, {0, -14, false},
+        {15, 13, true},  {-15, -13, true}, {0, 0, true},    {16, 0, false},
+        {-16, 0, false}, {0, 14, false},   {0, -14, false},
     };
     for (const Case& c : cases) {
         Place(0, 1, 1100, 60);
@@ -108,7 +108,7 @@ TEST_F(Pickups, CollectedPickupRisesForTenFramesThenFreesItsSlot)
 {
     PaintMarkerSprite(8);
     Place(0, 1, 1100, 60);
-    Agent(500, 60);   // out of reach: it waits
+    Agent(500, 60);  // out of reach: it waits
     ClearFrame();
     UpdatePickups();
     EXPECT_EQ(MarkerRow(), 60 - 8);
@@ -121,7 +121,7 @@ TEST_F(Pickups, CollectedPickupRisesForTenFramesThenFreesItsSlot)
         EXPECT_EQ(MarkerRow(), 60 - expectedTop[frame]) << frame;
         EXPECT_EQ(gWorld.PickupTable[0].kind, frame < 9 ? 1 : 0) << frame;
     }
-    EXPECT_EQ(gWorld.AmmoA, 8);   // collected once only
+    EXPECT_EQ(gWorld.AmmoA, 8);  // collected once only
     ClearFrame();
     UpdatePickups();
     EXPECT_EQ(MarkerRow(), -1);

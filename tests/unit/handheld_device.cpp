@@ -39,7 +39,8 @@ std::vector<int16_t> Samples(const std::string& bytes)
 {
     std::vector<int16_t> v(bytes.size() / 2);
     for (size_t i = 0; i < v.size(); ++i)
-        v[i] = static_cast<int16_t>(static_cast<uint8_t>(bytes[2 * i]) | static_cast<uint8_t>(bytes[2 * i + 1]) << 8);
+        v[i] = static_cast<int16_t>(static_cast<uint8_t>(bytes[2 * i]) |
+                                    static_cast<uint8_t>(bytes[2 * i + 1]) << 8);
     return v;
 }
 
@@ -94,7 +95,8 @@ struct Fixture {
         if (opening)
             *opening = o;
         else
-            EXPECT_FALSE(o.system || o.audio || o.screen || o.joystick) << o.audio.reason << o.screen.reason;
+            EXPECT_FALSE(o.system || o.audio || o.screen || o.joystick)
+                << o.audio.reason << o.screen.reason;
         return d;
     }
 };
@@ -159,7 +161,8 @@ TEST(HandheldDevice, SoundFileHoldsEachClipAtItsPassScaledAndMixedWithTheMusic)
         clip[i] = static_cast<int16_t>((i % 50) * 400 - 10000);
     for (size_t i = 0; i < tune.size(); ++i)
         tune[i] = static_cast<int16_t>(i % 441 < 220 ? 3000 : -3000);
-    WriteBytes(f.dir + "/clip.wav", WaveFile({WaveChunk("fmt ", WaveFormat(22050)), WaveChunk("data", Pcm16(clip))}));
+    WriteBytes(f.dir + "/clip.wav",
+               WaveFile({WaveChunk("fmt ", WaveFormat(22050)), WaveChunk("data", Pcm16(clip))}));
     const std::vector<uint8_t> track = music_codec::Encode(tune.data(), 2205, 22050);
     WriteBytes(f.dir + "/7.cva", std::string(track.begin(), track.end()));
     std::vector<int16_t> decoded;
@@ -175,25 +178,25 @@ TEST(HandheldDevice, SoundFileHoldsEachClipAtItsPassScaledAndMixedWithTheMusic)
     EXPECT_LT(d->LoadMusic(f.dir + "/8.ogg"), 0) << "no such track";
     d->SetVolume(50);
     std::vector<uint16_t> frame(320 * 240, 0);
-    d->Present(frame.data());        // pass 0: silence
+    d->Present(frame.data());  // pass 0: silence
     d->PlayMusic(music);
-    d->Present(frame.data());        // pass 1: music from its start
+    d->Present(frame.data());  // pass 1: music from its start
     d->PlaySound(sample);
-    d->Present(frame.data());        // pass 2: the clip starts
+    d->Present(frame.data());  // pass 2: the clip starts
     EXPECT_TRUE(d->SoundPlaying());
-    d->Present(frame.data());        // pass 3: 1000 samples are over within 882 * 2
+    d->Present(frame.data());  // pass 3: 1000 samples are over within 882 * 2
     EXPECT_FALSE(d->SoundPlaying());
     d->SetVolume(127);
     d->PlaySound(sample);
     d->PauseMusic();
-    d->Present(frame.data());        // pass 4: the clip again, louder, no music
+    d->Present(frame.data());  // pass 4: the clip again, louder, no music
     d->Close();
 
     const std::vector<int16_t> out = Samples(ReadAll(f.sound));
     ASSERT_EQ(out.size(), 5u * 882) << "one pass of samples a presentation";
     for (size_t i = 0; i < out.size(); ++i) {
         const size_t pass = i / 882, at = i % 882;
-        const size_t m = (i - 882) % 2205;   // where the music stands
+        const size_t m = (i - 882) % 2205;  // where the music stands
         int want = 0;
         if (pass == 1 || pass == 2 || pass == 3)
             want += decoded[m] * 50 / 128;
@@ -208,11 +211,12 @@ TEST(HandheldDevice, SoundFileHoldsEachClipAtItsPassScaledAndMixedWithTheMusic)
 TEST(HandheldDevice, ButtonDeviceGivesOneStateAPoll)
 {
     Fixture f(TestTempDir());
-    const uint32_t states[] = {0, 1u << kA, 1u << kA | 1u << kRight, 1u << kVolDown | 1u << kStart, 0x3FFFF};
+    const uint32_t states[] = {0, 1u << kA, 1u << kA | 1u << kRight, 1u << kVolDown | 1u << kStart,
+                               0x3FFFF};
     std::string script;
     for (uint32_t s : states)
         script += Mask(s);
-    script += Mask(0xFFFFFFFFu);   // bits past the 18 buttons are ignored
+    script += Mask(0xFFFFFFFFu);  // bits past the 18 buttons are ignored
     WriteBytes(f.buttons, script);
     std::unique_ptr<Device> d = f.Open();
     for (uint32_t s : states)
@@ -257,7 +261,8 @@ TEST(HandheldDevice, ButtonRegistersAreActiveLowAndOnlyReadOnTheHandheldStartedB
     } cases[] = {
         {"nothing held", 0xFFFF, 0xFFFF, 0xFFFF, 0},
         {"up", 0xFFFF, 0xFFFF, 0xFFFE, 1u << kUp},
-        {"up-right and down-left", 0xFFFF, 0xFFFF, static_cast<uint16_t>(~(1u << 7 | 1u << 3)), 1u << kUpRight | 1u << kDownLeft},
+        {"up-right and down-left", 0xFFFF, 0xFFFF, static_cast<uint16_t>(~(1u << 7 | 1u << 3)),
+         1u << kUpRight | 1u << kDownLeft},
         {"START, A and Y", static_cast<uint16_t>(~(1u << 8 | 1u << 12 | 1u << 15)), 0xFFFF, 0xFFFF,
          1u << kStart | 1u << kA | 1u << kY},
         {"volume up", 0xFFFF, static_cast<uint16_t>(~(1u << 7)), 0xFFFF, 1u << kVolUp},

@@ -63,11 +63,17 @@ TEST(HandheldGuard, CpuLineMustNameTheCore)
         {"the handheld", kHandheldCpu, true},
         {"newer kernel wording", "processor\t: 0\nmodel name\t: ARM920T rev 1 (v4l)\n", true},
         {"PC", kDesktopCpu, false},
-        {"phone", "processor\t: 0\nBogoMIPS\t: 38.40\nFeatures\t: fp asimd evtstrm\nCPU implementer\t: 0x41\n"
-                  "CPU architecture: 8\nCPU part\t: 0xd05\n\nHardware\t: Qualcomm Technologies\n", false},
-        {"single-board computer", "processor\t: 0\nmodel name\t: ARMv6-compatible processor rev 7 (v6l)\n", false},
-        {"emulated board", "Processor\t: ARM926EJ-S rev 5 (v5l)\nHardware\t: ARM-Versatile PB\n", false},
-        {"core named outside the CPU line", "Processor\t: ARMv7 Processor\nHardware\t: ARM920T dock\n", false},
+        {"phone",
+         "processor\t: 0\nBogoMIPS\t: 38.40\nFeatures\t: fp asimd evtstrm\nCPU implementer\t: "
+         "0x41\n"
+         "CPU architecture: 8\nCPU part\t: 0xd05\n\nHardware\t: Qualcomm Technologies\n",
+         false},
+        {"single-board computer",
+         "processor\t: 0\nmodel name\t: ARMv6-compatible processor rev 7 (v6l)\n", false},
+        {"emulated board", "Processor\t: ARM926EJ-S rev 5 (v5l)\nHardware\t: ARM-Versatile PB\n",
+         false},
+        {"core named outside the CPU line",
+         "Processor\t: ARMv7 Processor\nHardware\t: ARM920T dock\n", false},
         {"empty", "", false},
     };
     const std::string path = TestTempDir() + "/cpuinfo-case";
@@ -102,7 +108,7 @@ TEST(HandheldGuard, AnyArgumentKeepsTheStepsOff)
     const std::string script = device.dir + "/buttons.txt";
     WriteFile(script, "0-5 A\n");
     mkdir((device.dir + "/data").c_str(), 0755);
-    WriteFile(device.dir + "/data/screens.dat", "");   // what --data looks for
+    WriteFile(device.dir + "/data/screens.dat", "");  // what --data looks for
     const std::vector<std::vector<std::string>> argumentLists = {
         {},
         {"--headless"},
@@ -121,9 +127,11 @@ TEST(HandheldGuard, AnyArgumentKeepsTheStepsOff)
         for (std::string& w : words)
             argv.push_back(&w[0]);
         bool exitNow = false;
-        ASSERT_EQ(ParseOptions(static_cast<int>(argv.size()), argv.data(), exitNow), 0) << words.size();
+        ASSERT_EQ(ParseOptions(static_cast<int>(argv.size()), argv.data(), exitNow), 0)
+            << words.size();
         const std::string shown = list.empty() ? "(none)" : list.front();
-        EXPECT_EQ(HandheldStepsAllowed(gOptions.arguments == 0, device.paths), list.empty()) << shown;
+        EXPECT_EQ(HandheldStepsAllowed(gOptions.arguments == 0, device.paths), list.empty())
+            << shown;
     }
     gOptions = Options();
 
@@ -137,7 +145,7 @@ int HandOverInChild(const HandheldPaths& paths)
     const pid_t pid = fork();
     if (pid == 0) {
         HandOverToLauncher(paths);
-        _exit(3);   // the launcher could not be started
+        _exit(3);  // the launcher could not be started
     }
     int status = 0;
     waitpid(pid, &status, 0);

@@ -33,14 +33,17 @@ std::vector<int16_t> TestLoop(uint32_t n)
     for (uint32_t i = 0; i < n; ++i) {
         const double t = static_cast<double>(i) / n;
         const int square = ((i + 35) / 70) % 2 ? 2500 : -2500;
-        s[i] = static_cast<int16_t>(9000 * std::sin(2 * pi * 50 * t) + 4000 * std::sin(2 * pi * 333 * t) + square);
+        s[i] = static_cast<int16_t>(9000 * std::sin(2 * pi * 50 * t) +
+                                    4000 * std::sin(2 * pi * 333 * t) + square);
     }
     return s;
 }
 
-std::string WriteTrack(const std::string& path, const std::vector<int16_t>& pcm, uint32_t rate = kOutputRate)
+std::string WriteTrack(const std::string& path, const std::vector<int16_t>& pcm,
+                       uint32_t rate = kOutputRate)
 {
-    const std::vector<uint8_t> bytes = music_codec::Encode(pcm.data(), static_cast<uint32_t>(pcm.size()), rate);
+    const std::vector<uint8_t> bytes =
+        music_codec::Encode(pcm.data(), static_cast<uint32_t>(pcm.size()), rate);
     WriteBytes(path, std::string(bytes.begin(), bytes.end()));
     return path;
 }
@@ -62,7 +65,7 @@ TEST(HandheldMixer, NewClipOnChannelZeroReplacesTheOld)
     mixer.Play(&b);
     const std::vector<int16_t> out = Mixed(mixer, 100);
     for (int i = 0; i < 100; ++i)
-        ASSERT_EQ(out[i], i < 50 ? -500 : 0) << i;   // none of the first clip is left
+        ASSERT_EQ(out[i], i < 50 ? -500 : 0) << i;  // none of the first clip is left
     EXPECT_FALSE(mixer.Playing());
     // A clip mixed to its last sample no longer plays; one started again plays from its start.
     mixer.Play(&a);
@@ -80,10 +83,10 @@ TEST(HandheldMixer, VolumeScalesAsSdlMixerDoes)
         int volume;
         int16_t out;
     } cases[] = {
-        {32767, 128, 32767}, {-32768, 128, -32768}, {10000, 100, 7812}, {-10000, 100, -7812},
-        {-3, 100, -2},        // truncated toward zero, not down
+        {32767, 128, 32767},  {-32768, 128, -32768}, {10000, 100, 7812},
+        {-10000, 100, -7812}, {-3, 100, -2},  // truncated toward zero, not down
         {3, 42, 0},           {-32768, 127, -32512}, {1234, 0, 0},
-        {1000, 300, 1000},    // above 128 counts as 128
+        {1000, 300, 1000},  // above 128 counts as 128
     };
     for (const auto& c : cases) {
         SoftMixer mixer;
@@ -94,7 +97,7 @@ TEST(HandheldMixer, VolumeScalesAsSdlMixerDoes)
     }
     SoftMixer mixer;
     mixer.SetVolume(64);
-    mixer.SetVolume(-1);   // asks, changes nothing
+    mixer.SetVolume(-1);  // asks, changes nothing
     EXPECT_EQ(mixer.Volume(), 64);
 }
 
@@ -119,7 +122,7 @@ TEST(HandheldMixer, SumClipsToSixteenBits)
 TEST(HandheldMixer, MusicLoopsWithoutASeamAndPauses)
 {
     const std::string dir = TestTempDir();
-    const uint32_t n = 23100;   // not a whole number of blocks; 165 square periods
+    const uint32_t n = 23100;  // not a whole number of blocks; 165 square periods
     const std::vector<int16_t> source = TestLoop(n);
     MusicTrack track;
     ASSERT_TRUE(track.Open(WriteTrack(dir + "/loop.cva", source)));
@@ -143,7 +146,8 @@ TEST(HandheldMixer, MusicLoopsWithoutASeamAndPauses)
     }
     // Square edges are the hardest for the format (the step has to grow into them).
     EXPECT_GT(10 * std::log10(signal / noise), 20.0) << "the decoded loop follows its source";
-    EXPECT_LE(std::abs(out[n] - out[n - 1]), biggestStep) << "the join is no bigger a step than the loop takes";
+    EXPECT_LE(std::abs(out[n] - out[n - 1]), biggestStep)
+        << "the join is no bigger a step than the loop takes";
 
     // Paused, the music stays silent; started again, it begins at its start.
     mixer.PauseMusic();
@@ -173,11 +177,13 @@ TEST(HandheldMixer, TrackFilesThatAreNotTheFormatAreRefused)
         {"Ogg", "OggS\0\x02 and so on and so forth"},
         {"cut short", std::string(good.begin(), good.end() - 1)},
         {"one byte long", std::string(good.begin(), good.end()) + "x"},
-        {"another rate", [&] {
+        {"another rate",
+         [&] {
              const std::vector<uint8_t> b = music_codec::Encode(pcm.data(), 5040, 44100);
              return std::string(b.begin(), b.end());
          }()},
-        {"odd block", [&] {
+        {"odd block",
+         [&] {
              std::string b(good.begin(), good.end());
              b[12] = 3;
              return b;
@@ -203,14 +209,21 @@ TEST(HandheldMixer, ClipsLoadAsMonoSixteenBitsAtTheOutputRate)
         std::string file;
         std::vector<int16_t> want;
     } cases[] = {
-        {"16-bit mono", WaveFile({WaveChunk("fmt ", WaveFormat(22050)), WaveChunk("data", Pcm16({1, -2, 300, -32768}))}),
+        {"16-bit mono",
+         WaveFile({WaveChunk("fmt ", WaveFormat(22050)),
+                   WaveChunk("data", Pcm16({1, -2, 300, -32768}))}),
          {1, -2, 300, -32768}},
-        {"8-bit is unsigned", WaveFile({WaveChunk("fmt ", WaveFormat(22050, 1, 8)), WaveChunk("data", std::string("\x80\xff\x00", 3))}),
+        {"8-bit is unsigned",
+         WaveFile({WaveChunk("fmt ", WaveFormat(22050, 1, 8)),
+                   WaveChunk("data", std::string("\x80\xff\x00", 3))}),
          {0, 127 * 256, -128 * 256}},
-        {"stereo pairs averaged", WaveFile({WaveChunk("fmt ", WaveFormat(22050, 2)), WaveChunk("data", Pcm16({1000, 3000, -7, -8}))}),
+        {"stereo pairs averaged",
+         WaveFile({WaveChunk("fmt ", WaveFormat(22050, 2)),
+                   WaveChunk("data", Pcm16({1000, 3000, -7, -8}))}),
          {2000, -7}},
         {"half the rate: twice the samples, interpolated",
-         WaveFile({WaveChunk("fmt ", WaveFormat(11025)), WaveChunk("data", Pcm16({0, 1000, -1000}))}),
+         WaveFile(
+             {WaveChunk("fmt ", WaveFormat(11025)), WaveChunk("data", Pcm16({0, 1000, -1000}))}),
          {0, 500, 1000, 0, -1000, -1000}},
     };
     for (const auto& c : cases) {
@@ -233,7 +246,8 @@ TEST(HandheldMixer, LongClipsPlayFromTheirFileAsFromMemory)
     for (size_t i = 0; i < samples.size(); ++i)
         samples[i] = static_cast<int16_t>(i * 7919 % 65536 - 32768);
     WriteBytes(dir + "/long.wav",
-               WaveFile({WaveChunk("LIST", "INFOabcd"), WaveChunk("fmt ", WaveFormat(22050)), WaveChunk("data", Pcm16(samples))}));
+               WaveFile({WaveChunk("LIST", "INFOabcd"), WaveChunk("fmt ", WaveFormat(22050)),
+                         WaveChunk("data", Pcm16(samples))}));
     Clip streamed;
     uint64_t passes = 0;
     ASSERT_TRUE(streamed.Load(dir + "/long.wav", passes));
@@ -248,10 +262,12 @@ TEST(HandheldMixer, LongClipsPlayFromTheirFileAsFromMemory)
     }
     ASSERT_EQ(out.size(), 114u * 882);
     EXPECT_TRUE(std::equal(samples.begin(), samples.end(), out.begin()));
-    EXPECT_EQ(std::vector<int16_t>(out.begin() + 100000, out.end()), std::vector<int16_t>(out.size() - 100000, 0));
+    EXPECT_EQ(std::vector<int16_t>(out.begin() + 100000, out.end()),
+              std::vector<int16_t>(out.size() - 100000, 0));
 
     // A short clip is held in memory; one that fails the checks loads as nothing.
-    WriteBytes(dir + "/short.wav", WaveFile({WaveChunk("fmt ", WaveFormat(22050)), WaveChunk("data", Pcm16({5, 6}))}));
+    WriteBytes(dir + "/short.wav",
+               WaveFile({WaveChunk("fmt ", WaveFormat(22050)), WaveChunk("data", Pcm16({5, 6}))}));
     Clip held;
     ASSERT_TRUE(held.Load(dir + "/short.wav", passes));
     EXPECT_FALSE(held.Streamed());

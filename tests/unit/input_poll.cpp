@@ -15,7 +15,8 @@
 namespace {
 
 // Polls once per script pass 0..passes-1.
-void PollPasses(const std::string& script, int passes, const std::function<void(int)>& check = nullptr)
+void PollPasses(const std::string& script, int passes,
+                const std::function<void(int)>& check = nullptr)
 {
     std::string error;
     ASSERT_TRUE(ParseScript(script, error)) << error;
@@ -121,16 +122,22 @@ TEST(ButtonScript, RejectsMalformedLines)
         {"5-3 A\n", "1: bad pass or range '5-3'"},
         {"# fine\n\n7 JUMP\n", "3: unknown button 'JUMP'"},
         // Tokens are quoted: 40 bytes at most, control bytes (a NUL too) as \xHH.
-        {"1 " + std::string(100, 'Q') + "\n", "1: unknown button '" + std::string(40, 'Q') + "...'"},
+        {"1 " + std::string(100, 'Q') + "\n",
+         "1: unknown button '" + std::string(40, 'Q') + "...'"},
         {std::string("1 A\x1b[2J\0!\n", 11), "1: unknown button 'A\\x1b[2J\\x00!'"},
         {"12345678901234567890-1 A\n", "1: bad pass or range '12345678901234567890-1'"},
         {"3 ChannelBusy 2\n", "1: 'ChannelBusy' needs 0 or 1 and nothing after it"},
         {"3 ChannelBusy\n", "1: 'ChannelBusy' needs 0 or 1 and nothing after it"},
         {"3 ChannelBusy 1 A\n", "1: 'ChannelBusy' needs 0 or 1 and nothing after it"},
         {"3 A ChannelBusy 1\n", "1: 'ChannelBusy' cannot share a line with buttons"},
-        {"10-20 ChannelBusy 1\n5 A\n20-30 ChannelBusy 0\n", "3: ChannelBusy passes overlap those of line 1"},
-        {"1 A\n\xEF\xBB\xBF" "2 A\n", "2: bad pass or range '\\xef\\xbb\\xbf2'"},
-        {"\xEF\xBB" "1 A\n", "1: bad pass or range '\\xef\\xbb1'"},
+        {"10-20 ChannelBusy 1\n5 A\n20-30 ChannelBusy 0\n",
+         "3: ChannelBusy passes overlap those of line 1"},
+        {"1 A\n\xEF\xBB\xBF"
+         "2 A\n",
+         "2: bad pass or range '\\xef\\xbb\\xbf2'"},
+        {"\xEF\xBB"
+         "1 A\n",
+         "1: bad pass or range '\\xef\\xbb1'"},
         {"1 A\n2 JUMP", "2: unknown button 'JUMP'"},
         {"1 A\n2 ChannelBusy", "2: 'ChannelBusy' needs 0 or 1 and nothing after it"},
     };
@@ -146,7 +153,11 @@ TEST(ButtonScript, RejectsMalformedLines)
     EXPECT_EQ(ScriptButtons(5), 0u);
     // A UTF-8 byte-order mark at the start is no part of the script, as in the settings
     // file; anywhere else it is a bad token.
-    EXPECT_TRUE(ParseScript("\xEF\xBB\xBF" "1 a+b\n2-4 up right", error)) << error;
+    EXPECT_TRUE(
+        ParseScript("\xEF\xBB\xBF"
+                    "1 a+b\n2-4 up right",
+                    error))
+        << error;
     EXPECT_EQ(ScriptButtons(1), (1u << kA) | (1u << kB));
     EXPECT_EQ(ScriptButtons(3), (1u << kUp) | (1u << kRight));
     EXPECT_EQ(ScriptButtons(5), 0u);
@@ -159,8 +170,12 @@ TEST(ButtonScript, OverlappingLinesAreAUnionAtEveryPass)
     const struct {
         const char* names;
         uint32_t buttons;
-    } presses[] = {{"A", 1u << kA}, {"B", 1u << kB}, {"X", 1u << kX}, {"RIGHT", 1u << kRight},
-                   {"LEFT+START", 1u << kLeft | 1u << kStart}, {"UP", 1u << kUp}};
+    } presses[] = {{"A", 1u << kA},
+                   {"B", 1u << kB},
+                   {"X", 1u << kX},
+                   {"RIGHT", 1u << kRight},
+                   {"LEFT+START", 1u << kLeft | 1u << kStart},
+                   {"UP", 1u << kUp}};
     uint32_t seed = 12345;
     auto next = [&seed](uint32_t n) {
         seed = seed * 1664525u + 1013904223u;
@@ -194,7 +209,8 @@ TEST(ButtonScript, OverlappingLinesAreAUnionAtEveryPass)
             ASSERT_EQ(ScriptButtons(pass), expected(pass)) << text << "pass " << pass;
         for (int k = 0; k < 200; ++k) {
             const uint32_t pass = next(400);
-            ASSERT_EQ(ScriptButtons(pass), expected(pass)) << text << "pass " << pass << " asked out of order";
+            ASSERT_EQ(ScriptButtons(pass), expected(pass))
+                << text << "pass " << pass << " asked out of order";
         }
         if (round == 0) {
             EXPECT_EQ(ScriptButtons(4294967295u), 1u << kA);
@@ -212,7 +228,7 @@ TEST(ButtonScript, ChannelBusyLinesOverrideTheClipLengthClock)
         EXPECT_EQ(ScriptChannelBusy(pass, false), forcedBusy) << pass;
         EXPECT_EQ(ScriptChannelBusy(pass, true), !forcedIdle) << pass;
     }
-    EXPECT_EQ(ScriptButtons(21), 1u << kB);   // a ChannelBusy line holds no button
+    EXPECT_EQ(ScriptButtons(21), 1u << kB);  // a ChannelBusy line holds no button
     EXPECT_EQ(ScriptButtons(20), 0u);
     EXPECT_EQ(ScriptButtons(5), 1u << kA);
 }

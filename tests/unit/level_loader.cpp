@@ -65,9 +65,9 @@ TEST_F(LevelLoader, AgentStartsAtTheLastCodeZeroInScanOrder)
         int c1, r1, c2, r2;
         int32_t x, y;
     } cases[] = {
-        {10, 50, 900, 20, 1800, 20},   // right-most column wins
-        {900, 20, 10, 50, 1800, 20},   // whatever the order of writing
-        {40, 30, 40, 90, 80, 90},      // same column: bottom-most wins
+        {10, 50, 900, 20, 1800, 20},  // right-most column wins
+        {900, 20, 10, 50, 1800, 20},  // whatever the order of writing
+        {40, 30, 40, 90, 80, 90},     // same column: bottom-most wins
     };
     for (const Case& c : cases) {
         LevelBuilder level;
@@ -123,16 +123,16 @@ TEST_F(LevelLoader, UnpacksHighNibbleFirstAndClearsObjectCodes)
     EXPECT_EQ(gMap.NearLayer[5 * 800 + 797], 10);
     EXPECT_EQ(gMap.FarLayer[119 * 200], 6);
     EXPECT_EQ(gMap.FarLayer[119 * 200 + 199], 13);
-    EXPECT_EQ(gMap.TileCodeMap[110 * 2000 + 5], 15);   // the floor
+    EXPECT_EQ(gMap.TileCodeMap[110 * 2000 + 5], 15);  // the floor
     // Codes 0..5 place their objects; 6..10 place nothing.
-    EXPECT_EQ(gWorld.EntityTable[0].x, 200);   // the code-0 cell is the last agent start
+    EXPECT_EQ(gWorld.EntityTable[0].x, 200);  // the code-0 cell is the last agent start
     EXPECT_EQ(gWorld.EntityTable[0].y, 10);
     EXPECT_EQ(gWorld.EntityTable[1].type, 4);
     EXPECT_EQ(gWorld.EntityTable[2].type, 5);
     EXPECT_EQ(gWorld.EntityTable[3].active, 0);
     EXPECT_EQ(gWorld.MessageTriggerCount, 1);
-    EXPECT_EQ(gWorld.PickupTable[0].kind, 1);   // code 2
-    EXPECT_EQ(gWorld.PickupTable[1].kind, 2);   // code 5
+    EXPECT_EQ(gWorld.PickupTable[0].kind, 1);  // code 2
+    EXPECT_EQ(gWorld.PickupTable[1].kind, 2);  // code 5
     EXPECT_EQ(gWorld.PickupTable[2].kind, 0);
 }
 
@@ -141,7 +141,7 @@ TEST_F(LevelLoader, EnemiesAndPickupsAreNumberedInScanOrder)
     LevelBuilder level = LevelBuilder::Flat();
     level.Special(50, 80).Enemy(40, 90).Enemy(40, 60);
     level.AmmoBPickup(70, 30).AmmoAPickup(60, 99).AmmoAPickup(60, 40);
-    Load(level, 1);   // level 1: types 6 and 7
+    Load(level, 1);  // level 1: types 6 and 7
 
     struct Want {
         int entry;
@@ -218,8 +218,8 @@ TEST_F(LevelLoader, MusicSwitchesOnlyWhenTheTrackDiffers)
         int level;
         std::vector<std::string> asked;
     } cases[] = {
-        {7, 2, {"11.ogg"}},   // a special enemy's music before the death
-        {11, 2, {}},          // the level's own track carries on
+        {7, 2, {"11.ogg"}},  // a special enemy's music before the death
+        {11, 2, {}},         // the level's own track carries on
         {128, 0, {"9.ogg"}},
         {9, 0, {}},
     };
@@ -252,7 +252,7 @@ TEST_F(LevelLoader, MarkersBeyondTheTablesAreIgnored)
         EXPECT_EQ(gWorld.EntityTable[entry].active, 1);
         EXPECT_EQ(gWorld.EntityTable[entry].x, 2 * (100 + entry - 1));
     }
-    EXPECT_EQ(gWorld.EntityTable[0].x, 40);   // the agent is not overwritten
+    EXPECT_EQ(gWorld.EntityTable[0].x, 40);  // the agent is not overwritten
     for (int slot = 0; slot < 32; ++slot)
         EXPECT_EQ(gWorld.PickupTable[slot].x, 2 * (300 + slot));
     EXPECT_EQ(gWorld.MessageTriggerCount, 16);
@@ -266,7 +266,7 @@ TEST_F(LevelLoader, MarkersBeyondTheTablesAreIgnored)
 TEST_F(LevelLoader, ShortFileReadsAsCellsOf15)
 {
     LevelBuilder level;
-    level.Foreground(5, 0, 2).Agent(50, 0);   // the agent start lies in the part read
+    level.Foreground(5, 0, 2).Agent(50, 0);  // the agent start lies in the part read
     const std::string path = level.WriteTo(dir, 3);
     ASSERT_TRUE(level.Write(path, 120000 + 50));
     gScene.LevelNumber = 3;
@@ -276,8 +276,8 @@ TEST_F(LevelLoader, ShortFileReadsAsCellsOf15)
     EXPECT_EQ(gMap.ForegroundLayer[6], 0);
     EXPECT_EQ(gWorld.EntityTable[0].x, 100);
     EXPECT_EQ(gWorld.EntityTable[0].y, 0);
-    EXPECT_EQ(gMap.TileCodeMap[99], 0);     // read from the file (code 6, cleared)
-    EXPECT_EQ(gMap.TileCodeMap[100], 15);   // past the end
+    EXPECT_EQ(gMap.TileCodeMap[99], 0);    // read from the file (code 6, cleared)
+    EXPECT_EQ(gMap.TileCodeMap[100], 15);  // past the end
     EXPECT_EQ(gMap.TileCodeMap[kMapCells - 1], 15);
     EXPECT_EQ(gMap.NearLayer[0], 15);
     EXPECT_EQ(gMap.FarLayer[kFarWidth * kMapHeight - 1], 15);
@@ -408,7 +408,7 @@ TEST_F(LevelLoader, UnplayableLevelsGoBackToTheMenu)
         std::remove(path.c_str());
         rmdir(path.c_str());
         if (c.put == Put::kNoAgent) {
-            LevelBuilder level;   // an enemy but no agent start
+            LevelBuilder level;  // an enemy but no agent start
             level.Floor(100).Enemy(50, 99);
             level.WriteTo(dir, 4);
         } else if (c.put == Put::kDirectory) {
@@ -420,7 +420,8 @@ TEST_F(LevelLoader, UnplayableLevelsGoBackToTheMenu)
         gScene.CurrentScene = 16;
         testing::internal::CaptureStderr();
         LoadLevel();
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "covert: " + path + ": " + c.problem + "\n");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "covert: " + path + ": " + c.problem + "\n");
         EXPECT_EQ(gScene.NextScene, 8);
         EXPECT_EQ(gScene.TransitionCountdown, 1);
         // Not marked as loaded: the next visit to the gameplay scene tries again.

@@ -19,9 +19,15 @@ const int kRest[6][2] = {{40, 84}, {80, 84}, {120, 82}, {160, 82}, {200, 84}, {2
 const int kWobble[8][2] = {{0, -1}, {2, -1}, {3, 0}, {2, 1}, {0, 1}, {-2, 1}, {-3, 0}, {-2, -1}};
 
 constexpr uint8_t kBackground = 2;
-uint8_t SpriteInk(int n) { return static_cast<uint8_t>(40 + n); }
+uint8_t SpriteInk(int n)
+{
+    return static_cast<uint8_t>(40 + n);
+}
 
-long CellOffset(int n) { return (n % 8) * 16 + static_cast<long>(n / 8) * 2048; }
+long CellOffset(int n)
+{
+    return (n % 8) * 16 + static_cast<long>(n / 8) * 2048;
+}
 
 // Sprites 0-7: one pixel of their own colour at cell (1, 1). Font glyphs: one pixel at
 // cell row c % 16, column c / 16.
@@ -30,13 +36,20 @@ void BuildSheet()
     for (int n = 0; n < 8; ++n)
         gCanvas.SpriteSheet[CellOffset(n) + 1 * kSheetWidth + 1] = SpriteInk(n);
     for (int c = 1; c < 128; ++c)
-        gCanvas.SpriteSheet[CellOffset(64 + (c & 7) + 8 * (c / 16) + 64 * ((c / 8) & 1)) + (c % 16) * kSheetWidth + c / 16] = 1;
+        gCanvas.SpriteSheet[CellOffset(64 + (c & 7) + 8 * (c / 16) + 64 * ((c / 8) & 1)) +
+                            (c % 16) * kSheetWidth + c / 16] = 1;
 }
 
-uint8_t Px(int row, int col) { return gCanvas.FrameBuffer[row * 2 * kCanvasWidth + col]; }
+uint8_t Px(int row, int col)
+{
+    return gCanvas.FrameBuffer[row * 2 * kCanvasWidth + col];
+}
 
 // Whether sprite n was drawn with its cell at (x, y).
-bool SpriteAt(int n, int x, int y) { return Px(y + 1, x + 2) == SpriteInk(n) && Px(y + 1, x + 3) == SpriteInk(n); }
+bool SpriteAt(int n, int x, int y)
+{
+    return Px(y + 1, x + 2) == SpriteInk(n) && Px(y + 1, x + 3) == SpriteInk(n);
+}
 
 int CountInk(uint8_t v)
 {
@@ -155,7 +168,7 @@ TEST_F(MainMenu, PendingChangeFreezesTheMenu)
     gLoop.FrameCounter = 6;
     const uint16_t start = gRandomCursor;
     Frame();
-    EXPECT_EQ(gRandomCursor, start);   // no label, no sparkle draw
+    EXPECT_EQ(gRandomCursor, start);  // no label, no sparkle draw
     EXPECT_EQ(CountInk(15), 0);
     EXPECT_EQ(CountInk(SpriteInk(7)), 0);
     for (int i = 0; i < 6; ++i) {
@@ -185,7 +198,7 @@ TEST_F(MainMenu, ChoiceWritesTheItemsSceneAndLevel)
             EXPECT_EQ(gScene.NextScene, 9 + item);
             EXPECT_EQ(gScene.LevelNumber, item == 0 ? 1 : 0);
             EXPECT_EQ(gScene.MenuSelection, 0);
-            EXPECT_EQ(gScene.MenuIdleCounter, 1);   // reset, then this frame's count
+            EXPECT_EQ(gScene.MenuIdleCounter, 1);  // reset, then this frame's count
         }
     }
     // A held A (counter 2) chooses nothing.

@@ -76,7 +76,7 @@ TEST_F(PhysicsWorld, WalkingSettlesAtTwiceTheAcceleration)
     // 320000 / 65536: about 4.9 canvas pixels a frame.
     EXPECT_GE(lastStep, 319990);
     EXPECT_LE(lastStep, 320000);
-    EXPECT_EQ(agent.fixedY, kFloorRow * kOne);   // no gravity while standing
+    EXPECT_EQ(agent.fixedY, kFloorRow * kOne);  // no gravity while standing
     EXPECT_EQ(agent.velY, 0);
 }
 
@@ -84,7 +84,7 @@ TEST_F(PhysicsWorld, FallingSettlesAt150000)
 {
     Entity& agent = Place(0, 1000 * kOne, 30);
     for (int pass = 0; pass < 120; ++pass) {
-        agent.fixedY = 30 * kOne;   // keep it high in open sky
+        agent.fixedY = 30 * kOne;  // keep it high in open sky
         UpdatePhysics();
     }
     EXPECT_GE(agent.velY, 149990);
@@ -94,7 +94,7 @@ TEST_F(PhysicsWorld, FallingSettlesAt150000)
 TEST_F(PhysicsWorld, SingleRowStepIsClimbed)
 {
     Floor();
-    Solid(520, kFloorRow - 1, kMapWidth - 1, kFloorRow - 1);   // one row higher from column 520
+    Solid(520, kFloorRow - 1, kMapWidth - 1, kFloorRow - 1);  // one row higher from column 520
     Entity& agent = Place(0, 1000 * kOne, kFloorRow);
     for (int pass = 0; pass < 40; ++pass) {
         agent.velX += 160000;
@@ -110,7 +110,7 @@ TEST_F(PhysicsWorld, BlockedHorizontalMove)
     const int32_t start = (2 * 600 - 2) * kOne - 5000;
     struct Case {
         int32_t velX;
-        bool lowWall;   // one row high: the step up is free
+        bool lowWall;  // one row high: the step up is free
         int32_t dx, dy, velXAfter;
     };
     const Case cases[] = {
@@ -136,7 +136,7 @@ TEST_F(PhysicsWorld, BlockedHorizontalMove)
 
 TEST_F(PhysicsWorld, MovesAreTestedAtTheDestinationOnly)
 {
-    Solid(600, 20, 600, 119);   // a wall one column thick
+    Solid(600, 20, 600, 119);  // a wall one column thick
     // From columns 596..599 to 601..604: 10 canvas pixels carry the box past it.
     Entity& e = Place(0, (2 * 598) * kOne, 60);
     e.velX = 10 * kOne;
@@ -151,9 +151,9 @@ TEST_F(PhysicsWorld, VerticalBounce)
         bool blocked;
     };
     const Case cases[] = {
-        {kFloorRow - 2, 200000, true},   // lands: 3 rows down is in the floor
+        {kFloorRow - 2, 200000, true},  // lands: 3 rows down is in the floor
         {kFloorRow - 5, 200000, false},
-        {18, -200000, true},             // rising into row 16 counts as a ceiling
+        {18, -200000, true},  // rising into row 16 counts as a ceiling
         {20, -200000, false},
     };
     for (const Case& c : cases) {
@@ -180,29 +180,24 @@ TEST_F(PhysicsWorld, VerticalBounce)
 TEST_F(PhysicsWorld, Separation)
 {
     struct Case {
-        int32_t dx, dy;          // neighbour minus actor, integer positions
+        int32_t dx, dy;  // neighbour minus actor, integer positions
         int32_t neighbourHp;
         int32_t actorHp;
-        int32_t velXAfter;       // actor's, after damping
+        int32_t velXAfter;  // actor's, after damping
     };
     const Case cases[] = {
-        {0, 0, 2, 2, -50000},    // equal x: pushed left
-        {15, 0, 2, 2, -50000},
-        {16, 0, 2, 2, 0},
-        {-15, 0, 2, 2, 50000},
-        {-16, 0, 2, 2, 0},
-        {0, 2, 2, 2, -50000},    // neighbour 2 rows lower still pushes
-        {0, 3, 2, 2, 0},
-        {0, -15, 2, 2, -50000},  // actor 15 rows below a neighbour is pushed
-        {0, -16, 2, 2, 0},
-        {5, 0, 0, 2, 0},         // a dying neighbour does not push
-        {5, 0, 2, 0, 0},         // a dying actor is not pushed
+        {0, 0, 2, 2, -50000},  // equal x: pushed left
+        {15, 0, 2, 2, -50000}, {16, 0, 2, 2, 0},       {-15, 0, 2, 2, 50000},
+        {-16, 0, 2, 2, 0},     {0, 2, 2, 2, -50000},    // neighbour 2 rows lower still pushes
+        {0, 3, 2, 2, 0},       {0, -15, 2, 2, -50000},  // actor 15 rows below a neighbour is pushed
+        {0, -16, 2, 2, 0},     {5, 0, 0, 2, 0},         // a dying neighbour does not push
+        {5, 0, 2, 0, 0},                                // a dying actor is not pushed
     };
     for (const Case& c : cases) {
         SetUp();
         // Entry 1 is processed before entry 2, so it sees 2 where the test put it.
         Entity& actor = Place(1, 1000 * kOne, 60, c.actorHp);
-        actor.facing = 1;   // facing away from the (absent) agent
+        actor.facing = 1;  // facing away from the (absent) agent
         Place(2, (1000 + c.dx) * kOne, 60 + c.dy, c.neighbourHp);
 
         UpdatePhysics();
@@ -227,7 +222,7 @@ TEST_F(PhysicsWorld, DyingCountdownAndCorpse)
         int32_t hitPoints, hitPointsAfter, offset;
     };
     const Case cases[] = {
-        {0, -1, 12}, {-6, -7, 12}, {-7, -8, 13}, {-15, -16, 14},
+        {0, -1, 12},    {-6, -7, 12},   {-7, -8, 13},   {-15, -16, 14},
         {-23, -24, 15}, {-29, -30, 15}, {-30, -30, 15},
     };
     for (const Case& c : cases) {
@@ -236,7 +231,7 @@ TEST_F(PhysicsWorld, DyingCountdownAndCorpse)
         Entity& e = Place(5, 1000 * kOne, kFloorRow, c.hitPoints);
         e.type = 9;
         e.spriteBase = 144;
-        e.attackTimer = 5;   // frozen while dying
+        e.attackTimer = 5;  // frozen while dying
         UpdatePhysics();
         EXPECT_EQ(e.hitPoints, c.hitPointsAfter) << c.hitPoints;
         EXPECT_EQ(e.frame, 144 + c.offset) << c.hitPoints;
@@ -295,7 +290,7 @@ TEST_F(PhysicsWorld, StrikeFramesThenResolution)
     }
     EXPECT_EQ(agent.attackTimer, 0);
     EXPECT_EQ(gWorld.EntityTable[1].hitPoints, 1);
-    EXPECT_EQ(gWorld.EntityTable[1].hurtTimer, 4);   // hit by entry 0, then its own pass counts down
+    EXPECT_EQ(gWorld.EntityTable[1].hurtTimer, 4);  // hit by entry 0, then its own pass counts down
 }
 
 TEST_F(PhysicsWorld, AnimationPhaseAndFootsteps)
@@ -340,27 +335,28 @@ TEST_F(PhysicsWorld, AnimationPhaseAndFootsteps)
 TEST_F(PhysicsWorld, EnemyFrameFollowsTheDampedVelocity)
 {
     const struct {
-        int32_t velX;      // before the pass; damping halves it
-        uint8_t facing;    // the chase adds 120000 toward the facing
+        int32_t velX;    // before the pass; damping halves it
+        uint8_t facing;  // the chase adds 120000 toward the facing
         bool walking;
     } cases[] = {
-        {0, 0, false},         // damped 0, then +120000: still a standing frame
-        {240000, 1, true},     // damped 120000, then -120000: a walking frame
-        {20000, 1, false},     // damped 10000 is not above the threshold
-        {20002, 0, true},      // damped 10001 is
+        {0, 0, false},      // damped 0, then +120000: still a standing frame
+        {240000, 1, true},  // damped 120000, then -120000: a walking frame
+        {20000, 1, false},  // damped 10000 is not above the threshold
+        {20002, 0, true},   // damped 10001 is
     };
     for (const auto& c : cases) {
         SetUp();
         Floor();
         gLoop.FrameCounter = 0;
         Entity& worker = Place(1, 400 * kOne, kFloorRow, 2);
-        worker.type = 8;   // chases at 12, never shoots
+        worker.type = 8;  // chases at 12, never shoots
         worker.spriteBase = 8 * 16;
         worker.alertTimer = 60;
         worker.facing = c.facing;
         worker.velX = c.velX;
         UpdatePhysics();
-        EXPECT_EQ(worker.frame, 8 * 16 + (c.walking ? 4 : 0)) << "velX " << c.velX << ", facing " << int(c.facing);
+        EXPECT_EQ(worker.frame, 8 * 16 + (c.walking ? 4 : 0))
+            << "velX " << c.velX << ", facing " << int(c.facing);
     }
 }
 

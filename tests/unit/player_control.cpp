@@ -153,10 +153,10 @@ TEST_F(PlayerControl, SingleShot)
     EXPECT_EQ(gWorld.BulletTable[0].age, 1);
     EXPECT_EQ(gWorld.BulletTable[0].owner, 0);
     EXPECT_EQ(gWorld.AmmoA, 1);
-    EXPECT_EQ(gRandomCursor, cursor + 2);   // the bullet's spread, then the flash chance
+    EXPECT_EQ(gRandomCursor, cursor + 2);  // the bullet's spread, then the flash chance
     EXPECT_EQ(sound.effects, std::vector<int>{6});
 
-    Press(0, 2, kNone);   // held: no second shot
+    Press(0, 2, kNone);  // held: no second shot
     UpdatePlayerControl();
     EXPECT_EQ(gWorld.BulletTable[1].age, 0);
     EXPECT_EQ(gWorld.AmmoA, 1);
@@ -183,7 +183,7 @@ TEST_F(PlayerControl, ShotWithTheTableFullCostsAmmunitionSilently)
     UpdatePlayerControl();
     EXPECT_EQ(gWorld.AmmoA, 1);
     EXPECT_TRUE(sound.effects.empty());
-    EXPECT_EQ(gRandomCursor, cursor + 1);   // only the flash chance
+    EXPECT_EQ(gRandomCursor, cursor + 1);  // only the flash chance
 }
 
 TEST_F(PlayerControl, RapidFireOnMultiplesOfFive)
@@ -193,10 +193,11 @@ TEST_F(PlayerControl, RapidFireOnMultiplesOfFive)
         uint16_t counter;
         bool fires;
     };
-    const Case cases[] = {{10, 1, true}, {10, 2, true}, {11, 1, false}, {14, 2, false}, {0, 2, true}};
+    const Case cases[] = {
+        {10, 1, true}, {10, 2, true}, {11, 1, false}, {14, 2, false}, {0, 2, true}};
     for (const Case& c : cases) {
         SetUp();
-        gWorld.AmmoA = 4;   // AmmoB takes precedence
+        gWorld.AmmoA = 4;  // AmmoB takes precedence
         gWorld.AmmoB = 3;
         gLoop.FrameCounter = c.frame;
         Press(0, c.counter, kNone);
@@ -255,7 +256,7 @@ TEST_F(PlayerControl, CrawlAndStandUp)
 TEST_F(PlayerControl, StandingUpNeedsTheRowsAbove)
 {
     struct Case {
-        int ceilingRow;   // a solid row over the agent's columns
+        int ceilingRow;  // a solid row over the agent's columns
         bool stands;
     };
     // The standing body covers rows 86..99; rows 92..99 are the crawling body.
@@ -336,7 +337,7 @@ TEST_F(PlayerControl, JumpFlashOneTimeInEight)
     EXPECT_EQ(gWorld.GameplaySubState, 1);
     EXPECT_EQ(gSurvivors.FlashImage, 13);
     EXPECT_EQ(gSurvivors.FlashCountdown, 9);
-    EXPECT_EQ(Agent().velY, -600000);   // the frame runs on to its end
+    EXPECT_EQ(Agent().velY, -600000);  // the frame runs on to its end
 }
 
 TEST_F(PlayerControl, WalkedOffAnEdgeCannotJump)
@@ -368,7 +369,7 @@ TEST_F(PlayerControl, JumpRisesAbout33RowsAndPeaksInTheNinthPass)
     EXPECT_GE(ground - top, 32 * kOne);
     EXPECT_LE(ground - top, 34 * kOne);
     EXPECT_EQ(peakPass, 9);
-    EXPECT_EQ(Agent().fixedY >> 16, kFloorRow);   // back on the ground
+    EXPECT_EQ(Agent().fixedY >> 16, kFloorRow);  // back on the ground
 }
 
 }  // namespace

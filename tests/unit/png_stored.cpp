@@ -30,12 +30,13 @@ TEST_P(StoredPng, LibpngReadsBackEveryPixel)
     const Size size = GetParam();
     std::vector<uint16_t> pixels(static_cast<size_t>(size.width) * size.height);
     for (size_t i = 0; i < pixels.size(); ++i)
-        pixels[i] = static_cast<uint16_t>((i * 2654435761u) >> 13);   // every bit pattern shows up
+        pixels[i] = static_cast<uint16_t>((i * 2654435761u) >> 13);  // every bit pattern shows up
     const std::vector<uint8_t> file = StoredRgb565Png(pixels.data(), size.width, size.height);
 
     png_image image = {};
     image.version = PNG_IMAGE_VERSION;
-    ASSERT_TRUE(png_image_begin_read_from_memory(&image, file.data(), file.size())) << image.message;
+    ASSERT_TRUE(png_image_begin_read_from_memory(&image, file.data(), file.size()))
+        << image.message;
     EXPECT_EQ(image.width, static_cast<png_uint_32>(size.width));
     EXPECT_EQ(image.height, static_cast<png_uint_32>(size.height));
     image.format = PNG_FORMAT_RGB;

@@ -58,8 +58,8 @@ TEST_F(Persistence, WhiteConvergesThenDecaysToBlack)
     gCanvas.FrameBuffer[0] = 15;
     for (int i = 0; i < 200; ++i)
         ConvertFrame();
-    EXPECT_EQ(gScreen.PersistenceStore[0] & 0xFF, 254);   // blue
-    EXPECT_EQ(gScreen.PersistenceStore[0] >> 8, 252);     // green
+    EXPECT_EQ(gScreen.PersistenceStore[0] & 0xFF, 254);  // blue
+    EXPECT_EQ(gScreen.PersistenceStore[0] >> 8, 252);    // green
     EXPECT_EQ(Pixel0().b, 31);
     EXPECT_EQ(Pixel0().g, 63);
 
@@ -107,7 +107,8 @@ TEST_F(Persistence, PortableFormFollowsTheRulePixelByPixel)
     for (int frame = 0; frame < 6; ++frame) {
         for (int i = 0; i < kCanvasBytes; ++i) {
             const uint8_t any = static_cast<uint8_t>(i * 5 + frame * 77 + (i >> 8));
-            gCanvas.FrameBuffer[i] = frame % 3 == 0 || (frame % 3 == 2 && (i / 24) % 3) ? any & 31 : any;
+            gCanvas.FrameBuffer[i] =
+                frame % 3 == 0 || (frame % 3 == 2 && (i / 24) % 3) ? any & 31 : any;
         }
         ASSERT_TRUE(ConvertFrameWith(ConversionPath::kPortable));
         for (int i = 0; i < kCanvasBytes; ++i) {
@@ -117,7 +118,8 @@ TEST_F(Persistence, PortableFormFollowsTheRulePixelByPixel)
             green[i] = static_cast<uint8_t>(t / 4);
             const int expected = (c[0] / 8) << 11 | (t / 16) << 5 | s / 32;
             ASSERT_EQ(gScreen.OutputBuffer[i], expected) << "frame " << frame << " pixel " << i;
-            ASSERT_EQ(gScreen.PersistenceStore[i], blue[i] | green[i] << 8) << "frame " << frame << " pixel " << i;
+            ASSERT_EQ(gScreen.PersistenceStore[i], blue[i] | green[i] << 8)
+                << "frame " << frame << " pixel " << i;
         }
     }
 }
@@ -129,19 +131,22 @@ TEST_F(Persistence, FastPathsMatchThePortableOne)
     static uint16_t store[kCanvasBytes];
     static uint16_t out[kCanvasBytes];
     for (ConversionPath path : {ConversionPath::kAvx2, ConversionPath::kAvx512}) {
-    std::memset(gScreen.PersistenceStore, 0, sizeof gScreen.PersistenceStore);
-    for (int frame = 0; frame < 12; ++frame) {
-        for (int i = 0; i < kCanvasBytes; ++i)
-            gCanvas.FrameBuffer[i] = static_cast<uint8_t>((i * 37 + frame * 101 + (i >> 9) * frame) & 255);
-        std::memcpy(store, gScreen.PersistenceStore, sizeof store);
-        ConvertFrameScalar();
-        std::memcpy(out, gScreen.OutputBuffer, sizeof out);
-        std::swap_ranges(store, store + kCanvasBytes, gScreen.PersistenceStore);
-        if (!ConvertFrameWith(path))
-            break;   // not on this CPU
-        ASSERT_EQ(std::memcmp(out, gScreen.OutputBuffer, sizeof out), 0) << static_cast<int>(path) << " frame " << frame;
-        ASSERT_EQ(std::memcmp(store, gScreen.PersistenceStore, sizeof store), 0) << static_cast<int>(path) << " frame " << frame;
-    }
+        std::memset(gScreen.PersistenceStore, 0, sizeof gScreen.PersistenceStore);
+        for (int frame = 0; frame < 12; ++frame) {
+            for (int i = 0; i < kCanvasBytes; ++i)
+                gCanvas.FrameBuffer[i] =
+                    static_cast<uint8_t>((i * 37 + frame * 101 + (i >> 9) * frame) & 255);
+            std::memcpy(store, gScreen.PersistenceStore, sizeof store);
+            ConvertFrameScalar();
+            std::memcpy(out, gScreen.OutputBuffer, sizeof out);
+            std::swap_ranges(store, store + kCanvasBytes, gScreen.PersistenceStore);
+            if (!ConvertFrameWith(path))
+                break;  // not on this CPU
+            ASSERT_EQ(std::memcmp(out, gScreen.OutputBuffer, sizeof out), 0)
+                << static_cast<int>(path) << " frame " << frame;
+            ASSERT_EQ(std::memcmp(store, gScreen.PersistenceStore, sizeof store), 0)
+                << static_cast<int>(path) << " frame " << frame;
+        }
     }
 }
 
@@ -151,8 +156,16 @@ public:
     uint32_t now = 0;
     int reads = 0, delays = 0;
     bool playing = false;
-    uint32_t Ticks() override { ++reads; return now; }
-    void Delay(uint32_t ms) override { ++delays; now += ms; }
+    uint32_t Ticks() override
+    {
+        ++reads;
+        return now;
+    }
+    void Delay(uint32_t ms) override
+    {
+        ++delays;
+        now += ms;
+    }
     bool SoundPlaying() override { return playing; }
 };
 

@@ -40,7 +40,7 @@ protected:
         ResetProgramState();
         SetDevice(&music);
         for (int i = 0; i < kImageBytes; ++i)
-            gCanvas.ImageBank[8 * kImageBytes + i] = 8;   // the level-complete picture
+            gCanvas.ImageBank[8 * kImageBytes + i] = 8;  // the level-complete picture
     }
     void TearDown() override { SetDevice(nullptr); }
 
@@ -82,7 +82,8 @@ TEST_F(SceneRoads, LevelCompleteChoosesTheNextScene)
         uint8_t next;
         uint8_t levelAfter;
     };
-    const Case cases[] = {{0, 8, 1}, {1, 17, 2}, {2, 18, 3}, {3, 19, 4}, {4, 20, 5}, {5, 21, 6}, {6, 22, 7}};
+    const Case cases[] = {{0, 8, 1},  {1, 17, 2}, {2, 18, 3}, {3, 19, 4},
+                          {4, 20, 5}, {5, 21, 6}, {6, 22, 7}};
     for (const Case& k : cases) {
         SCOPED_TRACE(int(k.level));
         EnterScene(23);
@@ -99,7 +100,8 @@ TEST_F(SceneRoads, LevelCompleteChoosesTheNextScene)
         EXPECT_EQ(gSurvivors.LoadedLevel, 128);
         EXPECT_EQ(gScene.CaptionCountdown, 0);
         // The leaving frame shows an empty canvas, no picture 8.
-        EXPECT_EQ(std::count(gCanvas.FrameBuffer, gCanvas.FrameBuffer + kCanvasBytes, 0), kCanvasBytes);
+        EXPECT_EQ(std::count(gCanvas.FrameBuffer, gCanvas.FrameBuffer + kCanvasBytes, 0),
+                  kCanvasBytes);
     }
 }
 
@@ -135,9 +137,9 @@ TEST_F(SceneRoads, EndingLeadsThroughTheCreditsToTheEndMarker)
     EnterScene(23);
     gScene.LevelNumber = 6;
     music.calls.clear();
-    EXPECT_EQ(FramesUntilChange(), 1);   // passed in its first frame
+    EXPECT_EQ(FramesUntilChange(), 1);  // passed in its first frame
     EXPECT_EQ(gScene.CurrentScene, 22);
-    PressAfter(64);                       // a T = 0 scene: the press counts from timer 65
+    PressAfter(64);  // a T = 0 scene: the press counts from timer 65
     EXPECT_EQ(gScene.CurrentScene, 14);
     PressAfter(64);
     EXPECT_EQ(gScene.CurrentScene, 15);
@@ -146,27 +148,27 @@ TEST_F(SceneRoads, EndingLeadsThroughTheCreditsToTheEndMarker)
 
     // Leaving the closing picture ends the program and changes nothing else.
     PressAfter(30);
-    EXPECT_EQ(gLoop.RunningFlag, 1);            // START-free presses in the first 64 frames do nothing
+    EXPECT_EQ(gLoop.RunningFlag, 1);  // START-free presses in the first 64 frames do nothing
     const uint32_t timer = gScene.SceneTimer;
     PressAfter(40);
     EXPECT_EQ(gLoop.RunningFlag, 0);
     EXPECT_EQ(gScene.CurrentScene, 15);
     EXPECT_EQ(gScene.NextScene, 128);
-    EXPECT_EQ(gScene.SceneTimer, timer + 41);    // the timer still counts the ending frame
+    EXPECT_EQ(gScene.SceneTimer, timer + 41);  // the timer still counts the ending frame
     EXPECT_EQ(music.calls.size(), 3u);
 }
 
 TEST_F(SceneRoads, DeathPicturesReturnToGameplay)
 {
     EnterScene(16);
-    gSound.CurrentMusic = 10;   // a level's own track
+    gSound.CurrentMusic = 10;  // a level's own track
     music.calls.clear();
-    Enter(5);            // as gameplay asks once the death has played out
+    Enter(5);  // as gameplay asks once the death has played out
     EXPECT_EQ(FramesUntilChange(), 51);
     EXPECT_EQ(gScene.CurrentScene, 6);
     EXPECT_EQ(FramesUntilChange(), 401);
     EXPECT_EQ(gScene.CurrentScene, 7);
-    EXPECT_EQ(FramesUntilChange(0, 500), -1);   // waits for a press
+    EXPECT_EQ(FramesUntilChange(0, 500), -1);  // waits for a press
     PressAfter(0);
     EXPECT_EQ(gScene.CurrentScene, 16);
     // 5 starts music 4, 6 shares it, 7 pauses, gameplay starts 9.
@@ -196,7 +198,8 @@ TEST_F(SceneRoads, SplashTimeoutsDrawTheirFrameCounts)
         int frames;
     };
     // 1-99: 5T + 1; 100-199 without a press: 5(T - 100) + 1.
-    for (const Case& k : {Case{2, 101}, Case{5, 51}, Case{12, 21}, Case{9, 26}, Case{0, 26}, Case{1, 151}, Case{4, 401}, Case{6, 401}, Case{3, 251}}) {
+    for (const Case& k : {Case{2, 101}, Case{5, 51}, Case{12, 21}, Case{9, 26}, Case{0, 26},
+                          Case{1, 151}, Case{4, 401}, Case{6, 401}, Case{3, 251}}) {
         SCOPED_TRACE(int(k.scene));
         Enter(k.scene);
         EXPECT_EQ(FramesUntilChange(), k.frames);
@@ -210,10 +213,10 @@ TEST_F(SceneRoads, PressInTheFirstFrameAdvancesSplashesButNotTimeoutZeroScenes)
         EXPECT_EQ(FramesUntilChange(1), 1) << int(scene);
     }
     for (const uint8_t scene : {7, 10, 13, 14, 15, 17, 22}) {
-        gLoop.RunningFlag = 1;   // scene 15's advance ends the program
+        gLoop.RunningFlag = 1;  // scene 15's advance ends the program
         Enter(scene);
         EXPECT_EQ(FramesUntilChange(1, 64), -1) << int(scene);
-        EXPECT_EQ(FramesUntilChange(1, 1), 1) << int(scene);   // timer 65
+        EXPECT_EQ(FramesUntilChange(1, 1), 1) << int(scene);  // timer 65
     }
 }
 

@@ -16,8 +16,14 @@
 namespace {
 
 // Each picture n is filled with its own value; picture 9's rows are told apart by value.
-uint8_t PictureValue(int n) { return static_cast<uint8_t>(n + 1); }
-uint8_t TitleRowValue(int r) { return static_cast<uint8_t>(100 + r); }   // never 0, the key
+uint8_t PictureValue(int n)
+{
+    return static_cast<uint8_t>(n + 1);
+}
+uint8_t TitleRowValue(int r)
+{
+    return static_cast<uint8_t>(100 + r);
+}  // never 0, the key
 
 void BuildPictures()
 {
@@ -42,7 +48,10 @@ void BuildReadableFont()
     }
 }
 
-uint8_t Px(int row, int col) { return gCanvas.FrameBuffer[row * 2 * kCanvasWidth + col]; }
+uint8_t Px(int row, int col)
+{
+    return gCanvas.FrameBuffer[row * 2 * kCanvasWidth + col];
+}
 
 // The line drawn at (x, y), read back from the readable font; `colour` is the ink.
 std::string ReadLine(int x, int y, uint8_t colour)
@@ -104,13 +113,15 @@ TEST_F(FrontScreens, TitlePictureSlidesDownAndStops)
 {
     struct Case {
         uint32_t t;
-        int coveredRows;   // rows 0..coveredRows-1 show picture 9
+        int coveredRows;  // rows 0..coveredRows-1 show picture 9
     };
-    for (const Case& k : {Case{1, 0}, Case{40, 0}, Case{41, 3}, Case{42, 6}, Case{79, 117}, Case{80, 120}, Case{250, 120}}) {
+    for (const Case& k : {Case{1, 0}, Case{40, 0}, Case{41, 3}, Case{42, 6}, Case{79, 117},
+                          Case{80, 120}, Case{250, 120}}) {
         SCOPED_TRACE(k.t);
         Frame(3, k.t);
         for (int row = 0; row < 120; ++row) {
-            const uint8_t want = row < k.coveredRows ? TitleRowValue(120 - k.coveredRows + row) : PictureValue(11);
+            const uint8_t want =
+                row < k.coveredRows ? TitleRowValue(120 - k.coveredRows + row) : PictureValue(11);
             ASSERT_EQ(Px(row, 0), want) << "row " << row;
             ASSERT_EQ(Px(row, 319), want) << "row " << row;
         }
@@ -126,10 +137,11 @@ TEST_F(FrontScreens, BriefingSlideInFromTheRightEdge)
         EXPECT_EQ(gScene.BriefingPage, 0);
         const int left = 320 - 8 * static_cast<int>(t);
         for (int col = 0; col < kCanvasWidth; ++col) {
-            const bool slide = col >= left && col != left + 2 && col != left + 3;   // picture column 1 is key
+            const bool slide =
+                col >= left && col != left + 2 && col != left + 3;  // picture column 1 is key
             ASSERT_EQ(Px(60, col), slide ? PictureValue(4) : PictureValue(2)) << "column " << col;
         }
-        EXPECT_TRUE(InkRows(15).empty());   // no page text during the slide-in
+        EXPECT_TRUE(InkRows(15).empty());  // no page text during the slide-in
     }
 }
 
@@ -138,11 +150,12 @@ TEST_F(FrontScreens, BriefingPageTextAndFlickeringHint)
     struct Case {
         uint8_t page;
         uint32_t frameCounter;
-        int hintColour;   // 0: no hint
+        int hintColour;  // 0: no hint
     };
     const char* firstLines[3] = {"You are  best   ", "Your mission    ", "With your lead  "};
     const char* lastLines[3] = {"STORMVALEHAWKE  ", "media and soft  ", "better place    "};
-    for (const Case& k : {Case{0, 7, 12}, Case{0, 8, 4}, Case{1, 9, 12}, Case{1, 10, 4}, Case{2, 11, 0}, Case{2, 12, 0}}) {
+    for (const Case& k : {Case{0, 7, 12}, Case{0, 8, 4}, Case{1, 9, 12}, Case{1, 10, 4},
+                          Case{2, 11, 0}, Case{2, 12, 0}}) {
         SCOPED_TRACE(testing::Message() << "page " << int(k.page) << " frame " << k.frameCounter);
         EnterScene(11);
         gScene.BriefingPage = k.page;
@@ -187,7 +200,7 @@ TEST_F(FrontScreens, OptionsNoticeBlinksThreeFramesOnThreeOff)
 TEST_F(FrontScreens, LoadGameScreenShowsTheCardError)
 {
     Frame(10, 5);
-    EXPECT_EQ(Px(5, 5), 0);   // no picture
+    EXPECT_EQ(Px(5, 5), 0);  // no picture
     EXPECT_EQ(ReadLine(40, 80, 15), "SD CARD ERROR   ");
 }
 
@@ -195,7 +208,7 @@ TEST_F(FrontScreens, CreditsScrollPositionsAndTexts)
 {
     struct Case {
         uint32_t t;
-        int row;             // where the role line of `entry` starts
+        int row;  // where the role line of `entry` starts
         const char* role;
         const char* name;
     };
@@ -234,7 +247,7 @@ TEST_F(FrontScreens, CreditsScrollPositionsAndTexts)
         draws[k] = (gRandomCursor - start + 1024) % 1024;
     }
     EXPECT_EQ(draws[0] - draws[1], 17);
-    EXPECT_EQ(ReadLine(0, 0, 14), " game engine    ");   // entry 1 at r = -120
+    EXPECT_EQ(ReadLine(0, 0, 14), " game engine    ");  // entry 1 at r = -120
     // Long after the last entry only the picture remains.
     Frame(14, 2200);
     EXPECT_TRUE(InkRows(14).empty());

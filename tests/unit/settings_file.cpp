@@ -20,7 +20,8 @@ namespace {
 
 bool FakeKeyName(const std::string& name)
 {
-    static const std::set<std::string> known = {"z", "q", "w", "space", "left ctrl", "return", "f5", "[8]", "comma"};
+    static const std::set<std::string> known = {"z",      "q",  "w",   "space", "left ctrl",
+                                                "return", "f5", "[8]", "comma"};
     return known.count(name) != 0;
 }
 
@@ -52,7 +53,7 @@ void ExpectSameSettings(const Settings& a, const Settings& b)
 struct FileCase {
     const char* name;
     const char* text;
-    std::vector<int> problemLines;   // one entry per expected warning
+    std::vector<int> problemLines;  // one entry per expected warning
     void (*check)(const Settings&);
 };
 
@@ -60,26 +61,39 @@ const Settings Defaults = DefaultSettings();
 
 const FileCase kCases[] = {
     {"empty", "", {}, [](const Settings& s) { ExpectSameSettings(s, Defaults); }},
-    {"comments_blank_crlf", "# comment\r\n; also a comment\r\n\r\n   \t\r\nscale = 2\r\n", {},
+    {"comments_blank_crlf",
+     "# comment\r\n; also a comment\r\n\r\n   \t\r\nscale = 2\r\n",
+     {},
      [](const Settings& s) { EXPECT_EQ(s.scale, 2); }},
-    {"byte_order_mark", "\xEF\xBB\xBFscale = 2\n", {}, [](const Settings& s) { EXPECT_EQ(s.scale, 2); }},
-    {"window", "scale = 3\nfullscreen = yes\n", {},
+    {"byte_order_mark",
+     "\xEF\xBB\xBFscale = 2\n",
+     {},
+     [](const Settings& s) { EXPECT_EQ(s.scale, 2); }},
+    {"window",
+     "scale = 3\nfullscreen = yes\n",
+     {},
      [](const Settings& s) {
          EXPECT_EQ(s.scale, 3);
          EXPECT_TRUE(s.fullscreen);
      }},
-    {"scale_auto_and_bool_words", "scale = auto\nfullscreen = Off\n", {},
+    {"scale_auto_and_bool_words",
+     "scale = auto\nfullscreen = Off\n",
+     {},
      [](const Settings& s) {
          EXPECT_EQ(s.scale, 0);
          EXPECT_FALSE(s.fullscreen);
      }},
     {"scale_too_big", "scale = 9\n", {1}, [](const Settings& s) { EXPECT_EQ(s.scale, 0); }},
-    {"scale_negative_and_words", "scale = -1\nfullscreen = maybe\n", {1, 2},
+    {"scale_negative_and_words",
+     "scale = -1\nfullscreen = maybe\n",
+     {1, 2},
      [](const Settings& s) {
          EXPECT_EQ(s.scale, 0);
          EXPECT_FALSE(s.fullscreen);
      }},
-    {"keys_rebound", "key_a = q, left ctrl\nKEY_X = W\nkey_start = none\nkey_l =\n", {},
+    {"keys_rebound",
+     "key_a = q, left ctrl\nKEY_X = W\nkey_start = none\nkey_l =\n",
+     {},
      [](const Settings& s) {
          EXPECT_EQ(s.keys[kA], (std::vector<std::string>{"q", "left ctrl"}));
          EXPECT_EQ(s.keys[kX], (std::vector<std::string>{"w"}));
@@ -87,28 +101,38 @@ const FileCase kCases[] = {
          EXPECT_TRUE(s.keys[kL].empty());
          EXPECT_EQ(s.keys[kB], Defaults.keys[kB]);
      }},
-    {"unknown_key_name_keeps_default", "key_a = q, nosuchkey\n", {1},
+    {"unknown_key_name_keeps_default",
+     "key_a = q, nosuchkey\n",
+     {1},
      [](const Settings& s) { EXPECT_EQ(s.keys[kA], Defaults.keys[kA]); }},
-    {"truncated_list", "key_b = q,\n", {1}, [](const Settings& s) { EXPECT_EQ(s.keys[kB], Defaults.keys[kB]); }},
-    {"truncated_last_line", "scale = 2\nkey_a = spa", {2},
+    {"truncated_list",
+     "key_b = q,\n",
+     {1},
+     [](const Settings& s) { EXPECT_EQ(s.keys[kB], Defaults.keys[kB]); }},
+    {"truncated_last_line",
+     "scale = 2\nkey_a = spa",
+     {2},
      [](const Settings& s) {
          EXPECT_EQ(s.scale, 2);
          EXPECT_EQ(s.keys[kA], Defaults.keys[kA]);
      }},
     {"truncated_name", "scale = 4\nfullscr", {2}, [](const Settings& s) { EXPECT_EQ(s.scale, 4); }},
-    {"pad_inputs", "pad_a = button3, HAT0-Up, axis2+\npad_b = axis10-\npad_y = none\npad_layout = handheld\n"
-                   "pad_deadzone = 8000\n",
+    {"pad_inputs",
+     "pad_a = button3, HAT0-Up, axis2+\npad_b = axis10-\npad_y = none\npad_layout = handheld\n"
+     "pad_deadzone = 8000\n",
      {},
      [](const Settings& s) {
-         EXPECT_EQ(s.pad[kA], (std::vector<PadInput>{{PadInput::kButton, 3}, {PadInput::kHatUp, 0},
-                                                     {PadInput::kAxisPlus, 2}}));
+         EXPECT_EQ(s.pad[kA],
+                   (std::vector<PadInput>{
+                       {PadInput::kButton, 3}, {PadInput::kHatUp, 0}, {PadInput::kAxisPlus, 2}}));
          EXPECT_EQ(s.pad[kB], (std::vector<PadInput>{{PadInput::kAxisMinus, 10}}));
          EXPECT_TRUE(s.pad[kY].empty());
          EXPECT_EQ(s.padLayout, PadLayout::kHandheld);
          EXPECT_EQ(s.padDeadzone, 8000);
      }},
-    {"bad_pad_inputs", "pad_a = button\npad_b = axis2\npad_x = hat0-middle\npad_l = button3 button4\n"
-                       "pad_layout = keyboard\npad_deadzone = 40000\n",
+    {"bad_pad_inputs",
+     "pad_a = button\npad_b = axis2\npad_x = hat0-middle\npad_l = button3 button4\n"
+     "pad_layout = keyboard\npad_deadzone = 40000\n",
      {1, 2, 3, 4, 5, 6},
      [](const Settings& s) {
          EXPECT_EQ(s.pad[kA], Defaults.pad[kA]);
@@ -118,15 +142,25 @@ const FileCase kCases[] = {
          EXPECT_EQ(s.padLayout, PadLayout::kCommon);
          EXPECT_EQ(s.padDeadzone, Defaults.padDeadzone);
      }},
-    {"unknown_settings", "volume = 3\nkey_jump = z\npad_fire = button1\nscale = 2\n", {1, 2, 3},
+    {"unknown_settings",
+     "volume = 3\nkey_jump = z\npad_fire = button1\nscale = 2\n",
+     {1, 2, 3},
      [](const Settings& s) { EXPECT_EQ(s.scale, 2); }},
-    {"no_equals_sign", "scale 3\nfullscreen = yes\n", {1},
+    {"no_equals_sign",
+     "scale 3\nfullscreen = yes\n",
+     {1},
      [](const Settings& s) {
          EXPECT_EQ(s.scale, 0);
          EXPECT_TRUE(s.fullscreen);
      }},
-    {"repeated_setting_last_wins", "scale = 2\nscale = 3\n", {2}, [](const Settings& s) { EXPECT_EQ(s.scale, 3); }},
-    {"binary_garbage_between_good_lines", "scale = 5\n\x7f" "ELF\x02\x01\x01\x03 = 3\nfullscreen = 1\n", {2},
+    {"repeated_setting_last_wins",
+     "scale = 2\nscale = 3\n",
+     {2},
+     [](const Settings& s) { EXPECT_EQ(s.scale, 3); }},
+    {"binary_garbage_between_good_lines",
+     "scale = 5\n\x7f"
+     "ELF\x02\x01\x01\x03 = 3\nfullscreen = 1\n",
+     {2},
      [](const Settings& s) {
          EXPECT_EQ(s.scale, 5);
          EXPECT_TRUE(s.fullscreen);
@@ -156,7 +190,9 @@ TEST_P(SettingsFileCase, ParsesWithOneProblemPerBadLine)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SettingsFileCase, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<FileCase>& p) { return std::string(p.param.name); });
+                         [](const testing::TestParamInfo<FileCase>& p) {
+                             return std::string(p.param.name);
+                         });
 
 TEST(SettingsParse, NulByteInsideALineIsOneProblem)
 {
@@ -186,14 +222,17 @@ TEST(SettingsParse, DefaultTextReadsBackAsTheDefaults)
 {
     // Every name in the written file must be one the real key table knows, so accept them all.
     std::vector<SettingsProblem> problems;
-    const Settings s = ParseSettings(DefaultSettingsText(), [](const std::string&) { return true; }, problems);
+    const Settings s = ParseSettings(
+        DefaultSettingsText(), [](const std::string&) { return true; }, problems);
     EXPECT_TRUE(problems.empty());
     ExpectSameSettings(s, Defaults);
     // The handheld's 18 buttons all appear, for the keyboard and the pad.
     const std::string text = DefaultSettingsText();
     for (int n = 0; n < kHandheldButtons; ++n) {
-        EXPECT_NE(text.find("\nkey_" + std::string(ButtonSettingName(n)) + " = "), std::string::npos);
-        EXPECT_NE(text.find("\npad_" + std::string(ButtonSettingName(n)) + " = "), std::string::npos);
+        EXPECT_NE(text.find("\nkey_" + std::string(ButtonSettingName(n)) + " = "),
+                  std::string::npos);
+        EXPECT_NE(text.find("\npad_" + std::string(ButtonSettingName(n)) + " = "),
+                  std::string::npos);
     }
 }
 
@@ -204,7 +243,8 @@ TEST(SettingsParse, DefaultBindingsMatchTheControlsTable)
     EXPECT_EQ(Defaults.keys[kStart], (std::vector<std::string>{"return", "enter"}));
     EXPECT_EQ(Defaults.keys[kSelect], (std::vector<std::string>{"tab", "right shift"}));
     EXPECT_EQ(Defaults.keys[kVolUp], (std::vector<std::string>{"+", "=", "[+]"}));
-    EXPECT_EQ(Defaults.pad[kLeft], (std::vector<PadInput>{{PadInput::kHatLeft, 0}, {PadInput::kAxisMinus, 0}}));
+    EXPECT_EQ(Defaults.pad[kLeft],
+              (std::vector<PadInput>{{PadInput::kHatLeft, 0}, {PadInput::kAxisMinus, 0}}));
     EXPECT_EQ(Defaults.pad[kA], (std::vector<PadInput>{{PadInput::kButton, 0}}));
     EXPECT_EQ(Defaults.pad[kStart], (std::vector<PadInput>{{PadInput::kButton, 7}}));
     EXPECT_EQ(Defaults.padLayout, PadLayout::kCommon);
@@ -212,16 +252,18 @@ TEST(SettingsParse, DefaultBindingsMatchTheControlsTable)
 
 TEST(SettingsParse, PadInputNamesRoundTrip)
 {
-    const PadInput inputs[] = {{PadInput::kButton, 0},  {PadInput::kButton, 63}, {PadInput::kAxisMinus, 1},
-                               {PadInput::kAxisPlus, 31}, {PadInput::kHatUp, 0},  {PadInput::kHatDown, 7},
-                               {PadInput::kHatLeft, 1}, {PadInput::kHatRight, 2}};
+    const PadInput inputs[] = {{PadInput::kButton, 0},    {PadInput::kButton, 63},
+                               {PadInput::kAxisMinus, 1}, {PadInput::kAxisPlus, 31},
+                               {PadInput::kHatUp, 0},     {PadInput::kHatDown, 7},
+                               {PadInput::kHatLeft, 1},   {PadInput::kHatRight, 2}};
     for (const PadInput& p : inputs) {
         PadInput back;
         ASSERT_TRUE(ParsePadInput(PadInputName(p), back)) << PadInputName(p);
         EXPECT_EQ(back, p) << PadInputName(p);
     }
     PadInput out;
-    for (const char* bad : {"button64", "axis32+", "hat8-up", "axis+", "hat-up", "btn1", "button-1", ""})
+    for (const char* bad :
+         {"button64", "axis32+", "hat8-up", "axis+", "hat-up", "btn1", "button-1", ""})
         EXPECT_FALSE(ParsePadInput(bad, out)) << bad;
 }
 
@@ -239,7 +281,7 @@ TEST(SettingsLoad, FirstRunWritesTheDefaultFileQuietly)
 TEST(SettingsLoad, UnreadableFileWarnsOnceAndUsesDefaults)
 {
     const std::string path = TestTempDir() + "/settings.ini";
-    ASSERT_EQ(mkdir(path.c_str(), 0755), 0);   // a directory cannot be read as a file
+    ASSERT_EQ(mkdir(path.c_str(), 0755), 0);  // a directory cannot be read as a file
     testing::internal::CaptureStderr();
     const Settings s = LoadSettings(path, FakeKeyName);
     const std::string err = testing::internal::GetCapturedStderr();
@@ -268,7 +310,8 @@ TEST(SettingsLoad, AFifoIsNotWaitedOn)
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "the load blocked on the FIFO (signal " << WTERMSIG(status) << ")";
+    ASSERT_TRUE(WIFEXITED(status))
+        << "the load blocked on the FIFO (signal " << WTERMSIG(status) << ")";
     EXPECT_EQ(WEXITSTATUS(status), 0);
     const std::string err = ReadFile(errPath);
     EXPECT_EQ(err, "covert: " + path + ": not a regular file; using the default settings\n");
@@ -315,8 +358,8 @@ TEST(SettingsLoad, AFileOfGarbageGivesAFewLinesNotHundreds)
 }
 
 struct PathCase {
-    const char* xdg;    // nullptr: unset
-    const char* home;   // nullptr: unset
+    const char* xdg;   // nullptr: unset
+    const char* home;  // nullptr: unset
     const char* settings;
     const char* screenshots;
 };
@@ -325,9 +368,12 @@ TEST(SettingsPaths, FollowXdgThenHome)
 {
     const PathCase cases[] = {
         {"/x/cfg", "/home/p", "/x/cfg/covert/settings.ini", "/x/cfg/covert/screenshots"},
-        {nullptr, "/home/p", "/home/p/.config/covert/settings.ini", "/home/p/.local/share/covert/screenshots"},
-        {"relative/dir", "/home/p", "/home/p/.config/covert/settings.ini", "/home/p/.local/share/covert/screenshots"},
-        {"", "/home/p", "/home/p/.config/covert/settings.ini", "/home/p/.local/share/covert/screenshots"},
+        {nullptr, "/home/p", "/home/p/.config/covert/settings.ini",
+         "/home/p/.local/share/covert/screenshots"},
+        {"relative/dir", "/home/p", "/home/p/.config/covert/settings.ini",
+         "/home/p/.local/share/covert/screenshots"},
+        {"", "/home/p", "/home/p/.config/covert/settings.ini",
+         "/home/p/.local/share/covert/screenshots"},
         {nullptr, nullptr, "", ""},
     };
     const char* savedHome = std::getenv("HOME");
@@ -412,7 +458,8 @@ TEST(SettingsProgram, TheFunctionKeysTheFileNamesAreThoseTheProgramKnows)
     const RunResult r = RunCovertRaw({"--frames", "2", "--data", data}, Env(config));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(CountLines(r.err), 1) << r.err;
-    EXPECT_NE(r.err.find(path + ":2: unknown key name 'f" + std::to_string(last + 1) + "'"), std::string::npos)
+    EXPECT_NE(r.err.find(path + ":2: unknown key name 'f" + std::to_string(last + 1) + "'"),
+              std::string::npos)
         << r.err;
 }
 

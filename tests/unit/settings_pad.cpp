@@ -17,7 +17,8 @@ uint32_t Bit(int button)
 Settings Parsed(const std::string& text)
 {
     std::vector<SettingsProblem> problems;
-    const Settings s = ParseSettings(text, [](const std::string&) { return true; }, problems);
+    const Settings s = ParseSettings(
+        text, [](const std::string&) { return true; }, problems);
     EXPECT_TRUE(problems.empty()) << text;
     return s;
 }
@@ -40,26 +41,52 @@ struct PadCase {
 
 const PadCase kCases[] = {
     {"at_rest", "", [](PadState&) {}, 0},
-    {"face_buttons", "", [](PadState& p) { p.buttons[0] = p.buttons[1] = p.buttons[2] = p.buttons[3] = 1; },
+    {"face_buttons", "",
+     [](PadState& p) { p.buttons[0] = p.buttons[1] = p.buttons[2] = p.buttons[3] = 1; },
      Bit(kA) | Bit(kB) | Bit(kX) | Bit(kY)},
-    {"shoulders_back_start", "", [](PadState& p) { p.buttons[4] = p.buttons[5] = p.buttons[6] = p.buttons[7] = 1; },
+    {"shoulders_back_start", "",
+     [](PadState& p) { p.buttons[4] = p.buttons[5] = p.buttons[6] = p.buttons[7] = 1; },
      Bit(kL) | Bit(kR) | Bit(kSelect) | Bit(kStart)},
     {"unbound_button", "", [](PadState& p) { p.buttons[10] = 1; }, 0},
-    {"hat_diagonal", "", [](PadState& p) { p.hats[0] = kHatBitUp | kHatBitRight; }, Bit(kUp) | Bit(kRight)},
+    {"hat_diagonal", "", [](PadState& p) { p.hats[0] = kHatBitUp | kHatBitRight; },
+     Bit(kUp) | Bit(kRight)},
     {"second_hat_unbound", "", [](PadState& p) { p.hats[1] = kHatBitDown; }, 0},
-    {"stick_left_and_down", "", [](PadState& p) { p.axes[0] = -20000; p.axes[1] = 30000; }, Bit(kLeft) | Bit(kDown)},
-    {"stick_inside_dead_zone", "", [](PadState& p) { p.axes[0] = -16000; p.axes[1] = 15999; }, 0},
-    {"stick_full_range", "", [](PadState& p) { p.axes[0] = 32767; p.axes[1] = -32768; }, Bit(kRight) | Bit(kUp)},
-    {"smaller_dead_zone", "pad_deadzone = 5000", [](PadState& p) { p.axes[0] = -6000; }, Bit(kLeft)},
-    {"other_axes_unbound", "", [](PadState& p) { p.axes[2] = 32767; p.axes[3] = -32768; }, 0},
-    {"rebound_fire_and_jump", "pad_x = button0, axis2+\npad_a = button0", [](PadState& p) { p.buttons[0] = 1; },
-     Bit(kX) | Bit(kA)},
-    {"rebound_trigger_axis", "pad_x = button0, axis2+", [](PadState& p) { p.axes[2] = 20000; }, Bit(kX)},
+    {"stick_left_and_down", "",
+     [](PadState& p) {
+         p.axes[0] = -20000;
+         p.axes[1] = 30000;
+     },
+     Bit(kLeft) | Bit(kDown)},
+    {"stick_inside_dead_zone", "",
+     [](PadState& p) {
+         p.axes[0] = -16000;
+         p.axes[1] = 15999;
+     },
+     0},
+    {"stick_full_range", "",
+     [](PadState& p) {
+         p.axes[0] = 32767;
+         p.axes[1] = -32768;
+     },
+     Bit(kRight) | Bit(kUp)},
+    {"smaller_dead_zone", "pad_deadzone = 5000", [](PadState& p) { p.axes[0] = -6000; },
+     Bit(kLeft)},
+    {"other_axes_unbound", "",
+     [](PadState& p) {
+         p.axes[2] = 32767;
+         p.axes[3] = -32768;
+     },
+     0},
+    {"rebound_fire_and_jump", "pad_x = button0, axis2+\npad_a = button0",
+     [](PadState& p) { p.buttons[0] = 1; }, Bit(kX) | Bit(kA)},
+    {"rebound_trigger_axis", "pad_x = button0, axis2+", [](PadState& p) { p.axes[2] = 20000; },
+     Bit(kX)},
     {"unbound_start", "pad_start = none", [](PadState& p) { p.buttons[7] = 1; }, 0},
-    {"volume_on_pad", "pad_volup = button8\npad_voldown = hat0-down", [](PadState& p) { p.buttons[8] = 1; },
-     Bit(kVolUp)},
+    {"volume_on_pad", "pad_volup = button8\npad_voldown = hat0-down",
+     [](PadState& p) { p.buttons[8] = 1; }, Bit(kVolUp)},
     {"handheld_buttons_as_they_are", "pad_layout = handheld",
-     [](PadState& p) { p.buttons[0] = p.buttons[12] = p.buttons[17] = 1; }, Bit(kUp) | Bit(kA) | Bit(kVolDown)},
+     [](PadState& p) { p.buttons[0] = p.buttons[12] = p.buttons[17] = 1; },
+     Bit(kUp) | Bit(kA) | Bit(kVolDown)},
     {"handheld_ignores_hats_sticks_and_extra_buttons", "pad_layout = handheld",
      [](PadState& p) {
          p.hats[0] = kHatBitLeft;
@@ -87,7 +114,9 @@ TEST_P(PadMapping, HoldsTheBoundButtons)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PadMapping, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<PadCase>& p) { return std::string(p.param.name); });
+                         [](const testing::TestParamInfo<PadCase>& p) {
+                             return std::string(p.param.name);
+                         });
 
 TEST(PadEvents, SingleInputsMatchTheWholePadView)
 {

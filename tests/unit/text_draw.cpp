@@ -15,10 +15,19 @@ namespace {
 constexpr uint8_t kInk = 9;
 
 // Marker pixel of code c inside its 16 x 16 cell; never the key pixel (0, 0).
-int MarkerRow(int c) { return 1 + c % 15; }
-int MarkerCol(int c) { return 1 + c / 15; }
+int MarkerRow(int c)
+{
+    return 1 + c % 15;
+}
+int MarkerCol(int c)
+{
+    return 1 + c / 15;
+}
 
-uint16_t FontCell(int c) { return static_cast<uint16_t>(64 + (c & 7) + 8 * (c / 16) + 64 * ((c / 8) & 1)); }
+uint16_t FontCell(int c)
+{
+    return static_cast<uint16_t>(64 + (c & 7) + 8 * (c / 16) + 64 * ((c / 8) & 1));
+}
 
 void BuildMarkerFont()
 {
@@ -26,13 +35,13 @@ void BuildMarkerFont()
     for (int c = 0; c < 128; ++c) {
         const uint16_t n = FontCell(c);
         const long o = (n % 8) * 16 + static_cast<long>(n / 8) * 2048;
-        gCanvas.SpriteSheet[o + MarkerRow(c) * kSheetWidth + MarkerCol(c)] = 1;   // key is 0
+        gCanvas.SpriteSheet[o + MarkerRow(c) * kSheetWidth + MarkerCol(c)] = 1;  // key is 0
     }
 }
 
 struct Pixel {
-    int column;   // canvas column
-    int row;      // logical row
+    int column;  // canvas column
+    int row;     // logical row
 };
 
 std::vector<Pixel> PaintedPixels()
@@ -64,7 +73,10 @@ int DecodeSingleGlyph(int x, int y)
     return -1;
 }
 
-int Masked(int at, int mask) { return RandomTable[at & 1023] & mask; }
+int Masked(int at, int mask)
+{
+    return RandomTable[at & 1023] & mask;
+}
 
 // First cursor at or after `from` for which `ok` holds.
 template <class F>
@@ -77,7 +89,10 @@ int FindCursor(F ok, int from = 0)
     return 0;
 }
 
-int DrawsSince(int start) { return (gRandomCursor - start + 1024) % 1024; }
+int DrawsSince(int start)
+{
+    return (gRandomCursor - start + 1024) % 1024;
+}
 
 class DrawTextTest : public ::testing::Test {
 protected:
@@ -101,7 +116,7 @@ TEST_F(DrawTextTest, BlankLineDrawsNothingAndCostsOneDrawFromEveryCursor)
 
 TEST_F(DrawTextTest, DrawCountIsOnePlusCharactersPlusReplacements)
 {
-    const char* line = "You are  best   ";   // 10 non-blank characters
+    const char* line = "You are  best   ";  // 10 non-blank characters
     int replacedTotal = 0;
     for (int s = 0; s < 1024; ++s) {
         int expected = 1;
@@ -118,7 +133,7 @@ TEST_F(DrawTextTest, DrawCountIsOnePlusCharactersPlusReplacements)
         DrawText(0, 0, kInk, line);
         ASSERT_EQ(DrawsSince(s), expected) << "cursor " << s;
     }
-    EXPECT_GT(replacedTotal, 0);   // the table does exercise replacements
+    EXPECT_GT(replacedTotal, 0);  // the table does exercise replacements
 }
 
 TEST_F(DrawTextTest, CharactersKeepTheirPositionsAcrossBlanks)
@@ -158,16 +173,18 @@ TEST_F(DrawTextTest, JumpMovesTheWholeLineRightAndDown)
     auto noReplacement = [](int c) { return Masked(c + 1, 63) != 0 && Masked(c + 2, 63) != 0; };
     struct Case {
         bool jump;
-        int firstColumn;   // where position 0's cell starts
+        int firstColumn;  // where position 0's cell starts
         int top;
     };
     for (const Case& k : {Case{false, 10, 3}, Case{true, 20, 8}}) {
         ClearCanvas();
-        const int s = FindCursor([&](int c) { return (Masked(c, 127) == 0) == k.jump && noReplacement(c); });
+        const int s =
+            FindCursor([&](int c) { return (Masked(c, 127) == 0) == k.jump && noReplacement(c); });
         gRandomCursor = static_cast<uint16_t>(s);
         DrawText(10, 3, kInk, line);
         EXPECT_EQ(DrawsSince(s), 3);
-        EXPECT_TRUE(PaintedAt(k.firstColumn + 2 * MarkerCol('A'), k.top + MarkerRow('A'))) << "jump " << k.jump;
+        EXPECT_TRUE(PaintedAt(k.firstColumn + 2 * MarkerCol('A'), k.top + MarkerRow('A')))
+            << "jump " << k.jump;
         EXPECT_TRUE(PaintedAt(k.firstColumn + 18 * 15 + 2 * MarkerCol('Z'), k.top + MarkerRow('Z')))
             << "jump " << k.jump;
         EXPECT_EQ(PaintedPixels().size(), 4u);
@@ -193,14 +210,16 @@ TEST_F(DrawTextTest, ReplacedCharacterShowsTheSecondDrawAsCode)
     EXPECT_GT(seen, 0);
     // Without a replacement the very same line shows its own character again.
     ClearCanvas();
-    gRandomCursor = static_cast<uint16_t>(FindCursor([](int c) { return Masked(c, 127) != 0 && Masked(c + 1, 63) != 0; }));
+    gRandomCursor = static_cast<uint16_t>(
+        FindCursor([](int c) { return Masked(c, 127) != 0 && Masked(c + 1, 63) != 0; }));
     DrawText(40, 20, kInk, "z               ");
     EXPECT_EQ(DecodeSingleGlyph(40, 20), 'z');
 }
 
 TEST_F(DrawTextTest, GlyphsArePaintedInTheGivenColourOnEvenLinesOnly)
 {
-    gRandomCursor = static_cast<uint16_t>(FindCursor([](int c) { return Masked(c, 127) != 0 && Masked(c + 1, 63) != 0; }));
+    gRandomCursor = static_cast<uint16_t>(
+        FindCursor([](int c) { return Masked(c, 127) != 0 && Masked(c + 1, 63) != 0; }));
     DrawText(100, 50, 13, "Q               ");
     int painted = 0;
     for (int line = 0; line < kCanvasHeight; ++line)

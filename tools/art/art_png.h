@@ -14,10 +14,10 @@ extern const uint32_t kBaseColours[16];
 extern const uint32_t kScanlineColours[16];
 
 struct IndexedImage {
-  int width = 0;
-  int height = 0;
-  std::vector<uint8_t> pixels;  // row-major palette indices
-  uint8_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels;  // row-major palette indices
+    uint8_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
 
 // Reads a palette PNG (indices are taken as they are) or an RGB/RGBA PNG (each

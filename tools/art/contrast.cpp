@@ -54,7 +54,7 @@ struct Key {
 struct CaptionTally {
     uint64_t frames = 0, letters = 0, bright = 0;
     double lumaSum = 0;
-    uint64_t colours[16] = {};   // backdrop colours under the letters
+    uint64_t colours[16] = {};  // backdrop colours under the letters
 };
 
 // The level view alone (no actors, pickups, bullets or text) of the frame just drawn,
@@ -71,7 +71,10 @@ void CaptureLevelView()
 }
 
 // The view's colour at logical row `row`, canvas column `col`.
-uint8_t ViewColour(int row, int col) { return LevelView[2 * row * kCanvasWidth + col]; }
+uint8_t ViewColour(int row, int col)
+{
+    return LevelView[2 * row * kCanvasWidth + col];
+}
 
 // Counts the colours of the level view right around the actors (within two logical
 // pixels) into `around`.
@@ -82,8 +85,10 @@ void CountAround(const contrast::OwnerMap& map, uint64_t (&around)[16])
             if (map.owner[row * 320 + col] != contrast::kNoOwner)
                 continue;
             bool near = false;
-            for (int r = std::max(0, row - 2); r <= std::min(contrast::kRows - 1, row + 2) && !near; ++r)
-                for (int c = std::max(0, col - 4); c <= std::min(contrast::kWidth - 1, col + 4) && !near; ++c)
+            for (int r = std::max(0, row - 2); r <= std::min(contrast::kRows - 1, row + 2) && !near;
+                 ++r)
+                for (int c = std::max(0, col - 4);
+                     c <= std::min(contrast::kWidth - 1, col + 4) && !near; ++c)
                     near = map.owner[r * 320 + c] != contrast::kNoOwner;
             if (near)
                 ++around[ViewColour(row, col) & 15];
@@ -99,17 +104,22 @@ std::string TopColours(const uint64_t* counts, int shown)
     std::vector<int> order(16);
     for (int c = 0; c < 16; ++c)
         order[c] = c;
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return counts[a] > counts[b]; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return counts[a] > counts[b]; });
     std::string out;
     char item[32];
     for (int k = 0; k < shown && total && counts[order[k]]; ++k) {
-        std::snprintf(item, sizeof item, "%s%d:%.0f%%", k ? " " : "", order[k], 100.0 * counts[order[k]] / total);
+        std::snprintf(item, sizeof item, "%s%d:%.0f%%", k ? " " : "", order[k],
+                      100.0 * counts[order[k]] / total);
         out += item;
     }
     return out;
 }
 
-double PaletteLuma(uint8_t v) { return contrast::Luma(gScreen.Palette[v][0], gScreen.Palette[v][1], gScreen.Palette[v][2]); }
+double PaletteLuma(uint8_t v)
+{
+    return contrast::Luma(gScreen.Palette[v][0], gScreen.Palette[v][1], gScreen.Palette[v][2]);
+}
 
 // Lays every drawn actor into the map; returns the figure id of each entity or -1.
 void LayActors(contrast::OwnerMap& map)
@@ -130,14 +140,17 @@ void LayActors(contrast::OwnerMap& map)
             int match[2] = {0, 0};
             for (int m = 0; m < 2; ++m) {
                 contrast::OwnerMap probe;
-                contrast::LaySprite(probe, gCanvas.SpriteSheet, kStoreBytes, sprite, s - 16, e.y - 16, m == 1, 0);
+                contrast::LaySprite(probe, gCanvas.SpriteSheet, kStoreBytes, sprite, s - 16,
+                                    e.y - 16, m == 1, 0);
                 for (int p = 0; p < contrast::kWidth * contrast::kRows; ++p)
-                    if (probe.owner[p] == 0 && gCanvas.FrameBuffer[2 * (p / 320) * 320 + p % 320] == probe.colour[p])
+                    if (probe.owner[p] == 0 &&
+                        gCanvas.FrameBuffer[2 * (p / 320) * 320 + p % 320] == probe.colour[p])
                         ++match[m];
             }
             mirrored = match[1] > match[0];
         }
-        contrast::LaySprite(map, gCanvas.SpriteSheet, kStoreBytes, sprite, s - 16, e.y - 16, mirrored, i);
+        contrast::LaySprite(map, gCanvas.SpriteSheet, kStoreBytes, sprite, s - 16, e.y - 16,
+                            mirrored, i);
     }
 }
 
@@ -147,11 +160,12 @@ void MeasureCaption(const contrast::OwnerMap& map, uint16_t drawnCountdown, Capt
     uint64_t letters = 0;
     for (int row = top; row < top + 56 && row < contrast::kRows; ++row)
         for (int col = 0; col < contrast::kWidth; ++col) {
-            if (gCanvas.FrameBuffer[2 * row * 320 + col] != kCaptionColour || map.owner[row * 320 + col] != contrast::kNoOwner)
+            if (gCanvas.FrameBuffer[2 * row * 320 + col] != kCaptionColour ||
+                map.owner[row * 320 + col] != contrast::kNoOwner)
                 continue;
             const uint8_t behind = ViewColour(row, col);
             if (behind == kCaptionColour)
-                continue;   // white scenery, not a letter
+                continue;  // white scenery, not a letter
             const double l = PaletteLuma(behind);
             ++letters;
             ++tally.colours[behind & 15];
@@ -165,13 +179,18 @@ void MeasureCaption(const contrast::OwnerMap& map, uint16_t drawnCountdown, Capt
     }
 }
 
-std::string TypeName(int type) { return type == 0 ? "agent" : "type " + std::to_string(type); }
+std::string TypeName(int type)
+{
+    return type == 0 ? "agent" : "type " + std::to_string(type);
+}
 
 // Plays one level with its script and prints its table. Runs in a child process.
-int MeasureLevel(const char* argv0, const std::string& data, int level, const std::string& script, double threshold)
+int MeasureLevel(const char* argv0, const std::string& data, int level, const std::string& script,
+                 double threshold)
 {
     const std::string warp = std::to_string(level);
-    if (!driver::StartGame({"--headless", "--warp", warp.c_str(), "--input", script.c_str(), "--data", data.c_str()},
+    if (!driver::StartGame({"--headless", "--warp", warp.c_str(), "--input", script.c_str(),
+                            "--data", data.c_str()},
                            argv0))
         return 2;
 
@@ -185,7 +204,9 @@ int MeasureLevel(const char* argv0, const std::string& data, int level, const st
         // The buttons come from the script. The end of a pass leaves the frame and the
         // picture shown alone, so they are measured after the whole pass.
         driver::Pass(0);
-        const bool play = gScene.CurrentScene == kPlayScene && gWorld.GameplaySubState == kGameplayPlay && gSurvivors.LoadedLevel == level;
+        const bool play = gScene.CurrentScene == kPlayScene &&
+                          gWorld.GameplaySubState == kGameplayPlay &&
+                          gSurvivors.LoadedLevel == level;
         if (play) {
             ++playFrames;
             CaptureLevelView();
@@ -197,34 +218,37 @@ int MeasureLevel(const char* argv0, const std::string& data, int level, const st
                     continue;
                 const int offset = (e.frame - e.spriteBase) & 0xff;
                 const int state = e.hitPoints <= 0 ? kDying : (offset == 12 ? kHurt : kLive);
-                contrast::MeasureFigure(map, i, gCanvas.FrameBuffer, gScreen.Palette, gScreen.OutputBuffer, threshold,
-                                        tallies[{e.type, state}]);
+                contrast::MeasureFigure(map, i, gCanvas.FrameBuffer, gScreen.Palette,
+                                        gScreen.OutputBuffer, threshold, tallies[{e.type, state}]);
             }
             if (gScene.CaptionCountdown > 0 || countdownBefore == 1)
                 MeasureCaption(map, static_cast<uint16_t>(gScene.CaptionCountdown + 1), caption);
         }
         if (gScene.CurrentScene != kPlayScene && playFrames > 0)
-            break;   // won, lost or left
+            break;  // won, lost or left
     }
 
     std::printf("level %d: %llu play frames, ended in scene %d\n", level,
                 static_cast<unsigned long long>(playFrames), gScene.CurrentScene);
-    std::printf("  %-8s %-6s %6s %7s %6s %7s %6s %6s %6s\n", "actor", "state", "frames", "edge", "read%", "shown",
-                "read%", "body", "shown");
+    std::printf("  %-8s %-6s %6s %7s %6s %7s %6s %6s %6s\n", "actor", "state", "frames", "edge",
+                "read%", "shown", "read%", "body", "shown");
     for (const auto& [key, t] : tallies) {
         if (t.frames == 0)
             continue;
-        std::printf("  %-8s %-6s %6llu %7.1f %6.1f %7.1f %6.1f %6.1f %6.1f\n", TypeName(key.type).c_str(),
-                    kStateNames[key.state], static_cast<unsigned long long>(t.frames), t.MeanDelta(),
-                    100 * t.ReadShare(), t.ShownMeanDelta(), 100 * t.ShownReadShare(), t.MeanBody(),
-                    t.ShownMeanBody());
+        std::printf("  %-8s %-6s %6llu %7.1f %6.1f %7.1f %6.1f %6.1f %6.1f\n",
+                    TypeName(key.type).c_str(), kStateNames[key.state],
+                    static_cast<unsigned long long>(t.frames), t.MeanDelta(), 100 * t.ReadShare(),
+                    t.ShownMeanDelta(), 100 * t.ShownReadShare(), t.MeanBody(), t.ShownMeanBody());
     }
     std::printf("  colours around the actors: %s\n", TopColours(aroundActors, 6).c_str());
     if (caption.letters)
-        std::printf("  caption: %llu frames, backdrop luma %.1f under the letters, %.1f%% of letters on a backdrop "
-                    "above %.0f; colours: %s\n",
-                    static_cast<unsigned long long>(caption.frames), caption.lumaSum / caption.letters,
-                    100.0 * caption.bright / caption.letters, kBrightBackdrop, TopColours(caption.colours, 6).c_str());
+        std::printf(
+            "  caption: %llu frames, backdrop luma %.1f under the letters, %.1f%% of letters on a "
+            "backdrop "
+            "above %.0f; colours: %s\n",
+            static_cast<unsigned long long>(caption.frames), caption.lumaSum / caption.letters,
+            100.0 * caption.bright / caption.letters, kBrightBackdrop,
+            TopColours(caption.colours, 6).c_str());
     else
         std::printf("  caption: none over play\n");
     std::fflush(stdout);
@@ -232,7 +256,8 @@ int MeasureLevel(const char* argv0, const std::string& data, int level, const st
 }
 
 const char kUsage[] =
-    "usage: covert-contrast --data DIR (--scripts DIR [--levels 0,1,...] | --level N --input SCRIPT) "
+    "usage: covert-contrast --data DIR (--scripts DIR [--levels 0,1,...] | --level N --input "
+    "SCRIPT) "
     "[--threshold T]\n";
 
 [[noreturn]] void Usage()
@@ -289,7 +314,8 @@ int main(int argc, char** argv)
     for (int n : levels) {
         if (n < 0 || n > 6)
             Usage();
-        const std::string script = input.empty() ? scripts + "/level" + std::to_string(n) + ".txt" : input;
+        const std::string script =
+            input.empty() ? scripts + "/level" + std::to_string(n) + ".txt" : input;
         if (MeasureLevel(argv[0], data, n, script, threshold) != 0)
             status = 1;
     }

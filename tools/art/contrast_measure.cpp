@@ -8,13 +8,19 @@ namespace contrast {
 
 namespace {
 
-constexpr int kRing = 2;   // logical pixels around a figure that count as its surroundings
+constexpr int kRing = 2;  // logical pixels around a figure that count as its surroundings
 
-inline int At(int row, int col) { return row * kWidth + col; }
+inline int At(int row, int col)
+{
+    return row * kWidth + col;
+}
 
 }  // namespace
 
-double Luma(int r, int g, int b) { return 0.299 * r + 0.587 * g + 0.114 * b; }
+double Luma(int r, int g, int b)
+{
+    return 0.299 * r + 0.587 * g + 0.114 * b;
+}
 
 double Luma565(uint16_t v)
 {
@@ -28,7 +34,8 @@ void OwnerMap::Clear()
     std::fill(colour.begin(), colour.end(), 0);
 }
 
-void LaySprite(OwnerMap& map, const uint8_t* sheet, long sheetBytes, uint16_t n, int x, int y, bool mirrored, int id)
+void LaySprite(OwnerMap& map, const uint8_t* sheet, long sheetBytes, uint16_t n, int x, int y,
+               bool mirrored, int id)
 {
     const long o = (n % 8) * 16 + static_cast<long>(n / 8) * 2048;
     if (o + 15 * 128 + 15 >= sheetBytes)
@@ -124,8 +131,10 @@ void MeasureFigure(const OwnerMap& map, int id, const uint8_t* canvas, const uin
             if (map.owner[At(row, col)] != kNoOwner)
                 continue;
             bool near = false;
-            for (int r = std::max(0, row - kRing); r <= std::min(kRows - 1, row + kRing) && !near; ++r)
-                for (int c = std::max(0, col - 2 * kRing); c <= std::min(kWidth - 1, col + 2 * kRing) && !near; ++c)
+            for (int r = std::max(0, row - kRing); r <= std::min(kRows - 1, row + kRing) && !near;
+                 ++r)
+                for (int c = std::max(0, col - 2 * kRing);
+                     c <= std::min(kWidth - 1, col + 2 * kRing) && !near; ++c)
                     near = visible(At(r, c), r, c);
             if (!near)
                 continue;

@@ -17,8 +17,8 @@
 
 namespace contrast {
 
-constexpr int kWidth = 320;   // canvas columns
-constexpr int kRows = 120;    // logical rows
+constexpr int kWidth = 320;  // canvas columns
+constexpr int kRows = 120;   // logical rows
 constexpr int kNoOwner = -1;
 
 // Rec. 601 luma, 0-255.
@@ -36,18 +36,18 @@ struct OwnerMap {
 // Lays cell `n` of a sprite sheet (128 pixels a row, 16 x 16 cells, top-left pixel the
 // key) into the map for figure `id`, placed as the blitter places it: top-left at canvas
 // column x and logical row y, each pixel two columns wide, negative odd x snapped right.
-void LaySprite(OwnerMap& map, const uint8_t* sheet, long sheetBytes, uint16_t n, int x, int y, bool mirrored,
-               int id);
+void LaySprite(OwnerMap& map, const uint8_t* sheet, long sheetBytes, uint16_t n, int x, int y,
+               bool mirrored, int id);
 
 struct Tally {
-    uint64_t frames = 0;         // frames in which the figure had visible pixels
-    uint64_t pixels = 0;         // visible figure pixels (canvas pixels)
-    uint64_t pairs = 0;          // edge pairs
-    double deltaSum = 0;         // summed luma difference of the edge pairs, palette
-    uint64_t pairsRead = 0;      // pairs whose difference reaches the threshold, palette
-    double shownDeltaSum = 0;    // the same on the shown picture
+    uint64_t frames = 0;       // frames in which the figure had visible pixels
+    uint64_t pixels = 0;       // visible figure pixels (canvas pixels)
+    uint64_t pairs = 0;        // edge pairs
+    double deltaSum = 0;       // summed luma difference of the edge pairs, palette
+    uint64_t pairsRead = 0;    // pairs whose difference reaches the threshold, palette
+    double shownDeltaSum = 0;  // the same on the shown picture
     uint64_t shownPairsRead = 0;
-    double bodySum = 0;          // summed per-frame body contrast, palette
+    double bodySum = 0;  // summed per-frame body contrast, palette
     double shownBodySum = 0;
     void Add(const Tally& other);
     double MeanDelta() const { return pairs ? deltaSum / pairs : 0; }

@@ -14,7 +14,10 @@
 
 namespace driver {
 
-constexpr uint32_t Bit(int button) { return 1u << button; }
+constexpr uint32_t Bit(int button)
+{
+    return 1u << button;
+}
 constexpr uint32_t kRightB = Bit(kRight), kLeftB = Bit(kLeft), kUpB = Bit(kUp), kDownB = Bit(kDown);
 constexpr uint32_t kJumpB = Bit(kA), kFireB = Bit(kX), kSkipB = Bit(kB), kStartB = Bit(kStart);
 constexpr int kPixel = 65536;  // one unit of a 16.16 position
@@ -39,17 +42,17 @@ uint32_t Tap(uint32_t button);
 // script, recording or trace, so automation holds nothing to keep; the canvas is drawn
 // afresh every pass.) About a megabyte: keep it on the heap.
 struct Snapshot {
-  LoopState loop;
-  ScreenState screen;
-  InputState input;
-  SceneFlow scene;
-  SoundState sound;
-  uint16_t randomCursor = 0;
-  LevelMap map;
-  LevelWorld world;
-  LevelSurvivors survivors;
-  Headless device;  // its clock, its sounds, and channel 0
-  size_t passes = 0;
+    LoopState loop;
+    ScreenState screen;
+    InputState input;
+    SceneFlow scene;
+    SoundState sound;
+    uint16_t randomCursor = 0;
+    LevelMap map;
+    LevelWorld world;
+    LevelSurvivors survivors;
+    Headless device;  // its clock, its sounds, and channel 0
+    size_t passes = 0;
 };
 void Save(Snapshot& snapshot);
 void Restore(const Snapshot& snapshot);

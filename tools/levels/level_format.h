@@ -16,22 +16,25 @@ constexpr size_t kFileBytes = 300000;
 
 // Tile codes as the game reads them.
 enum TileCode : uint8_t {
-  kAgentStart = 0,
-  kMessagePoint = 1,
-  kPickupA = 2,
-  kEnemy = 3,
-  kSpecialEnemy = 4,
-  kPickupB = 5,
-  kBackground = 6,  // 6..10 place nothing
-  kScenery = 11,
-  kDestructible = 12,
-  kSolid = 13,
-  kSceneryAlt = 14,
-  kHardWall = 15,
+    kAgentStart = 0,
+    kMessagePoint = 1,
+    kPickupA = 2,
+    kEnemy = 3,
+    kSpecialEnemy = 4,
+    kPickupB = 5,
+    kBackground = 6,  // 6..10 place nothing
+    kScenery = 11,
+    kDestructible = 12,
+    kSolid = 13,
+    kSceneryAlt = 14,
+    kHardWall = 15,
 };
 
 // Solid for bodies: codes 12, 13 and 15.
-inline bool SolidCode(uint8_t code) { return code == 12 || code == 13 || code == 15; }
+inline bool SolidCode(uint8_t code)
+{
+    return code == 12 || code == 13 || code == 15;
+}
 
 // The playable bounds of a body's reference point: columns and fixed-point rows.
 constexpr int kFirstColumn = 9;
@@ -42,10 +45,10 @@ constexpr int kBodyHeight = 14;
 constexpr int kCrawlHeight = 8;
 
 struct LevelGrids {
-  std::vector<uint8_t> foreground = std::vector<uint8_t>(kMapWidth * kRows, 0);
-  std::vector<uint8_t> codes = std::vector<uint8_t>(kMapWidth * kRows, kBackground);
-  std::vector<uint8_t> nearLayer = std::vector<uint8_t>(kNearWidth * kRows, 10);
-  std::vector<uint8_t> farLayer = std::vector<uint8_t>(kFarWidth * kRows, 0);
+    std::vector<uint8_t> foreground = std::vector<uint8_t>(kMapWidth * kRows, 0);
+    std::vector<uint8_t> codes = std::vector<uint8_t>(kMapWidth * kRows, kBackground);
+    std::vector<uint8_t> nearLayer = std::vector<uint8_t>(kNearWidth * kRows, 10);
+    std::vector<uint8_t> farLayer = std::vector<uint8_t>(kFarWidth * kRows, 0);
 };
 
 // The 16 base colours, 0xRRGGBB.

@@ -13,23 +13,24 @@
 namespace covert_sound {
 
 struct EffectLayer {
-  Wave wave = Wave::Square;
-  double freq = 440, freqEnd = -1;   // Hz; freqEnd < 0 means no sweep
-  double sweep = -1;                 // seconds the sweep takes; < 0: the whole layer
-  bool linearSweep = false;          // default: exponential (even in pitch)
-  std::vector<double> steps;         // semitone offsets taken in turn, one per `step` seconds
-  double step = 0.05;
-  double duty = 0.5, dutyEnd = -1;
-  double vibratoDepth = 0, vibratoRate = 0;  // semitones, Hz
-  double delay = 0, attack = 0.002, hold = 0.02, decay = 0.1, punch = 0;  // seconds; punch: extra level
-  double volume = 1;
-  double lowpass = 0, lowpassEnd = -1, highpass = 0;  // Hz, 0 = off
-  double Length() const { return delay + attack + hold + decay; }
+    Wave wave = Wave::Square;
+    double freq = 440, freqEnd = -1;  // Hz; freqEnd < 0 means no sweep
+    double sweep = -1;                // seconds the sweep takes; < 0: the whole layer
+    bool linearSweep = false;         // default: exponential (even in pitch)
+    std::vector<double> steps;        // semitone offsets taken in turn, one per `step` seconds
+    double step = 0.05;
+    double duty = 0.5, dutyEnd = -1;
+    double vibratoDepth = 0, vibratoRate = 0;  // semitones, Hz
+    double delay = 0, attack = 0.002, hold = 0.02, decay = 0.1,
+           punch = 0;  // seconds; punch: extra level
+    double volume = 1;
+    double lowpass = 0, lowpassEnd = -1, highpass = 0;  // Hz, 0 = off
+    double Length() const { return delay + attack + hold + decay; }
 };
 
 struct EffectSource {
-  double peak = 0.7;  // the level the loudest sample is scaled to
-  std::vector<EffectLayer> layers;
+    double peak = 0.7;  // the level the loudest sample is scaled to
+    std::vector<EffectLayer> layers;
 };
 
 // Parses an effect source; on failure `error` names the line.

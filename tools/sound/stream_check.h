@@ -8,12 +8,12 @@
 namespace covert_sound {
 
 struct StreamLimits {
-  long maxClipped = 0;  // samples at full scale the stream may hold
-  // The device ran at another rate and the stream was resampled back to 22050 Hz mono
-  // (SDL 1.2's compatibility library over SDL 2): the callbacks sit on a grid of unknown
-  // phase, the device keeps real time, and the stream is compared by level, not sample
-  // for sample.
-  bool resampled = false;
+    long maxClipped = 0;  // samples at full scale the stream may hold
+    // The device ran at another rate and the stream was resampled back to 22050 Hz mono
+    // (SDL 1.2's compatibility library over SDL 2): the callbacks sit on a grid of unknown
+    // phase, the device keeps real time, and the stream is compared by level, not sample
+    // for sample.
+    bool resampled = false;
 };
 
 // STREAM: the raw device stream (signed 16-bit, machine order, 22050 Hz mono), e.g. SDL's

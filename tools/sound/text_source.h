@@ -8,8 +8,8 @@ namespace covert_sound {
 
 // One source line cut into words, with comments (from a word-initial '#') removed.
 struct SourceLine {
-  int number = 0;  // 1-based line in the file
-  std::vector<std::string> words;
+    int number = 0;  // 1-based line in the file
+    std::vector<std::string> words;
 };
 
 // Reads the file (a regular file, 4 MiB at most) into non-empty lines; false with the

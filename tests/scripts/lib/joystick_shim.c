@@ -35,7 +35,8 @@ int ioctl(int fd, unsigned long request, ...)
     void* arg = va_arg(args, void*);
     va_end(args);
     if (!IsTheJoystick(fd)) {
-        int (*real)(int, unsigned long, ...) = (int (*)(int, unsigned long, ...))dlsym(RTLD_NEXT, "ioctl");
+        int (*real)(int, unsigned long, ...) =
+            (int (*)(int, unsigned long, ...))dlsym(RTLD_NEXT, "ioctl");
         return real(fd, request, arg);
     }
     if (request == JSIOCGVERSION) {
