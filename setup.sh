@@ -21,7 +21,7 @@ PACKAGES="build-essential cmake pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   espeak-ng sox libvorbis-dev
   xvfb xdotool x11-utils imagemagick desktop-file-utils python3 strace
-  clang libclang-rt-14-dev libsdl2-2.0-0
+  clang libclang-rt-14-dev clang-format libsdl2-2.0-0
   debhelper dpkg-dev lintian appstream"
 [ -n "$HANDHELD" ] && PACKAGES="$PACKAGES gcc-arm-none-eabi libnewlib-arm-none-eabi
   libstdc++-arm-none-eabi-newlib qemu-user"
