@@ -31,7 +31,7 @@ set(CMAKE_CXX_FLAGS_INIT "${covert_arm_flags} -Wno-psabi -Wno-format")
 set(CMAKE_ASM_FLAGS_INIT "${covert_arm_flags}")
 # -z noexecstack: GCC's crtn.o carries no stack note, which ld would take as a wish for an
 # executable stack.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -no-pie -specs=${covert_source_dir}/runtime/linux.specs -Wl,-z,noexecstack")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -no-pie -specs=${covert_source_dir}/runtime/link-files.gcc -Wl,-z,noexecstack")
 
 set(CMAKE_FIND_ROOT_PATH /usr/lib/arm-none-eabi)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
