@@ -32,20 +32,20 @@
 namespace {
 
 // The page's side, in Module.covertWeb (web/covert-page.js); each call does nothing when
-// the page did not provide it.
+// the page did not provide it. The bodies are JavaScript, which clang-format would take for
+// C++ and break.
+// clang-format off
 EM_JS(int, WebKeyKnown, (const char* name), {
     var web = Module['covertWeb'];
     return web && web.keyKnown(UTF8ToString(name)) ? 1 : 0;
 });
 EM_JS(void, WebKeysBegin, (), {
     var web = Module['covertWeb'];
-    if (web)
-        web.keysBegin();
+    if (web) web.keysBegin();
 });
 EM_JS(void, WebBindKey, (const char* name, int button), {
     var web = Module['covertWeb'];
-    if (web)
-        web.bindKey(UTF8ToString(name), button);
+    if (web) web.bindKey(UTF8ToString(name), button);
 });
 // Bit n: handheld button n held now, or pressed since the last poll.
 EM_JS(int, WebKeyButtons, (), {
@@ -55,18 +55,15 @@ EM_JS(int, WebKeyButtons, (), {
 // The first gamepad, its buttons and axes numbered as on the desktop under Linux (for a pad
 // the browser knows the layout of), into the arrays; -1 without a pad, else the counts
 // (buttons | axes << 8 | hat present << 16).
-EM_JS(int, WebReadPad, (uint8_t * buttons, int maxButtons, int* axes, int maxAxes, uint8_t* hat), {
+EM_JS(int, WebReadPad, (uint8_t* buttons, int maxButtons, int* axes, int maxAxes, uint8_t* hat), {
     var web = Module['covertWeb'];
     var pad = web ? web.readPad() : null;
-    if (!pad)
-        return -1;
+    if (!pad) return -1;
     var nb = Math.min(pad.buttons.length, maxButtons), na = Math.min(pad.axes.length, maxAxes);
-    for (var i = 0; i < nb; ++i)
-        HEAPU8[buttons + i] = pad.buttons[i] ? 1 : 0;
-    for (var j = 0; j < na; ++j)
-        HEAP32[(axes >> 2) + j] = pad.axes[j];
-    HEAPU8[hat] = pad.hat == = null ? 0 : pad.hat;
-    return nb | na << 8 | (pad.hat == = null ? 0 : 1 << 16);
+    for (var i = 0; i < nb; ++i) HEAPU8[buttons + i] = pad.buttons[i] ? 1 : 0;
+    for (var j = 0; j < na; ++j) HEAP32[(axes >> 2) + j] = pad.axes[j];
+    HEAPU8[hat] = pad.hat === null ? 0 : pad.hat;
+    return nb | na << 8 | (pad.hat === null ? 0 : 1 << 16);
 });
 // Waits `ms` milliseconds, yielding to the browser. A timeout set from a timeout's own
 // callback, as a loop of them is, waits at least 4 ms; waking through a message instead
@@ -74,17 +71,12 @@ EM_JS(int, WebReadPad, (uint8_t * buttons, int maxButtons, int* axes, int maxAxe
 // (As with emscripten_sleep, the program goes on through callUserCallback, which ends the
 // runtime when main has returned.)
 EM_JS(void, WebDelay, (unsigned ms), {
-    Asyncify.handleSleep(function(wakeUp) {
-        setTimeout(
-            function() {
-                var channel = new MessageChannel();
-                channel.port1.onmessage = function()
-                {
-                    callUserCallback(wakeUp);
-                };
-                channel.port2.postMessage(0);
-            },
-            ms);
+    Asyncify.handleSleep(function (wakeUp) {
+        setTimeout(function () {
+            var channel = new MessageChannel();
+            channel.port1.onmessage = function () { callUserCallback(wakeUp); };
+            channel.port2.postMessage(0);
+        }, ms);
     });
 });
 // The player paused the game (P, or the page losing focus) and has not yet pressed a key.
@@ -94,9 +86,9 @@ EM_JS(int, WebPaused, (), {
 });
 EM_JS(void, WebPresented, (unsigned frame), {
     var web = Module['covertWeb'];
-    if (web)
-        web.presented(frame);
+    if (web) web.presented(frame);
 });
+// clang-format on
 
 constexpr int kMaxPadButtons = 32;
 constexpr int kMaxPadAxes = 8;
